@@ -1,0 +1,653 @@
+#include "Connection.h"
+
+#include "Collation.h"
+#include "JetSql.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <map>
+
+namespace engine {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 3000;
+
+std::string_view textArg(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+int collateHu(void*, int la, const void* a, int lb, const void* b)
+{
+    return huCompare(std::string_view(static_cast<const char*>(a), size_t(la)),
+                     std::string_view(static_cast<const char*>(b), size_t(lb)));
+}
+
+void fnLike(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(c);
+        return;
+    }
+    // X LIKE Y calls like(Y, X): the pattern comes first.
+    const std::string_view pattern = textArg(argv[0]);
+    const std::string_view value = textArg(argv[1]);
+    sqlite3_result_int(c, jetLike(value, pattern) ? 1 : 0);
+    (void)argc;
+}
+
+void fnIsNull(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    sqlite3_result_int(c, sqlite3_value_type(argv[0]) == SQLITE_NULL ? -1 : 0);
+}
+
+void fnNz(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) sqlite3_result_value(c, argv[0]);
+    else if (argc > 1) sqlite3_result_value(c, argv[1]);
+    else sqlite3_result_text(c, "", 0, SQLITE_STATIC);
+}
+
+void resultText(sqlite3_context* c, const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(c, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void fnDate(sqlite3_context* c, int, sqlite3_value**) { resultText(c, QDate::currentDate().toString(Qt::ISODate)); }
+void fnNow(sqlite3_context* c, int, sqlite3_value**)
+{
+    resultText(c, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void fnDatePart(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    const int part = int(reinterpret_cast<intptr_t>(sqlite3_user_data(c)));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+    const jet::ParsedDate d = jet::parseJetDate(QString::fromUtf8(textArg(argv[0]).data(), int(textArg(argv[0]).size())));
+    if (!d.ok) { sqlite3_result_null(c); return; }
+    sqlite3_result_int(c, part == 0 ? d.y : part == 1 ? d.m : d.d);
+}
+
+void fnCase(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+    const std::string_view t = textArg(argv[0]);
+    const QString s = QString::fromUtf8(t.data(), int(t.size()));
+    resultText(c, sqlite3_user_data(c) ? s.toUpper() : s.toLower());
+}
+
+// FIRST and LAST of the original engine: the value of the first or last row of the group.
+struct Pick {
+    sqlite3_value* v = nullptr;
+};
+void pickStep(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    auto* p = static_cast<Pick*>(sqlite3_aggregate_context(c, sizeof(Pick)));
+    if (!p) return;
+    const bool last = sqlite3_user_data(c) != nullptr;
+    if (p->v && !last) return;
+    if (p->v) sqlite3_value_free(p->v);
+    p->v = sqlite3_value_dup(argv[0]);
+}
+void pickFinal(sqlite3_context* c)
+{
+    auto* p = static_cast<Pick*>(sqlite3_aggregate_context(c, 0));
+    if (p && p->v) {
+        sqlite3_result_value(c, p->v);
+        sqlite3_value_free(p->v);
+        p->v = nullptr;
+    } else {
+        sqlite3_result_null(c);
+    }
+}
+
+void registerFunctions(sqlite3* db)
+{
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_collation_v2(db, "HU", SQLITE_UTF8, nullptr, collateHu, nullptr);
+    sqlite3_create_function_v2(db, "like", 2, det, nullptr, fnLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 3, det, nullptr, fnLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_isnull", 1, det, nullptr, fnIsNull, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "nz", 1, det, nullptr, fnNz, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "nz", 2, det, nullptr, fnNz, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_date", 0, SQLITE_UTF8, nullptr, fnDate, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_now", 0, SQLITE_UTF8, nullptr, fnNow, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "year", 1, det, reinterpret_cast<void*>(0), fnDatePart, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "month", 1, det, reinterpret_cast<void*>(1), fnDatePart, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "day", 1, det, reinterpret_cast<void*>(2), fnDatePart, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_upper", 1, det, reinterpret_cast<void*>(1), fnCase, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_lower", 1, det, nullptr, fnCase, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_first", 1, SQLITE_UTF8, nullptr, nullptr, pickStep, pickFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_last", 1, SQLITE_UTF8, reinterpret_cast<void*>(1), nullptr, pickStep, pickFinal, nullptr);
+}
+
+QString hungarianMessage(sqlite3* db, int rc, const QString& context)
+{
+    const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    static const QRegularExpression noTable(QStringLiteral("no such table: (.*)"));
+    static const QRegularExpression noColumn(QStringLiteral("no such column: (.*)"));
+    QRegularExpressionMatch m;
+    QString msg;
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: msg = QStringLiteral("Az adatbázist egy másik felhasználó zárolta."); break;
+    case SQLITE_READONLY: msg = QStringLiteral("Az adatbázis csak olvasható, nem menthető."); break;
+    case SQLITE_CANTOPEN: msg = QStringLiteral("Az adatbázis-fájl nem nyitható meg."); break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: msg = QStringLiteral("A fájl nem adatbázis, vagy sérült."); break;
+    case SQLITE_FULL: msg = QStringLiteral("Betelt a lemez, az adat nem menthető."); break;
+    case SQLITE_IOERR: msg = QStringLiteral("Lemezhiba az adatbázis írása vagy olvasása közben."); break;
+    case SQLITE_CONSTRAINT: msg = QStringLiteral("Az adat nem menthető: ütközik a tábla szabályaival."); break;
+    default:
+        if ((m = noTable.match(raw)).hasMatch()) msg = QStringLiteral("Nem található a(z) %1 tábla.").arg(m.captured(1));
+        else if ((m = noColumn.match(raw)).hasMatch()) msg = QStringLiteral("Nem található a(z) %1 mező.").arg(m.captured(1));
+        else msg = QStringLiteral("Hibás adatbázis-művelet (%1).").arg(raw);
+    }
+    if (!context.isEmpty()) msg += QLatin1Char(' ') + context;
+    return msg;
+}
+
+// Definitions of attached tables made by this process: they win over the ones stored in the
+// file, so that a workstation never reads through a link another workstation re-pointed.
+struct LocalLinks {
+    QMutex mutex;
+    std::map<QString, std::optional<Connection::Link>> byKey;  // path|folded name → link (nullopt: deleted)
+};
+LocalLinks& localLinks()
+{
+    static LocalLinks l;
+    return l;
+}
+
+} // namespace
+
+void setLocalLink(const QString& path, const QString& name, const std::optional<Connection::Link>& link)
+{
+    QMutexLocker lock(&localLinks().mutex);
+    localLinks().byKey[canonicalPath(path) + QLatin1Char('|') + foldName(name)] = link;
+}
+
+QString foldName(const QString& name) { return name.toCaseFolded(); }
+
+QString canonicalPath(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : c;
+}
+
+void throwSqlite(sqlite3* db, int rc, const QString& context)
+{
+    ErrorKind kind = ErrorKind::Other;
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: kind = ErrorKind::Locked; break;
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_CONSTRAINT: kind = ErrorKind::CannotSave; break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR: kind = ErrorKind::Io; break;
+    default: {
+        const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        if (raw.startsWith(QLatin1String("no such"))) kind = ErrorKind::NotFound;
+        else if (raw.contains(QLatin1String("syntax error")) || raw.contains(QLatin1String("incomplete input")))
+            kind = ErrorKind::Syntax;
+    }
+    }
+    throw DbError(kind, hungarianMessage(db, rc, context));
+}
+
+// --- values ---------------------------------------------------------------------------
+
+void bindValue(sqlite3_stmt* st, int index, const Value& v)
+{
+    switch (v.kind()) {
+    case ValueKind::Empty:
+    case ValueKind::Null: sqlite3_bind_null(st, index); break;
+    case ValueKind::Bool: sqlite3_bind_int(st, index, v.asBool() ? -1 : 0); break;
+    case ValueKind::Int: sqlite3_bind_int64(st, index, v.asInt()); break;
+    case ValueKind::Double: sqlite3_bind_double(st, index, v.asDouble()); break;
+    case ValueKind::Text:
+    case ValueKind::Date: {
+        const QByteArray u = v.asText().toUtf8();
+        sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+void bindParams(sqlite3_stmt* st, const Params& params)
+{
+    const int n = sqlite3_bind_parameter_count(st);
+    for (int i = 0; i < n && i < int(params.size()); ++i) bindValue(st, i + 1, params[size_t(i)]);
+}
+
+namespace {
+Value dateFromText(const char* p, int len, bool* ok)
+{
+    const jet::ParsedDate d = jet::parseJetDate(QString::fromUtf8(p, len));
+    *ok = d.ok;
+    if (!d.ok) return Value();
+    if (!d.hasDate) return Value::time(QTime(d.hh, d.mm, d.ss));
+    return Value(QDateTime(QDate(d.y, d.m, d.d), QTime(d.hh, d.mm, d.ss)));
+}
+
+bool isoDateShape(const char* p, int len)
+{
+    if (len != 10 && len != 19) return false;
+    return p[4] == '-' && p[7] == '-' && (len == 10 || p[10] == ' ');
+}
+} // namespace
+
+Value columnValue(sqlite3_stmt* st, int col, FieldType type, bool typed)
+{
+    const int t = sqlite3_column_type(st, col);
+    if (t == SQLITE_NULL) return Value::null();
+    if (!typed) {
+        switch (t) {
+        case SQLITE_INTEGER: return Value(std::int64_t(sqlite3_column_int64(st, col)));
+        case SQLITE_FLOAT: return Value(sqlite3_column_double(st, col));
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            const int len = sqlite3_column_bytes(st, col);
+            if (isoDateShape(p, len)) {
+                bool ok = false;
+                Value d = dateFromText(p, len, &ok);
+                if (ok) return d;
+            }
+            return Value(QString::fromUtf8(p, len));
+        }
+        }
+    }
+    switch (type) {
+    case FieldType::YesNo: return Value(sqlite3_column_int64(st, col) != 0);
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Counter:
+        if (t == SQLITE_INTEGER) return Value(std::int64_t(sqlite3_column_int64(st, col)));
+        if (t == SQLITE_FLOAT) return Value(sqlite3_column_double(st, col));
+        break;
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::Currency:
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Value(sqlite3_column_double(st, col));
+        break;
+    case FieldType::DateTime:
+        if (t == SQLITE_TEXT) {
+            bool ok = false;
+            Value d = dateFromText(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col), &ok);
+            if (ok) return d;
+        }
+        break;
+    case FieldType::Text:
+    case FieldType::Memo:
+        break;
+    }
+    if (t == SQLITE_INTEGER && !(type == FieldType::Text || type == FieldType::Memo))
+        return Value(std::int64_t(sqlite3_column_int64(st, col)));
+    if (t == SQLITE_FLOAT && !(type == FieldType::Text || type == FieldType::Memo))
+        return Value(sqlite3_column_double(st, col));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return Value(QString::fromUtf8(p, sqlite3_column_bytes(st, col)));
+}
+
+bool fieldTypeFromDecl(const QString& declIn, FieldType& type, int& size)
+{
+    const QString decl = declIn.trimmed().toUpper();
+    size = 0;
+    if (decl.isEmpty()) return false;
+    static const QRegularExpression sized(QStringLiteral(R"(^(VARCHAR|CHAR|TEXT|NVARCHAR)\s*\(\s*(\d+)\s*\))"));
+    const QRegularExpressionMatch m = sized.match(decl);
+    if (m.hasMatch()) {
+        type = FieldType::Text;
+        size = m.captured(2).toInt();
+        return true;
+    }
+    const QString base = decl.section(u' ', 0, 0);
+    if (base == QLatin1String("VARCHAR") || base == QLatin1String("CHAR")) { type = FieldType::Text; return true; }
+    if (base.contains(QLatin1String("TEXT")) || base == QLatin1String("MEMO") || base == QLatin1String("CLOB")) { type = FieldType::Memo; return true; }
+    if (base == QLatin1String("BYTE") || base == QLatin1String("TINYINT")) { type = FieldType::Byte; return true; }
+    if (base == QLatin1String("SMALLINT") || base == QLatin1String("SHORT")) { type = FieldType::Integer; return true; }
+    if (base == QLatin1String("COUNTER") || base == QLatin1String("AUTOINCREMENT")) { type = FieldType::Counter; return true; }
+    if (base.contains(QLatin1String("INT")) || base == QLatin1String("LONG")) { type = FieldType::Long; return true; }
+    if (base == QLatin1String("REAL") || base == QLatin1String("SINGLE") || base == QLatin1String("FLOAT")) { type = FieldType::Single; return true; }
+    if (base == QLatin1String("DOUBLE") || base == QLatin1String("NUMERIC") || base == QLatin1String("NUMBER") || base == QLatin1String("DECIMAL")) { type = FieldType::Double; return true; }
+    if (base == QLatin1String("CURRENCY") || base == QLatin1String("MONEY")) { type = FieldType::Currency; return true; }
+    if (base.startsWith(QLatin1String("DATE")) || base == QLatin1String("TIME") || base == QLatin1String("TIMESTAMP")) { type = FieldType::DateTime; return true; }
+    if (base == QLatin1String("BIT") || base == QLatin1String("BOOLEAN") || base == QLatin1String("YESNO") || base == QLatin1String("LOGICAL")) { type = FieldType::YesNo; return true; }
+    return false;
+}
+
+QString declForField(const FieldDef& f)
+{
+    QString d;
+    switch (f.type) {
+    case FieldType::Text: d = QStringLiteral("VARCHAR(%1) COLLATE HU").arg(f.size > 0 ? f.size : 255); break;
+    case FieldType::Memo: d = QStringLiteral("LONGTEXT COLLATE HU"); break;
+    case FieldType::Byte: d = QStringLiteral("BYTE"); break;
+    case FieldType::Integer: d = QStringLiteral("SMALLINT"); break;
+    case FieldType::Long: d = QStringLiteral("INTEGER"); break;
+    case FieldType::Single: d = QStringLiteral("REAL"); break;
+    case FieldType::Double: d = QStringLiteral("DOUBLE"); break;
+    case FieldType::Currency: d = QStringLiteral("CURRENCY"); break;
+    case FieldType::DateTime: d = QStringLiteral("DATETIME"); break;
+    case FieldType::YesNo: d = QStringLiteral("BIT"); break;
+    case FieldType::Counter: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+    if (f.defaultToday) {
+        d += QStringLiteral(" DEFAULT (date('now','localtime'))");
+    } else if (!f.defaultValue.isNullOrEmpty()) {
+        const Value& v = f.defaultValue;
+        if (v.isText() || v.isDate()) {
+            QString t = v.asText();
+            t.replace(u'\'', QStringLiteral("''"));
+            d += QStringLiteral(" DEFAULT '") + t + QLatin1Char('\'');
+        } else if (v.kind() == ValueKind::Bool) {
+            d += v.asBool() ? QStringLiteral(" DEFAULT -1") : QStringLiteral(" DEFAULT 0");
+        } else {
+            d += QStringLiteral(" DEFAULT ") + v.asText();
+        }
+    }
+    return d;
+}
+
+// --- connection -----------------------------------------------------------------------
+
+Connection::Connection(const QString& path, bool create) : path_(path)
+{
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const QByteArray p = path.toUtf8();
+    const int rc = sqlite3_open_v2(p.constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = hungarianMessage(db_, rc, path);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw DbError(ErrorKind::Io, msg);
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    registerFunctions(db_);
+    // Reading the schema proves that the file is a database; a text file is refused here
+    // rather than at the first statement.
+    char* err = nullptr;
+    int r = sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; SELECT count(*) FROM sqlite_schema;", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (r != SQLITE_OK) {
+        const QString msg = hungarianMessage(db_, r, path);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw DbError(r == SQLITE_BUSY ? ErrorKind::Locked : ErrorKind::Io, msg);
+    }
+}
+
+Connection::~Connection()
+{
+    for (sqlite3_stmt* st : std::as_const(stmts_)) sqlite3_finalize(st);
+    if (db_) sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sqliteSql)
+{
+    auto it = stmts_.find(sqliteSql);
+    if (it != stmts_.end()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    const QByteArray u = sqliteSql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) throwSqlite(db_, rc);
+    if (stmts_.size() > 200) {
+        for (sqlite3_stmt* old : std::as_const(stmts_)) sqlite3_finalize(old);
+        stmts_.clear();
+    }
+    stmts_.insert(sqliteSql, st);
+    return st;
+}
+
+int Connection::exec(const QString& sqliteSql, const Params& params)
+{
+    sqlite3_stmt* st = prepare(sqliteSql);
+    bindParams(st, params);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) throwSqlite(db_, rc);
+    return sqlite3_changes(db_);
+}
+
+void Connection::execPlain(const char* sql)
+{
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) throwSqlite(db_, rc);
+}
+
+void Connection::begin()
+{
+    if (depth_++ > 0) return;
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) {
+        depth_ = 0;
+        throwSqlite(db_, rc);
+    }
+}
+
+void Connection::commit()
+{
+    if (depth_ == 0) return;
+    if (--depth_ > 0) return;
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw DbError(ErrorKind::CannotSave, hungarianMessage(db_, rc, {}));
+    }
+}
+
+void Connection::rollback()
+{
+    if (depth_ == 0) return;
+    depth_ = 0;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+QString Connection::attach(const QString& path)
+{
+    const QString canon = canonicalPath(path);
+    if (canon == canonicalPath(path_)) return QStringLiteral("main");
+    auto it = attached_.find(canon);
+    if (it != attached_.end()) return *it;
+    if (!QFileInfo::exists(canon))
+        throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis-fájl: %1").arg(path));
+    const QString alias = QStringLiteral("f%1").arg(attached_.size() + 1);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias).toUtf8();
+    int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray p = canon.toUtf8();
+        sqlite3_bind_text(st, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) throwSqlite(db_, rc, path);
+    attached_.insert(canon, alias);
+    return alias;
+}
+
+void Connection::schemaChanged() { names_.clear(); }
+
+void Connection::refreshNames(const QString& schema)
+{
+    SchemaNames& n = names_[schema];
+    sqlite3_stmt* st = nullptr;
+    const QByteArray pv = QStringLiteral("PRAGMA %1.schema_version").arg(schema).toUtf8();
+    int version = -1;
+    if (sqlite3_prepare_v2(db_, pv.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (version == n.version && version != -1) return;
+    n = SchemaNames();
+    n.version = version;
+    const QByteArray q = QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type='table' ORDER BY rowid").arg(schema).toUtf8();
+    if (sqlite3_prepare_v2(db_, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (name.startsWith(QLatin1String("sqlite_")) || name.startsWith(QLatin1String("engine_"))) continue;
+            n.tables << name;
+        }
+    }
+    sqlite3_finalize(st);
+    for (const QString& t : std::as_const(n.tables)) {
+        n.exact.insert(foldName(t), t);
+        std::vector<FieldDef> cols;
+        const QByteArray ti = QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, jet::quoteIdent(t)).toUtf8();
+        if (sqlite3_prepare_v2(db_, ti.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                FieldDef f;
+                f.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                const QString decl = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+                if (!fieldTypeFromDecl(decl, f.type, f.size)) f.type = FieldType::Text;
+                if (sqlite3_column_int(st, 5) == 1 && f.type == FieldType::Long) f.type = FieldType::Counter;
+                if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
+                    const QString def = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)));
+                    if (def.contains(QLatin1String("date('now'"))) f.defaultToday = true;
+                    else if (def.startsWith(u'\'')) f.defaultValue = Value(def.mid(1, def.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
+                    else {
+                        bool ok = false;
+                        const double d = def.toDouble(&ok);
+                        if (ok) f.defaultValue = def.contains(u'.') ? Value(d) : Value(std::int64_t(d));
+                    }
+                }
+                if (!n.exact.contains(foldName(f.name))) n.exact.insert(foldName(f.name), f.name);
+                cols.push_back(f);
+            }
+        }
+        sqlite3_finalize(st);
+        n.cols.insert(foldName(t), cols);
+    }
+}
+
+QStringList Connection::localTables(const QString& schema)
+{
+    refreshNames(schema);
+    return names_[schema].tables;
+}
+
+std::vector<FieldDef> Connection::columns(const QString& schema, const QString& table)
+{
+    refreshNames(schema);
+    return names_[schema].cols.value(foldName(table));
+}
+
+QString Connection::TableRef::sql() const
+{
+    return (schema == QLatin1String("main") ? QString() : schema + QLatin1Char('.')) + jet::quoteIdent(name);
+}
+
+QString Connection::pathFromConnect(const QString& connect)
+{
+    const int i = int(connect.indexOf(QLatin1String("DATABASE="), 0, Qt::CaseInsensitive));
+    if (i < 0) return QString();
+    QString p = connect.mid(i + 9);
+    const int semi = int(p.indexOf(u';'));
+    if (semi >= 0) p = p.left(semi);
+    return p.trimmed();
+}
+
+std::vector<Connection::Link> Connection::links()
+{
+    std::vector<Link> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name, source_table, connect FROM main.engine_links ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            auto col = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))); };
+            out.push_back(Link{col(0), col(1), col(2)});
+        }
+    }
+    sqlite3_finalize(st);
+    // This process's own definitions win.
+    QMutexLocker lock(&localLinks().mutex);
+    const QString prefix = canonicalPath(path_) + QLatin1Char('|');
+    for (auto& l : out) {
+        auto it = localLinks().byKey.find(prefix + foldName(l.name));
+        if (it != localLinks().byKey.end() && it->second) l = *it->second;
+    }
+    return out;
+}
+
+std::optional<Connection::Link> Connection::link(const QString& name)
+{
+    for (const Link& l : links())
+        if (foldName(l.name) == foldName(name)) return l;
+    return std::nullopt;
+}
+
+std::optional<Connection::TableRef> Connection::resolveTable(const QString& name, const QString& schema)
+{
+    refreshNames(schema);
+    const SchemaNames& n = names_[schema];
+    for (const QString& t : n.tables)
+        if (foldName(t) == foldName(name)) {
+            const QString file = schema == QLatin1String("main") ? path_ : attached_.key(schema);
+            return TableRef{schema, t, file};
+        }
+    if (schema != QLatin1String("main")) return std::nullopt;
+    const std::optional<Link> l = link(name);
+    if (!l) return std::nullopt;
+    const QString file = pathFromConnect(l->connect);
+    const QString alias = attach(file);
+    refreshNames(alias);
+    for (const QString& t : names_[alias].tables)
+        if (foldName(t) == foldName(l->sourceTable)) return TableRef{alias, t, canonicalPath(file)};
+    throw DbError(ErrorKind::NotFound, QStringLiteral("A csatolt %1 tábla forrása nem található.").arg(name));
+}
+
+QString Connection::translate(const QString& jetSql, const QString& schema)
+{
+    QStringList referencedSchemas{schema};
+    jet::Context ctx;
+    ctx.table = [&](const QString& name) -> std::optional<QString> {
+        const std::optional<TableRef> r = resolveTable(name, schema);
+        if (!r) return std::nullopt;
+        if (!referencedSchemas.contains(r->schema)) referencedSchemas << r->schema;
+        // Unqualified names of this connection's own file stay unqualified so that a
+        // statement reads like the original; attached ones carry their schema.
+        return r->sql();
+    };
+    ctx.external = [&](const QString& path, const QString& table) {
+        const QString alias = attach(path);
+        refreshNames(alias);
+        if (!referencedSchemas.contains(alias)) referencedSchemas << alias;
+        for (const QString& t : names_[alias].tables)
+            if (foldName(t) == foldName(table)) return alias + QLatin1Char('.') + jet::quoteIdent(t);
+        return alias + QLatin1Char('.') + jet::quoteIdent(table);
+    };
+    ctx.name = [&](const QString& name) -> std::optional<QString> {
+        const QString f = foldName(name);
+        for (const QString& s : referencedSchemas) {
+            refreshNames(s);
+            auto it = names_[s].exact.find(f);
+            if (it != names_[s].exact.end()) return *it;
+        }
+        return std::nullopt;
+    };
+    // Tables first, so that the columns of attached tables are known when names are mapped.
+    return jet::translate(jetSql, ctx);
+}
+
+} // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// One SQLite connection with everything the warehouse files need on it: the Hungarian
+// collation, the original engine's `like` and functions, attached files, the translation of
+// statements from the original dialect, prepared statements kept for reuse, and short
+// BEGIN IMMEDIATE transactions.
+
+#include "Database.h"
+
+#include <QHash>
+#include <QString>
+#include <sqlite3.h>
+
+namespace engine {
+
+// Storage of values in the files: yes/no as -1/0, dates as ISO texts, Null for Null and
+// for the empty value.
+void bindValue(sqlite3_stmt* st, int index, const Value& v);
+void bindParams(sqlite3_stmt* st, const Params& params);
+// A column of a result row as a value of the field's type (or of its own storage class
+// when the column has no declared type).
+Value columnValue(sqlite3_stmt* st, int col, FieldType type, bool typed);
+// Field type and size from a declared column type ("VARCHAR(50)", "DOUBLE", "BIT", ...).
+bool fieldTypeFromDecl(const QString& decl, FieldType& type, int& size);
+QString declForField(const FieldDef& f);
+
+// Throws the DbError that an SQLite result code stands for.
+[[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& context = {});
+
+class Connection {
+public:
+    Connection(const QString& path, bool create);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* db() const { return db_; }
+    const QString& path() const { return path_; }
+
+    // A prepared statement of SQLite text, kept for reuse; reset and unbound when handed out.
+    sqlite3_stmt* prepare(const QString& sqliteSql);
+    // Runs SQLite text to completion; returns the number of changed rows.
+    int exec(const QString& sqliteSql, const Params& params = {});
+    void execPlain(const char* sql);
+
+    // The original dialect for this connection; unqualified table names refer to `schema`.
+    QString translate(const QString& jetSql, const QString& schema = QStringLiteral("main"));
+    // The schema under which a file is attached ("main" for this connection's own file).
+    QString attach(const QString& path);
+    // Resolves a table name (an attached table included) to SQLite text, with its exact name.
+    struct TableRef {
+        QString schema;
+        QString name;         // exact spelling in its file
+        QString filePath;     // the file that holds the rows
+        QString sql() const;  // schema-qualified, quoted
+    };
+    std::optional<TableRef> resolveTable(const QString& name, const QString& schema = QStringLiteral("main"));
+    // Column definitions of a table in a schema, in table order.
+    std::vector<FieldDef> columns(const QString& schema, const QString& table);
+    QStringList localTables(const QString& schema = QStringLiteral("main"));
+    void schemaChanged();
+
+    // Transactions: BEGIN IMMEDIATE at the outermost level.
+    void begin();
+    void commit();
+    void rollback();
+    int depth() const { return depth_; }
+
+    // Attached-table definitions of this file (stored in the file, overridden by the ones this
+    // process made itself).
+    struct Link { QString name, sourceTable, connect; };
+    std::vector<Link> links();
+    std::optional<Link> link(const QString& name);
+    static QString pathFromConnect(const QString& connect);
+
+private:
+    void refreshNames(const QString& schema);
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QHash<QString, sqlite3_stmt*> stmts_;
+    QHash<QString, QString> attached_;          // canonical path → schema
+    int depth_ = 0;
+    struct SchemaNames {
+        int version = -1;
+        QStringList tables;
+        QHash<QString, QString> exact;          // folded name → exact name (tables and columns)
+        QHash<QString, std::vector<FieldDef>> cols; // folded table → columns
+    };
+    QHash<QString, SchemaNames> names_;         // schema → names
+};
+
+QString foldName(const QString& name);
+QString canonicalPath(const QString& path);
+
+} // namespace engine

@@ -1,0 +1,395 @@
+#include "Database.h"
+
+#include "Connection.h"
+#include "JetSql.h"
+#include "LockFile.h"
+#include "Recordset.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QHash>
+
+namespace engine {
+
+void setLocalLink(const QString& path, const QString& name, const std::optional<Connection::Link>& link);
+
+// --- test hooks -------------------------------------------------------------------------
+
+namespace test_hooks {
+namespace {
+struct Failure {
+    Operation op;
+    ErrorKind kind;
+    QString table;
+    int count;
+};
+std::vector<Failure>& failures()
+{
+    static std::vector<Failure> f;
+    return f;
+}
+} // namespace
+
+void failNext(Operation op, ErrorKind kind, const QString& table, int count)
+{
+    failures().push_back(Failure{op, kind, table.toCaseFolded(), count});
+}
+
+void clearFailures() { failures().clear(); }
+
+// Throws when a test asked this operation on this table to fail.
+void check(Operation op, const QString& table)
+{
+    auto& fs = failures();
+    for (auto it = fs.begin(); it != fs.end(); ++it) {
+        const bool opMatches = it->op == Operation::Any || it->op == op;
+        const bool tableMatches = it->table.isEmpty() || it->table == table.toCaseFolded() ||
+                                  (op == Operation::Execute && table.toCaseFolded().contains(it->table));
+        if (!opMatches || !tableMatches) continue;
+        const ErrorKind kind = it->kind;
+        if (--it->count <= 0) fs.erase(it);
+        throw DbError(kind, kind == ErrorKind::Locked
+                                ? QStringLiteral("Az adatot egy másik felhasználó zárolta.")
+                                : QStringLiteral("Az adat nem menthető: egy másik felhasználó zárolta."));
+    }
+}
+} // namespace test_hooks
+
+// --- field definitions -----------------------------------------------------------------
+
+bool FieldDef::isNumeric() const
+{
+    switch (type) {
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::Currency:
+    case FieldType::Counter: return true;
+    default: return false;
+    }
+}
+
+int FieldDef::maxLength() const
+{
+    if (type == FieldType::Text) return size > 0 ? size : 255;
+    return 0;
+}
+
+int TableInfo::fieldIndex(const QString& n) const
+{
+    const QString f = foldName(n);
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (foldName(fields[i].name) == f) return int(i);
+    return -1;
+}
+
+// --- opening ---------------------------------------------------------------------------
+
+namespace {
+QMutex registryMutex;
+QHash<QString, std::weak_ptr<Database>>& registry()
+{
+    static QHash<QString, std::weak_ptr<Database>> r;
+    return r;
+}
+} // namespace
+
+QString Database::resolvePath(const QString& nameOrPath)
+{
+    QString p = nameOrPath;
+    p.replace(u'\\', u'/');
+    const QFileInfo fi(QDir::current(), p);
+    if (fi.exists()) return QDir::cleanPath(fi.absoluteFilePath());
+    // The same name in another letter case ("Regiszt.mdb" for "regiszt.mdb").
+    const QDir dir = fi.absoluteDir();
+    if (dir.exists()) {
+        const QString wanted = fi.fileName().toCaseFolded();
+        for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (entry.toCaseFolded() == wanted) return QDir::cleanPath(dir.absoluteFilePath(entry));
+    }
+    return QDir::cleanPath(fi.absoluteFilePath());
+}
+
+bool Database::isFileInUse(const QString& path) { return LockFile::inUse(resolvePath(path)); }
+
+Database::Database(const QString& path, bool /*isolated*/, bool create)
+    : path_(path), conn_(std::make_unique<Connection>(path, create))
+{
+    locks();   // marks the file as open
+}
+
+Database::~Database() = default;
+
+std::shared_ptr<Database> Database::open(const QString& nameOrPath)
+{
+    const QString path = resolvePath(nameOrPath);
+    if (!QFileInfo(path).isFile())
+        throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis: %1").arg(QDir::toNativeSeparators(path)));
+    const QString key = canonicalPath(path);
+    QMutexLocker lock(&registryMutex);
+    if (auto existing = registry().value(key).lock()) return existing;
+    std::shared_ptr<Database> db(new Database(key, false, false));
+    registry().insert(key, db);
+    return db;
+}
+
+std::shared_ptr<Database> Database::openIsolated(const QString& nameOrPath)
+{
+    const QString path = resolvePath(nameOrPath);
+    if (!QFileInfo(path).isFile())
+        throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis: %1").arg(QDir::toNativeSeparators(path)));
+    return std::shared_ptr<Database>(new Database(canonicalPath(path), true, false));
+}
+
+std::shared_ptr<Database> Database::create(const QString& pathIn)
+{
+    const QString path = QDir::cleanPath(QFileInfo(pathIn).absoluteFilePath());
+    if (QFileInfo::exists(path))
+        throw DbError(ErrorKind::Other, QStringLiteral("Az adatbázis már létezik: %1").arg(QDir::toNativeSeparators(path)));
+    std::shared_ptr<Database> db(new Database(path, false, true));
+    // Writing the header makes the file a database even while it holds no table.
+    db->conn_->execPlain("PRAGMA user_version = 1");
+    QMutexLocker lock(&registryMutex);
+    registry().insert(canonicalPath(path), db);
+    return db;
+}
+
+QString Database::fileName() const { return QFileInfo(path_).fileName(); }
+sqlite3* Database::handle() const { return conn_->db(); }
+QString Database::attach(const QString& path) { return conn_->attach(resolvePath(path)); }
+
+LockFile& Database::locks() { return locksFor(path_); }
+
+LockFile& Database::locksFor(const QString& filePath)
+{
+    const QString key = canonicalPath(filePath);
+    for (auto& [p, l] : locks_)
+        if (p == key) return *l;
+    locks_.emplace_back(key, std::make_unique<LockFile>(key));
+    return *locks_.back().second;
+}
+
+// --- statements ------------------------------------------------------------------------
+
+int Database::execute(const QString& sql, const Params& params)
+{
+    test_hooks::check(test_hooks::Operation::Execute, sql);
+    const QString s = conn_->translate(sql);
+    int changed = 0;
+    transaction([&] { changed = conn_->exec(s, params); });
+    const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
+    if (head == QLatin1String("CREATE") || head == QLatin1String("DROP") || head == QLatin1String("ALTER"))
+        conn_->schemaChanged();
+    return changed;
+}
+
+Value Database::scalar(const QString& sql, const Params& params)
+{
+    sqlite3_stmt* st = conn_->prepare(conn_->translate(sql));
+    bindParams(st, params);
+    const int rc = sqlite3_step(st);
+    Value v;
+    if (rc == SQLITE_ROW) {
+        v = columnValue(st, 0, FieldType::Text, false);
+    } else if (rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        throwSqlite(conn_->db(), rc);
+    } else {
+        v = Value::null();
+    }
+    sqlite3_reset(st);
+    return v;
+}
+
+std::unique_ptr<Recordset> Database::openRecordset(const QString& source, const Params& params, OpenMode mode)
+{
+    return std::unique_ptr<Recordset>(new Recordset(shared_from_this(), source, params, mode));
+}
+
+void Database::transaction(const std::function<void()>& f)
+{
+    conn_->begin();
+    try {
+        f();
+    } catch (...) {
+        conn_->rollback();
+        throw;
+    }
+    conn_->commit();
+}
+
+bool Database::inTransaction() const { return conn_->depth() > 0; }
+
+// --- table definitions -----------------------------------------------------------------
+
+std::vector<TableInfo> Database::tableDefs()
+{
+    std::vector<TableInfo> out;
+    for (const QString& t : conn_->localTables()) out.push_back(TableInfo{t, {}, {}, conn_->columns(QStringLiteral("main"), t)});
+    for (const Connection::Link& l : conn_->links()) {
+        TableInfo info{l.name, l.sourceTable, l.connect, {}};
+        try {
+            if (auto ref = conn_->resolveTable(l.name)) info.fields = conn_->columns(ref->schema, ref->name);
+        } catch (const DbError&) {
+            // The source is gone: the definition is listed, its fields are not known.
+        }
+        out.push_back(info);
+    }
+    return out;
+}
+
+std::optional<TableInfo> Database::tableDef(const QString& name)
+{
+    for (const QString& t : conn_->localTables())
+        if (foldName(t) == foldName(name)) return TableInfo{t, {}, {}, conn_->columns(QStringLiteral("main"), t)};
+    if (auto l = conn_->link(name)) {
+        TableInfo info{l->name, l->sourceTable, l->connect, {}};
+        try {
+            if (auto ref = conn_->resolveTable(l->name)) info.fields = conn_->columns(ref->schema, ref->name);
+        } catch (const DbError&) {
+        }
+        return info;
+    }
+    return std::nullopt;
+}
+
+qint64 Database::recordCount(const QString& table)
+{
+    const auto ref = conn_->resolveTable(table);
+    if (!ref) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 tábla.").arg(table));
+    sqlite3_stmt* st = conn_->prepare(QStringLiteral("SELECT count(*) FROM ") + ref->sql());
+    const int rc = sqlite3_step(st);
+    const qint64 n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW) throwSqlite(conn_->db(), rc);
+    return n;
+}
+
+void Database::createTable(const QString& name, const std::vector<FieldDef>& fields)
+{
+    QStringList cols;
+    for (const FieldDef& f : fields) cols << jet::quoteIdent(f.name) + QLatin1Char(' ') + declForField(f);
+    const QString sql = QStringLiteral("CREATE TABLE %1 (%2)").arg(jet::quoteIdent(name), cols.join(QStringLiteral(", ")));
+    transaction([&] { conn_->exec(sql); });
+    conn_->schemaChanged();
+}
+
+void Database::createLink(const QString& name, const QString& sourceTable, const QString& connect)
+{
+    const QString sourcePath = Connection::pathFromConnect(connect);
+    // The source is proven first: a missing file or table leaves every definition as it was.
+    {
+        const QString resolved = resolvePath(sourcePath);
+        if (sourcePath.isEmpty() || !QFileInfo(resolved).isFile())
+            throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis: %1").arg(sourcePath));
+        std::shared_ptr<Database> src = open(resolved);
+        if (!src->tableDef(sourceTable) || src->tableDef(sourceTable)->isLink())
+            throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 tábla: %2").arg(sourceTable, sourcePath));
+    }
+    for (const QString& t : conn_->localTables())
+        if (foldName(t) == foldName(name))
+            throw DbError(ErrorKind::Other, QStringLiteral("Már létezik %1 nevű tábla.").arg(name));
+    transaction([&] {
+        conn_->execPlain("CREATE TABLE IF NOT EXISTS engine_links (name TEXT PRIMARY KEY, source_table TEXT, connect TEXT)");
+        conn_->schemaChanged();
+        if (auto old = conn_->link(name))
+            throw DbError(ErrorKind::Other, QStringLiteral("Már létezik %1 nevű csatolt tábla.").arg(old->name));
+        conn_->exec(QStringLiteral("INSERT INTO engine_links (name, source_table, connect) VALUES (?, ?, ?)"),
+                    {Value(name), Value(sourceTable), Value(connect)});
+    });
+    setLocalLink(path_, name, Connection::Link{name, sourceTable, connect});
+}
+
+void Database::deleteTableDef(const QString& name)
+{
+    if (auto l = conn_->link(name)) {
+        transaction([&] { conn_->exec(QStringLiteral("DELETE FROM engine_links WHERE name = ?"), {Value(l->name)}); });
+        setLocalLink(path_, name, std::nullopt);
+        conn_->schemaChanged();
+        return;
+    }
+    for (const QString& t : conn_->localTables())
+        if (foldName(t) == foldName(name)) {
+            transaction([&] { conn_->exec(QStringLiteral("DROP TABLE ") + jet::quoteIdent(t)); });
+            conn_->schemaChanged();
+            return;
+        }
+    throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 tábla.").arg(name));
+}
+
+// --- several files in one operation -----------------------------------------------------
+
+struct MultiFileTransaction::Impl {
+    std::unique_ptr<Connection> conn;
+    std::vector<std::pair<const Database*, QString>> schemas;
+    struct Held { Database* db; QString file; QString table; qint64 rowid; };
+    std::vector<Held> held;
+    bool done = false;
+
+    QString schemaOf(const Database& db) const
+    {
+        for (const auto& [d, s] : schemas)
+            if (d == &db) return s;
+        throw DbError(ErrorKind::Other, QStringLiteral("Az adatbázis nem része a műveletnek: %1").arg(db.path()));
+    }
+    void release(const void* owner)
+    {
+        for (const Held& h : held) h.db->locksFor(h.file).unlockRow(h.table, h.rowid, owner);
+        held.clear();
+    }
+};
+
+MultiFileTransaction::MultiFileTransaction(const std::vector<std::shared_ptr<Database>>& dbs) : d(std::make_unique<Impl>())
+{
+    if (dbs.empty()) throw DbError(ErrorKind::Other, QStringLiteral("Nincs adatbázis a művelethez."));
+    d->conn = std::make_unique<Connection>(dbs.front()->path(), false);
+    d->schemas.emplace_back(dbs.front().get(), QStringLiteral("main"));
+    for (size_t i = 1; i < dbs.size(); ++i) d->schemas.emplace_back(dbs[i].get(), d->conn->attach(dbs[i]->path()));
+    d->conn->begin();
+}
+
+MultiFileTransaction::~MultiFileTransaction()
+{
+    if (!d->done) d->conn->rollback();
+    d->release(this);
+}
+
+int MultiFileTransaction::execute(const Database& db, const QString& sql, const Params& params)
+{
+    test_hooks::check(test_hooks::Operation::Execute, sql);
+    return d->conn->exec(d->conn->translate(sql, d->schemaOf(db)), params);
+}
+
+Value MultiFileTransaction::scalar(const Database& db, const QString& sql, const Params& params)
+{
+    sqlite3_stmt* st = d->conn->prepare(d->conn->translate(sql, d->schemaOf(db)));
+    bindParams(st, params);
+    const int rc = sqlite3_step(st);
+    Value v = rc == SQLITE_ROW ? columnValue(st, 0, FieldType::Text, false) : Value::null();
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(d->conn->db(), rc);
+    return v;
+}
+
+void MultiFileTransaction::lockRow(const Database& db, const QString& table, qint64 rowid)
+{
+    const QString schema = d->schemaOf(db);
+    auto ref = d->conn->resolveTable(table, schema);
+    if (!ref) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 tábla.").arg(table));
+    auto& target = const_cast<Database&>(db);
+    if (!target.locksFor(ref->filePath).lockRow(ref->name, rowid, this))
+        throw DbError(ErrorKind::Locked, QStringLiteral("Az adatot egy másik felhasználó zárolta."));
+    d->held.push_back(Impl::Held{&target, ref->filePath, ref->name, rowid});
+}
+
+void MultiFileTransaction::commit()
+{
+    d->conn->commit();
+    d->done = true;
+    d->release(this);
+}
+
+} // namespace engine

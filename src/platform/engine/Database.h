@@ -1,0 +1,149 @@
+#pragma once
+// A database file of the warehouse, opened shared and writable, with the statements of the
+// original engine's dialect, table definitions and attached (linked) tables.
+//
+// One connection per file per process: every window that opens "betarol.mdb" works on the
+// same Database, so what one window saves the others read at once. Writes run in short
+// BEGIN IMMEDIATE transactions with a bounded busy wait; the journal is the rollback journal,
+// because the files live in a folder that several workstations share over a network.
+
+#include "Errors.h"
+#include "Value.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace engine {
+
+class Recordset;
+class LockFile;
+class Connection;
+
+enum class FieldType { Text, Memo, Byte, Integer, Long, Single, Double, Currency, DateTime, YesNo, Counter };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;              // text width in characters; 0 means 255 for Text
+    Value defaultValue;        // empty: no default
+    bool defaultToday = false; // the column is filled with the current date when an insert leaves it out
+
+    bool isText() const { return type == FieldType::Text || type == FieldType::Memo; }
+    bool isNumeric() const;
+    int maxLength() const;     // 0 when unlimited
+};
+
+struct TableInfo {
+    QString name;
+    QString sourceTableName;   // empty for a table of the file itself
+    QString connect;           // ";DATABASE=" + path, for an attached table
+    std::vector<FieldDef> fields;
+    bool isLink() const { return !sourceTableName.isEmpty(); }
+    int fieldIndex(const QString& name) const; // letter case ignored; -1 when missing
+};
+
+using Params = std::vector<Value>;
+
+enum class OpenMode { Dynaset, Snapshot };
+
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file: a bare name is looked up in the working folder, a path as it is;
+    // the file name is matched regardless of letter case. Throws DbError(NotFound/Io).
+    static std::shared_ptr<Database> open(const QString& nameOrPath);
+    // A connection of its own, not shared with the rest of the process: another workstation,
+    // as far as locks are concerned. For tests and tools.
+    static std::shared_ptr<Database> openIsolated(const QString& nameOrPath);
+    // Creates a new, empty database file (fails when it exists).
+    static std::shared_ptr<Database> create(const QString& path);
+    // Absolute path of a database name; an existing file spelled in another letter case is
+    // found. Returns the path as given (made absolute) when no file matches.
+    static QString resolvePath(const QString& nameOrPath);
+    // True when some connection (of this or another process) has the file open.
+    static bool isFileInUse(const QString& path);
+
+    const QString& path() const { return path_; }
+    QString fileName() const;
+
+    // --- statements in the original engine's dialect -------------------------------------
+    // Values always go in as parameters: `?` placeholders (or @names) bound in order.
+    int execute(const QString& sql, const Params& params = {});
+    Value scalar(const QString& sql, const Params& params = {});
+    // A table name or a statement. Single-table selects are updatable dynasets; anything
+    // else (joins, grouping, expressions) gives a read-only snapshot.
+    std::unique_ptr<Recordset> openRecordset(const QString& source, const Params& params = {},
+                                             OpenMode mode = OpenMode::Dynaset);
+
+    // Runs f in one BEGIN IMMEDIATE transaction; commits when f returns, rolls back when it
+    // throws. Nested calls join the outer transaction.
+    void transaction(const std::function<void()>& f);
+    bool inTransaction() const;
+
+    // --- table definitions ------------------------------------------------------------------
+    std::vector<TableInfo> tableDefs();                 // tables of the file and attached tables
+    std::optional<TableInfo> tableDef(const QString& name);
+    bool hasTable(const QString& name) { return tableDef(name).has_value(); }
+    qint64 recordCount(const QString& table);
+    void createTable(const QString& name, const std::vector<FieldDef>& fields);
+    // An attached table: a definition that reads sourceTable of the file named in connect
+    // (";DATABASE=" + path). The source is checked now: a missing file or table throws.
+    void createLink(const QString& name, const QString& sourceTable, const QString& connect);
+    void deleteTableDef(const QString& name);           // a table or an attached table
+
+    // Schema name under which the file at path is attached to this connection.
+    QString attach(const QString& path);
+    // Row locks of this file (or of a file whose tables this connection reaches through an
+    // attached table), shared by every recordset of this connection.
+    LockFile& locks();
+    LockFile& locksFor(const QString& filePath);
+    sqlite3* handle() const;
+    Connection& connection() const { return *conn_; }
+
+private:
+    friend class Recordset;
+    friend class MultiFileTransaction;
+    Database(const QString& path, bool isolated, bool create);
+    QString path_;
+    std::unique_ptr<Connection> conn_;
+    std::vector<std::pair<QString, std::unique_ptr<LockFile>>> locks_;
+};
+
+// A change that touches several files and must commit all together or not at all: the
+// statements run on one connection that has the other files attached, inside one
+// BEGIN IMMEDIATE transaction. Nothing is written unless commit() is reached.
+class MultiFileTransaction {
+public:
+    explicit MultiFileTransaction(const std::vector<std::shared_ptr<Database>>& dbs);
+    ~MultiFileTransaction();   // rolls back when commit() was not reached
+    // Runs a statement whose table names refer to db's tables.
+    int execute(const Database& db, const QString& sql, const Params& params = {});
+    Value scalar(const Database& db, const QString& sql, const Params& params = {});
+    // Takes the row lock that a recordset's edit would take; throws DbError(Locked) when
+    // another user holds it. Released when the transaction ends.
+    void lockRow(const Database& db, const QString& table, qint64 rowid);
+    void commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Hooks for tests: make the next operations on a table fail as a lock on another
+// workstation would.
+namespace test_hooks {
+enum class Operation { Edit, Update, Delete, AddNew, Execute, Any };
+void failNext(Operation op, ErrorKind kind, const QString& table = {}, int count = 1);
+void clearFailures();
+} // namespace test_hooks
+
+} // namespace engine

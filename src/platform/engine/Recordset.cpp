@@ -1,0 +1,782 @@
+#include "Recordset.h"
+
+#include "Collation.h"
+#include "Connection.h"
+#include "JetSql.h"
+#include "LockFile.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <unordered_set>
+
+namespace engine {
+
+namespace test_hooks {
+void check(Operation op, const QString& table);
+}
+
+namespace {
+
+constexpr size_t kCacheLimit = 4096;
+
+DbError noCurrent() { return DbError(ErrorKind::NoCurrentRecord, QStringLiteral("Nincs aktuális rekord.")); }
+
+// A value written into a field takes the field's type, the way the original engine converted
+// what a text box held: numbers and dates read with the regional settings.
+Value coerce(const FieldDef& f, const Value& v)
+{
+    if (v.isNullOrEmpty()) return Value::null();
+    auto fail = [&]() -> Value {
+        throw DbError(ErrorKind::Other, QStringLiteral("Nem megfelelő adattípus a(z) %1 mezőben: %2").arg(f.name, v.asText()));
+    };
+    const QLocale loc;
+    switch (f.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        if (v.isText()) return v;
+        if (v.kind() == ValueKind::Double) return Value(loc.toString(v.asDouble(), 'g', 15));
+        if (v.kind() == ValueKind::Int) return Value(QString::number(v.asInt()));
+        if (v.kind() == ValueKind::Bool) return Value(v.asBool() ? QStringLiteral("Igaz") : QStringLiteral("Hamis"));
+        if (v.isDate()) {
+            if (v.isTimeOnly()) return Value(v.asDateTime().time().toString(QStringLiteral("H:mm:ss")));
+            if (v.asDateTime().time() == QTime(0, 0)) return Value(loc.toString(v.asDateTime().date(), QLocale::ShortFormat));
+            return Value(loc.toString(v.asDateTime(), QLocale::ShortFormat));
+        }
+        return v;
+    case FieldType::YesNo:
+        if (v.isText()) {
+            const QString t = v.asText().trimmed().toLower();
+            if (t.isEmpty()) return Value::null();
+            if (t == QLatin1String("igaz") || t == QLatin1String("igen") || t == QLatin1String("true") || t == QLatin1String("-1") || t == QLatin1String("1"))
+                return Value(true);
+            if (t == QLatin1String("hamis") || t == QLatin1String("nem") || t == QLatin1String("false") || t == QLatin1String("0"))
+                return Value(false);
+            return fail();
+        }
+        return Value(v.asBool());
+    case FieldType::DateTime:
+        if (v.isDate()) return v;
+        if (v.isText()) {
+            const QString t = v.asText().trimmed();
+            if (t.isEmpty()) return Value::null();
+            QDate d = loc.toDate(t, QLocale::ShortFormat);
+            if (!d.isValid()) d = QDate::fromString(t, Qt::ISODate);
+            if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd."));
+            if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd"));
+            if (d.isValid()) return Value(d);
+            const QDateTime dt = loc.toDateTime(t, QLocale::ShortFormat);
+            if (dt.isValid()) return Value(dt);
+            const jet::ParsedDate p = jet::parseJetDate(t);
+            if (p.ok && !p.hasDate) return Value::time(QTime(p.hh, p.mm, p.ss));
+            if (p.ok) return Value(QDateTime(QDate(p.y, p.m, p.d), QTime(p.hh, p.mm, p.ss)));
+            return fail();
+        }
+        return fail();
+    default: {
+        double d = 0;
+        if (v.isText()) {
+            const QString t = v.asText().trimmed();
+            if (t.isEmpty()) return Value::null();
+            bool ok = false;
+            d = loc.toDouble(t, &ok);
+            if (!ok) d = t.toDouble(&ok);
+            if (!ok) return fail();
+        } else if (v.isDate()) {
+            return fail();
+        } else {
+            d = v.asDouble();
+        }
+        switch (f.type) {
+        case FieldType::Byte:
+        case FieldType::Integer:
+        case FieldType::Long:
+        case FieldType::Counter: {
+            const double r = d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
+            return Value(std::int64_t(r));
+        }
+        default: return Value(d);
+        }
+    }
+    }
+}
+
+int compareValues(const Value& a, const Value& b)
+{
+    if (a.isDate() || b.isDate()) {
+        const QDateTime x = a.isDate() ? a.asDateTime() : QDateTime();
+        const QDateTime y = b.isDate() ? b.asDateTime() : QDateTime();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (a.isText() && b.isText()) return huCompare(a.asText(), b.asText());
+    if (a.isNumber() || b.isNumber()) {
+        const double x = a.asDouble(), y = b.asDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return huCompare(a.asText(), b.asText());
+}
+
+QString opSql(Compare op)
+{
+    switch (op) {
+    case Compare::Equal: return QStringLiteral(" = ?");
+    case Compare::NotEqual: return QStringLiteral(" <> ?");
+    case Compare::Less: return QStringLiteral(" < ?");
+    case Compare::LessEqual: return QStringLiteral(" <= ?");
+    case Compare::Greater: return QStringLiteral(" > ?");
+    case Compare::GreaterEqual: return QStringLiteral(" >= ?");
+    case Compare::Like: return QStringLiteral(" LIKE ?");
+    case Compare::IsNull: return QStringLiteral(" IS NULL");
+    case Compare::IsNotNull: return QStringLiteral(" IS NOT NULL");
+    }
+    return QString();
+}
+
+} // namespace
+
+Recordset::Recordset(std::shared_ptr<Database> db, const QString& source, const Params& params, OpenMode mode)
+    : db_(std::move(db)), source_(source), params_(params), openMode_(mode)
+{
+    load();
+}
+
+Recordset::~Recordset()
+{
+    releaseLock();
+}
+
+void Recordset::load()
+{
+    Connection& conn = db_->connection();
+    releaseLock();
+    mode_ = EditMode::None;
+    cache_.clear();
+    rows_.clear();
+    ids_.clear();
+    fields_.clear();
+    columnNames_.clear();
+    keyset_ = false;
+    currentDeleted_ = false;
+
+    std::optional<jet::SimpleSelect> simple;
+    QString bare;
+    if (jet::isBareTableName(source_, &bare)) {
+        simple = jet::SimpleSelect{QStringLiteral("*"), {}, bare, {}, {}};
+    } else {
+        simple = jet::parseSimpleSelect(source_);
+    }
+    std::optional<Connection::TableRef> ref;
+    if (simple && openMode_ == OpenMode::Dynaset) ref = conn.resolveTable(simple->table);
+    if (simple && !ref && jet::isBareTableName(source_))
+        throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 tábla.").arg(simple->table));
+
+    if (ref) {
+        keyset_ = true;
+        table_ = ref->name;
+        schema_ = ref->schema;
+        lockFilePath_ = ref->filePath;
+        const std::vector<FieldDef> cols = conn.columns(ref->schema, ref->name);
+        if (simple->columns.isEmpty()) {
+            fields_ = cols;
+        } else {
+            for (const QString& c : simple->columns) {
+                auto it = std::find_if(cols.begin(), cols.end(), [&](const FieldDef& f) { return foldName(f.name) == foldName(c); });
+                if (it == cols.end()) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 mező.").arg(c));
+                fields_.push_back(*it);
+            }
+        }
+        QStringList quoted;
+        for (const FieldDef& f : fields_) {
+            quoted << jet::quoteIdent(f.name);
+            columnNames_.push_back(f.name);
+        }
+        selectList_ = quoted.join(QLatin1Char(','));
+        where_ = simple->where.isEmpty() ? QString() : conn.translate(simple->where, schema_);
+        orderBy_ = simple->orderBy.isEmpty() ? QString() : conn.translate(simple->orderBy, schema_);
+        reloadKeyset();
+    } else {
+        const QString sql = conn.translate(source_);
+        sqlite3_stmt* st = conn.prepare(sql);
+        bindParams(st, params_);
+        const int n = sqlite3_column_count(st);
+        std::vector<bool> typed(size_t(n), false);
+        for (int i = 0; i < n; ++i) {
+            FieldDef f;
+            f.name = QString::fromUtf8(sqlite3_column_name(st, i));
+            const char* decl = sqlite3_column_decltype(st, i);
+            if (decl && fieldTypeFromDecl(QString::fromUtf8(decl), f.type, f.size)) typed[size_t(i)] = true;
+            else f.type = FieldType::Double;
+            fields_.push_back(f);
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Row r;
+            r.values.reserve(size_t(n));
+            for (int i = 0; i < n; ++i) r.values.push_back(columnValue(st, i, fields_[size_t(i)].type, typed[size_t(i)]));
+            rows_.push_back(std::move(r));
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+        // Untyped columns (expressions) take the type of what they hold.
+        for (int i = 0; i < n; ++i) {
+            if (typed[size_t(i)]) continue;
+            for (const Row& r : rows_) {
+                const Value& v = r.values[size_t(i)];
+                if (v.isNull()) continue;
+                fields_[size_t(i)].type = v.isText() ? FieldType::Text
+                                          : v.isDate() ? FieldType::DateTime
+                                          : v.kind() == ValueKind::Int ? FieldType::Long
+                                                                       : FieldType::Double;
+                break;
+            }
+        }
+    }
+    open_ = true;
+    pos_ = 0;
+}
+
+QString Recordset::qualifiedTable() const
+{
+    return (schema_ == QLatin1String("main") ? QString() : schema_ + QLatin1Char('.')) + jet::quoteIdent(table_);
+}
+
+void Recordset::reloadKeyset()
+{
+    Connection& conn = db_->connection();
+    QString sql = QStringLiteral("SELECT rowid FROM ") + qualifiedTable();
+    if (!where_.isEmpty()) sql += QStringLiteral(" WHERE ") + where_;
+    sql += QStringLiteral(" ORDER BY ") + (orderBy_.isEmpty() ? QStringLiteral("rowid") : orderBy_ + QStringLiteral(", rowid"));
+    sqlite3_stmt* st = conn.prepare(sql);
+    bindParams(st, params_);
+    ids_.clear();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids_.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+    cache_.clear();
+}
+
+Recordset::Row Recordset::fetchRow(qint64 rowid) const
+{
+    Connection& conn = db_->connection();
+    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT ") + selectList_ + QStringLiteral(" FROM ") + qualifiedTable() +
+                                     QStringLiteral(" WHERE rowid = ?"));
+    sqlite3_bind_int64(st, 1, rowid);
+    Row r;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        r.values.reserve(fields_.size());
+        for (int i = 0; i < int(fields_.size()); ++i) r.values.push_back(columnValue(st, i, fields_[size_t(i)].type, true));
+    } else {
+        r.deleted = true;
+        r.values.assign(fields_.size(), Value::null());
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+    return r;
+}
+
+const Recordset::Row& Recordset::rowAt(int row) const
+{
+    if (!keyset_) return rows_.at(size_t(row));
+    const qint64 id = ids_.at(size_t(row));
+    auto it = cache_.find(id);
+    if (it != cache_.end()) return it->second;
+    if (cache_.size() >= kCacheLimit) cache_.clear();
+    return cache_.emplace(id, fetchRow(id)).first->second;
+}
+
+// --- fields and position -----------------------------------------------------------------
+
+int Recordset::fieldIndex(const QString& name) const
+{
+    const QString f = foldName(name);
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (foldName(fields_[i].name) == f) return int(i);
+    return -1;
+}
+
+int Recordset::recordCount() const { return keyset_ ? int(ids_.size()) : int(rows_.size()); }
+
+int Recordset::absolutePosition() const { return hasCurrent() ? pos_ : -1; }
+
+void Recordset::requireCurrent() const
+{
+    if (!open_ || !hasCurrent()) throw noCurrent();
+}
+
+void Recordset::notifyWillMove()
+{
+    const auto obs = observers_;
+    for (Observer* o : obs) o->recordsetWillMove(*this);
+}
+void Recordset::notifyMoved()
+{
+    const auto obs = observers_;
+    for (Observer* o : obs) o->recordsetMoved(*this);
+}
+void Recordset::notifyReset()
+{
+    const auto obs = observers_;
+    for (Observer* o : obs) o->recordsetReset(*this);
+}
+
+void Recordset::moveTo(int row)
+{
+    notifyWillMove();
+    if (mode_ != EditMode::None) cancelUpdate();
+    pos_ = row;
+    currentDeleted_ = false;
+    notifyMoved();
+}
+
+void Recordset::setAbsolutePosition(int row)
+{
+    if (row < 0 || row >= recordCount()) throw noCurrent();
+    moveTo(row);
+}
+
+void Recordset::moveFirst() { moveTo(0); }
+void Recordset::moveLast() { moveTo(recordCount() == 0 ? 0 : recordCount() - 1); }
+
+void Recordset::moveNext()
+{
+    if (currentDeleted_) { moveTo(pos_); return; }
+    if (eof()) throw noCurrent();
+    moveTo(pos_ + 1);
+}
+
+void Recordset::movePrevious()
+{
+    if (currentDeleted_) { moveTo(pos_ - 1); return; }
+    if (bof() && recordCount() > 0 && pos_ < 0) throw noCurrent();
+    if (recordCount() == 0) throw noCurrent();
+    moveTo(pos_ - 1);
+}
+
+QString Recordset::lockKeyTable() const
+{
+    return canonicalPath(lockFilePath_) + QLatin1Char('|') + foldName(table_);
+}
+
+Bookmark Recordset::bookmark() const
+{
+    requireCurrent();
+    if (keyset_) return Bookmark{lockKeyTable(), ids_[size_t(pos_)]};
+    return Bookmark{QStringLiteral("snapshot:") + source_, pos_};
+}
+
+void Recordset::setBookmark(const Bookmark& b)
+{
+    if (keyset_ && b.table == lockKeyTable()) {
+        const auto it = std::find(ids_.begin(), ids_.end(), b.rowid);
+        if (it != ids_.end()) {
+            moveTo(int(it - ids_.begin()));
+            return;
+        }
+    } else if (!keyset_ && b.table == QStringLiteral("snapshot:") + source_ && b.rowid >= 0 && b.rowid < recordCount()) {
+        moveTo(int(b.rowid));
+        return;
+    }
+    throw DbError(ErrorKind::NotFound, QStringLiteral("Érvénytelen könyvjelző."));
+}
+
+// --- values ------------------------------------------------------------------------------
+
+Value Recordset::value(int field) const
+{
+    if (field < 0 || field >= fieldCount())
+        throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1. mező.").arg(field));
+    if (mode_ != EditMode::None) return buffer_[size_t(field)];
+    requireCurrent();
+    return rowAt(pos_).values[size_t(field)];
+}
+
+Value Recordset::value(const QString& field) const
+{
+    const int i = fieldIndex(field);
+    if (i < 0) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 mező.").arg(field));
+    return value(i);
+}
+
+void Recordset::setValue(int field, const Value& v)
+{
+    if (mode_ == EditMode::None)
+        throw DbError(ErrorKind::Other, QStringLiteral("A rekord nincs szerkesztés alatt (Edit vagy AddNew hiányzik)."));
+    if (field < 0 || field >= fieldCount())
+        throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1. mező.").arg(field));
+    const FieldDef& f = fields_[size_t(field)];
+    if (f.type == FieldType::Counter)
+        throw DbError(ErrorKind::Other, QStringLiteral("A(z) %1 mező számláló, nem írható.").arg(f.name));
+    buffer_[size_t(field)] = coerce(f, v);
+    changed_[size_t(field)] = true;
+}
+
+void Recordset::setValue(const QString& field, const Value& v)
+{
+    const int i = fieldIndex(field);
+    if (i < 0) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 mező.").arg(field));
+    setValue(i, v);
+}
+
+bool Recordset::isChanged(int field) const
+{
+    return mode_ != EditMode::None && field >= 0 && field < fieldCount() && changed_[size_t(field)];
+}
+
+Value Recordset::valueAt(int row, int field) const
+{
+    if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount()) return Value::null();
+    if (mode_ != EditMode::None && row == pos_ && !currentDeleted_ && mode_ == EditMode::Edit) return buffer_[size_t(field)];
+    return rowAt(row).values[size_t(field)];
+}
+
+bool Recordset::isDeletedAt(int row) const
+{
+    if (row < 0 || row >= recordCount()) return true;
+    return rowAt(row).deleted;
+}
+
+// --- editing -----------------------------------------------------------------------------
+
+void Recordset::releaseLock()
+{
+    if (!holdsLock_) return;
+    db_->locksFor(lockFilePath_).unlockRow(table_, editRowid_, this);
+    holdsLock_ = false;
+}
+
+void Recordset::edit()
+{
+    if (!keyset_) throw DbError(ErrorKind::CannotSave, QStringLiteral("Ez az adathalmaz csak olvasható."));
+    requireCurrent();
+    if (mode_ != EditMode::None) cancelUpdate();
+    test_hooks::check(test_hooks::Operation::Edit, table_);
+    const qint64 id = ids_[size_t(pos_)];
+    if (!db_->locksFor(lockFilePath_).lockRow(table_, id, this))
+        throw DbError(ErrorKind::Locked, QStringLiteral("Az adatot egy másik felhasználó zárolta."));
+    holdsLock_ = true;
+    editRowid_ = id;
+    // What the row holds now, not what was read earlier: another workstation may have saved it.
+    Row fresh = fetchRow(id);
+    if (fresh.deleted) {
+        releaseLock();
+        cache_.erase(id);
+        throw DbError(ErrorKind::NoCurrentRecord, QStringLiteral("A rekordot közben egy másik felhasználó törölte."));
+    }
+    cache_[id] = fresh;
+    buffer_ = fresh.values;
+    changed_.assign(fields_.size(), false);
+    mode_ = EditMode::Edit;
+}
+
+void Recordset::addNew()
+{
+    if (!keyset_) throw DbError(ErrorKind::CannotSave, QStringLiteral("Ez az adathalmaz csak olvasható."));
+    if (mode_ != EditMode::None) cancelUpdate();
+    test_hooks::check(test_hooks::Operation::AddNew, table_);
+    buffer_.clear();
+    for (const FieldDef& f : fields_) {
+        if (f.defaultToday) buffer_.push_back(Value(QDate::currentDate()));
+        else if (!f.defaultValue.isNullOrEmpty()) buffer_.push_back(f.defaultValue);
+        else buffer_.push_back(Value::null());
+    }
+    changed_.assign(fields_.size(), false);
+    mode_ = EditMode::Add;
+}
+
+void Recordset::update()
+{
+    if (mode_ == EditMode::None)
+        throw DbError(ErrorKind::Other, QStringLiteral("A rekord nincs szerkesztés alatt (Edit vagy AddNew hiányzik)."));
+    test_hooks::check(test_hooks::Operation::Update, table_);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const FieldDef& f = fields_[i];
+        if (changed_[i] && f.maxLength() > 0 && buffer_[i].isText() && buffer_[i].asText().size() > f.maxLength())
+            throw DbError(ErrorKind::FieldTooSmall,
+                          QStringLiteral("A(z) %1 mező legfeljebb %2 karaktert fogad.").arg(f.name).arg(f.maxLength()));
+    }
+    Connection& conn = db_->connection();
+    QStringList cols;
+    Params values;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (changed_[i]) {
+            cols << jet::quoteIdent(columnNames_[i]);
+            values.push_back(buffer_[i]);
+        }
+    auto run = [&](const QString& sql, const Params& p) {
+        try {
+            int changed = 0;
+            db_->transaction([&] { changed = conn.exec(sql, p); });
+            return changed;
+        } catch (const DbError& e) {
+            // A busy file on saving is "cannot save now", which the windows report as such.
+            if (e.kind() == ErrorKind::Locked) throw DbError(ErrorKind::CannotSave, e.message());
+            throw;
+        }
+    };
+    if (mode_ == EditMode::Edit) {
+        if (!cols.isEmpty()) {
+            QStringList sets;
+            for (const QString& c : cols) sets << c + QStringLiteral(" = ?");
+            values.push_back(Value(std::int64_t(editRowid_)));
+            const int n = run(QStringLiteral("UPDATE ") + qualifiedTable() + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+                                  QStringLiteral(" WHERE rowid = ?"),
+                              values);
+            cache_.erase(editRowid_);
+            if (n == 0) {
+                releaseLock();
+                mode_ = EditMode::None;
+                throw DbError(ErrorKind::NoCurrentRecord, QStringLiteral("A rekordot közben egy másik felhasználó törölte."));
+            }
+        }
+        lastModified_ = Bookmark{lockKeyTable(), editRowid_};
+        releaseLock();
+        mode_ = EditMode::None;
+        const int row = pos_;
+        const auto obs = observers_;
+        for (Observer* o : obs) o->recordsetRowChanged(*this, row);
+        return;
+    }
+    // Add
+    QString sql;
+    if (cols.isEmpty()) {
+        sql = QStringLiteral("INSERT INTO ") + qualifiedTable() + QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+        sql = QStringLiteral("INSERT INTO ") + qualifiedTable() + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
+              QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    run(sql, values);
+    const qint64 id = sqlite3_last_insert_rowid(conn.db());
+    ids_.push_back(id);
+    lastModified_ = Bookmark{lockKeyTable(), id};
+    mode_ = EditMode::None;
+    if (recordCount() == 1) pos_ = 0;
+    notifyReset();
+}
+
+void Recordset::cancelUpdate()
+{
+    releaseLock();
+    mode_ = EditMode::None;
+    buffer_.clear();
+    changed_.clear();
+}
+
+void Recordset::deleteCurrent()
+{
+    if (!keyset_) throw DbError(ErrorKind::CannotSave, QStringLiteral("Ez az adathalmaz csak olvasható."));
+    requireCurrent();
+    if (mode_ != EditMode::None) cancelUpdate();
+    test_hooks::check(test_hooks::Operation::Delete, table_);
+    const qint64 id = ids_[size_t(pos_)];
+    if (!db_->locksFor(lockFilePath_).lockRow(table_, id, this))
+        throw DbError(ErrorKind::Locked, QStringLiteral("Az adatot egy másik felhasználó zárolta."));
+    holdsLock_ = true;
+    editRowid_ = id;
+    try {
+        db_->transaction([&] {
+            db_->connection().exec(QStringLiteral("DELETE FROM ") + qualifiedTable() + QStringLiteral(" WHERE rowid = ?"),
+                                   {Value(std::int64_t(id))});
+        });
+    } catch (...) {
+        releaseLock();
+        throw;
+    }
+    releaseLock();
+    cache_.erase(id);
+    ids_.erase(ids_.begin() + pos_);
+    currentDeleted_ = true;
+    notifyReset();
+}
+
+// --- finding -----------------------------------------------------------------------------
+
+QString Recordset::whereSql(const Criteria& c, Params& out) const
+{
+    QStringList parts;
+    for (const Criterion& cr : c) {
+        const int fi = fieldIndex(cr.field);
+        if (fi < 0) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 mező.").arg(cr.field));
+        parts << jet::quoteIdent(columnNames_[size_t(fi)]) + opSql(cr.op);
+        if (cr.op == Compare::IsNull || cr.op == Compare::IsNotNull) continue;
+        if (cr.op == Compare::Like) out.push_back(Value(cr.value.asText()));
+        else out.push_back(coerce(fields_[size_t(fi)], cr.value));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+bool Recordset::snapshotMatches(int row, const Criteria& c) const
+{
+    for (const Criterion& cr : c) {
+        const int fi = fieldIndex(cr.field);
+        if (fi < 0) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 mező.").arg(cr.field));
+        const Value& v = rows_[size_t(row)].values[size_t(fi)];
+        switch (cr.op) {
+        case Compare::IsNull:
+            if (!v.isNull()) return false;
+            continue;
+        case Compare::IsNotNull:
+            if (v.isNull()) return false;
+            continue;
+        case Compare::Like:
+            if (v.isNull() || !jetLike(v.asText(), cr.value.asText())) return false;
+            continue;
+        default:
+            break;
+        }
+        if (v.isNullOrEmpty() || cr.value.isNullOrEmpty()) return false;
+        const int cmp = compareValues(v, cr.value);
+        bool ok = false;
+        switch (cr.op) {
+        case Compare::Equal: ok = cmp == 0; break;
+        case Compare::NotEqual: ok = cmp != 0; break;
+        case Compare::Less: ok = cmp < 0; break;
+        case Compare::LessEqual: ok = cmp <= 0; break;
+        case Compare::Greater: ok = cmp > 0; break;
+        case Compare::GreaterEqual: ok = cmp >= 0; break;
+        default: break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::vector<int> Recordset::matchingRows(const Criteria& c) const
+{
+    std::vector<int> out;
+    if (!keyset_) {
+        for (int i = 0; i < recordCount(); ++i)
+            if (snapshotMatches(i, c)) out.push_back(i);
+        return out;
+    }
+    Params p = params_;
+    QString sql = QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ");
+    if (!where_.isEmpty()) sql += QLatin1Char('(') + where_ + QStringLiteral(") AND ");
+    Params cp;
+    const QString crit = whereSql(c, cp);
+    sql += crit.isEmpty() ? QStringLiteral("1") : crit;
+    // The statement's own parameters come first, then the criterion's.
+    p.insert(p.end(), cp.begin(), cp.end());
+    Connection& conn = db_->connection();
+    sqlite3_stmt* st = conn.prepare(sql);
+    bindParams(st, p);
+    std::unordered_set<qint64> hits;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) hits.insert(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+    for (int i = 0; i < int(ids_.size()); ++i)
+        if (hits.count(ids_[size_t(i)])) out.push_back(i);
+    return out;
+}
+
+bool Recordset::findFrom(const Criteria& c, int start, int step)
+{
+    const std::vector<int> rows = matchingRows(c);
+    int found = -1;
+    if (step > 0) {
+        auto it = std::lower_bound(rows.begin(), rows.end(), start);
+        if (it != rows.end()) found = *it;
+    } else {
+        auto it = std::upper_bound(rows.begin(), rows.end(), start);
+        if (it != rows.begin()) found = *(it - 1);
+    }
+    noMatch_ = found < 0;
+    if (found >= 0) moveTo(found);
+    return found >= 0;
+}
+
+bool Recordset::findFirst(const Criteria& c) { return findFrom(c, 0, +1); }
+bool Recordset::findLast(const Criteria& c) { return findFrom(c, recordCount() - 1, -1); }
+bool Recordset::findNext(const Criteria& c) { return findFrom(c, currentDeleted_ ? pos_ : pos_ + 1, +1); }
+bool Recordset::findPrevious(const Criteria& c) { return findFrom(c, pos_ - 1, -1); }
+
+// --- re-reading --------------------------------------------------------------------------
+
+void Recordset::requery()
+{
+    notifyWillMove();
+    load();
+    notifyReset();
+}
+
+void Recordset::requery(const QString& source, const Params& params)
+{
+    notifyWillMove();
+    source_ = source;
+    params_ = params;
+    load();
+    notifyReset();
+}
+
+void Recordset::refresh()
+{
+    cache_.clear();
+    notifyReset();
+}
+
+void Recordset::sortBy(const QString& field, bool descending)
+{
+    const int fi = fieldIndex(field);
+    if (fi < 0) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 mező.").arg(field));
+    notifyWillMove();
+    if (mode_ != EditMode::None) cancelUpdate();
+    if (keyset_) {
+        orderBy_ = jet::quoteIdent(columnNames_[size_t(fi)]) + (descending ? QStringLiteral(" DESC") : QString());
+        reloadKeyset();
+    } else {
+        std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
+            const Value& x = a.values[size_t(fi)];
+            const Value& y = b.values[size_t(fi)];
+            // Null sorts first, as in the files.
+            int cmp = x.isNullOrEmpty() ? (y.isNullOrEmpty() ? 0 : -1) : (y.isNullOrEmpty() ? 1 : compareValues(x, y));
+            return descending ? cmp > 0 : cmp < 0;
+        });
+    }
+    pos_ = 0;
+    currentDeleted_ = false;
+    notifyReset();
+}
+
+void Recordset::setSort(const QString& orderBy)
+{
+    notifyWillMove();
+    if (mode_ != EditMode::None) cancelUpdate();
+    Connection& conn = db_->connection();
+    if (keyset_) {
+        orderBy_ = orderBy.trimmed().isEmpty() ? QString() : conn.translate(orderBy, schema_);
+        reloadKeyset();
+        pos_ = 0;
+        currentDeleted_ = false;
+    } else {
+        const QString base = source_;
+        source_ = QStringLiteral("SELECT * FROM (") + base + QStringLiteral(") ORDER BY ") + orderBy;
+        load();
+        source_ = base;
+    }
+    notifyReset();
+}
+
+void Recordset::close()
+{
+    releaseLock();
+    mode_ = EditMode::None;
+    open_ = false;
+    ids_.clear();
+    rows_.clear();
+    cache_.clear();
+}
+
+void Recordset::addObserver(Observer* o)
+{
+    if (std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+}
+
+void Recordset::removeObserver(Observer* o)
+{
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+} // namespace engine

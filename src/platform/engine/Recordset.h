@@ -1,0 +1,182 @@
+#pragma once
+// A recordset over a table or a statement, with the navigation, editing and finding that
+// the windows were written against.
+//
+// An updatable recordset is a keyset: the row ids in the recordset's order are read when it
+// opens, the rows themselves when they are looked at. Opening a table of 100,000 rows and
+// moving to its last row therefore reads 100,000 ids and one row. Rows that others add
+// appear at the next requery; changes others save appear when a row is read again (refresh).
+
+#include "Database.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like, IsNull, IsNotNull };
+
+// One condition on one field. A Like value keeps the meaning of `*` (any run of characters)
+// and `?` (one character); every other character stands for itself, letter case ignored.
+struct Criterion {
+    QString field;
+    Compare op = Compare::Equal;
+    Value value;
+};
+using Criteria = std::vector<Criterion>;   // all must hold
+
+struct Bookmark {
+    QString table;      // file and table the row belongs to
+    qint64 rowid = 0;
+    bool valid() const { return !table.isEmpty(); }
+    bool operator==(const Bookmark&) const = default;
+};
+
+enum class EditMode { None, Edit, Add };
+
+class Recordset {
+public:
+    // Told about moves and re-reads, so that bound controls and grids can follow.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        virtual void recordsetWillMove(Recordset&) {}   // bound controls write their changes
+        virtual void recordsetMoved(Recordset&) {}      // bound controls show the new row
+        virtual void recordsetReset(Recordset&) {}      // requery, sort, rows added or deleted
+        virtual void recordsetRowChanged(Recordset&, int /*row*/) {}
+    };
+
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    Database& database() const { return *db_; }
+    const QString& source() const { return source_; }
+    bool updatable() const { return keyset_; }
+    QString tableName() const { return table_; }  // the table of an updatable recordset
+
+    // --- fields ------------------------------------------------------------------------
+    int fieldCount() const { return int(fields_.size()); }
+    const FieldDef& field(int i) const { return fields_.at(size_t(i)); }
+    const std::vector<FieldDef>& fields() const { return fields_; }
+    int fieldIndex(const QString& name) const;     // letter case ignored; -1 when missing
+
+    // --- position ----------------------------------------------------------------------
+    int recordCount() const;
+    int absolutePosition() const;                  // -1 at BOF or EOF
+    void setAbsolutePosition(int row);
+    bool bof() const { return pos_ < 0 || recordCount() == 0; }
+    bool eof() const { return pos_ >= recordCount() || recordCount() == 0; }
+    bool hasCurrent() const { return !bof() && !eof() && !currentDeleted_; }
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    Bookmark bookmark() const;                     // throws NoCurrentRecord
+    void setBookmark(const Bookmark& b);           // throws NotFound for a row not in the set
+    Bookmark lastModified() const { return lastModified_; }
+
+    // --- values ------------------------------------------------------------------------
+    // The current row, or the edit buffer while editing or adding.
+    Value value(int field) const;
+    Value value(const QString& field) const;
+    void setValue(int field, const Value& v);      // only while editing or adding
+    void setValue(const QString& field, const Value& v);
+    bool isChanged(int field) const;
+    // Any row by position, without moving: what grids read.
+    Value valueAt(int row, int field) const;
+    bool isDeletedAt(int row) const;
+
+    // --- editing -----------------------------------------------------------------------
+    EditMode editMode() const { return mode_; }
+    void addNew();
+    void edit();             // takes the row lock; throws Locked when another user holds it
+    void update();           // writes only the changed fields; throws CannotSave/Locked/FieldTooSmall
+    void cancelUpdate();
+    void deleteCurrent();    // the row stays current but deleted until the next move
+
+    // --- finding -----------------------------------------------------------------------
+    bool findFirst(const Criteria& c);
+    bool findLast(const Criteria& c);
+    bool findNext(const Criteria& c);
+    bool findPrevious(const Criteria& c);
+    bool noMatch() const { return noMatch_; }
+    // Positions of every matching row, in recordset order.
+    std::vector<int> matchingRows(const Criteria& c) const;
+
+    // --- re-reading --------------------------------------------------------------------
+    void requery();                                          // same source
+    void requery(const QString& source, const Params& params = {});
+    void refresh();                                          // forget cached rows
+    // Re-opens the same rows ordered by the field (a second call may reverse it).
+    void sortBy(const QString& field, bool descending = false);
+    // Re-opens ordered by a list of the original dialect ("Sorszám, Azonosító DESC").
+    void setSort(const QString& orderBy);
+    void close();
+    bool isOpen() const { return open_; }
+
+    void addObserver(Observer* o);
+    void removeObserver(Observer* o);
+
+private:
+    friend class Database;
+    Recordset(std::shared_ptr<Database> db, const QString& source, const Params& params, OpenMode mode);
+
+    struct Row {
+        std::vector<Value> values;
+        bool deleted = false;
+    };
+    void load();
+    void reloadKeyset();
+    const Row& rowAt(int row) const;
+    Row fetchRow(qint64 rowid) const;
+    void requireCurrent() const;
+    void notifyWillMove();
+    void notifyMoved();
+    void notifyReset();
+    void moveTo(int row);
+    QString qualifiedTable() const;
+    QString whereSql(const Criteria& c, Params& out) const;
+    bool findFrom(const Criteria& c, int start, int step);
+    bool snapshotMatches(int row, const Criteria& c) const;
+    QString lockKeyTable() const;
+    void releaseLock();
+
+    std::shared_ptr<Database> db_;
+    QString source_;
+    Params params_;
+    OpenMode openMode_;
+    bool open_ = false;
+    bool keyset_ = false;
+
+    // Updatable recordsets: the table, select list, filter and order of the source.
+    QString table_;           // exact name of the table (or attached table) in this file
+    QString schema_;          // schema of the table on the connection ("main" or an attachment)
+    QString lockFilePath_;    // the file that really holds the rows (the link's source)
+    QString selectList_;      // SQLite text
+    QString where_;           // SQLite text, with `?` bound from params_
+    QString orderBy_;         // SQLite text
+    std::vector<QString> columnNames_;  // table column of each field
+    std::vector<qint64> ids_;
+    mutable std::unordered_map<qint64, Row> cache_;
+
+    // Snapshots: the rows themselves.
+    std::vector<Row> rows_;
+
+    std::vector<FieldDef> fields_;
+    int pos_ = -1;
+    bool currentDeleted_ = false;
+    EditMode mode_ = EditMode::None;
+    std::vector<Value> buffer_;
+    std::vector<bool> changed_;
+    qint64 editRowid_ = 0;
+    bool holdsLock_ = false;
+    bool noMatch_ = false;
+    Bookmark lastModified_;
+    std::vector<Observer*> observers_;
+};
+
+} // namespace engine

@@ -1,0 +1,63 @@
+// Attached tables: a definition in one file that reads a table of another file.
+#include "Database.h"
+#include "Recordset.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+class Links : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        master = Database::create(folder.file("betarol.mdb"));
+        master->createTable("Cikkszám", {{"cikkszám", FieldType::Text, 30}, {"MENNYISEG", FieldType::Double}});
+        master->execute("INSERT INTO Cikkszám (cikkszám, MENNYISEG) VALUES ('C1', 4)");
+        main = Database::create(folder.file("vixrakt.kmx"));
+        main->createTable("BEVET", {{"Cikkszám", FieldType::Text, 30}, {"MENNYISEG", FieldType::Double}});
+    }
+    QString connect() const { return ";DATABASE=" + master->path(); }
+    TempFolder folder;
+    std::shared_ptr<Database> master, main;
+};
+} // namespace
+
+TEST_F(Links, ALinkReadsAndWritesTheSourceTable)
+{
+    main->createLink("Cikkszám", "Cikkszám", connect());
+    auto def = main->tableDef("cikkszám");
+    ASSERT_TRUE(def);
+    EXPECT_TRUE(def->isLink());
+    EXPECT_EQ(def->connect, connect());
+    EXPECT_EQ(def->fields.size(), 2u);
+    auto rs = main->openRecordset("select * from Cikkszám where MENNYISEG > 0");
+    ASSERT_TRUE(rs->updatable());
+    rs->edit();
+    rs->setValue("MENNYISEG", 9);
+    rs->update();
+    EXPECT_DOUBLE_EQ(master->scalar("select MENNYISEG from Cikkszám").asDouble(), 9.0);
+    // A table named like a link's column stays a column in a statement.
+    main->execute("INSERT INTO BEVET (Cikkszám, MENNYISEG) VALUES ('C1', 2)");
+    EXPECT_EQ(main->scalar("select count(*) from BEVET b, Cikkszám c where b.Cikkszám = c.cikkszám").asInt(), 1);
+    // The maintenance tool lists it with its source.
+    int links = 0;
+    for (const TableInfo& t : main->tableDefs()) links += t.isLink();
+    EXPECT_EQ(links, 1);
+}
+
+TEST_F(Links, AMissingSourceIsRefusedAndLeavesTheDefinitionsAsTheyWere)
+{
+    main->createLink("Cikkszám", "Cikkszám", connect());
+    EXPECT_THROW(main->createLink("Címzett", "Címzett", ";DATABASE=" + folder.file("kitarol.mdb")), DbError);
+    EXPECT_THROW(main->createLink("Bettorzs", "Bettorzs", connect()), DbError);
+    EXPECT_THROW(main->createLink("CIKKSZÁM", "Cikkszám", connect()), DbError);   // exists already
+    EXPECT_THROW(main->createLink("BEVET", "Cikkszám", connect()), DbError);      // a table of the file
+    EXPECT_FALSE(main->hasTable("Címzett"));
+    EXPECT_TRUE(main->hasTable("Cikkszám"));
+    main->deleteTableDef("cikkszám");
+    EXPECT_FALSE(main->hasTable("Cikkszám"));
+    EXPECT_TRUE(master->hasTable("Cikkszám"));
+}

@@ -1,0 +1,208 @@
+#include "Database.h"
+#include "Recordset.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+class RecordsetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = Database::create(folder.file("betarol.mdb"));
+        db->createTable("Cikkszám", {{"cikkszám", FieldType::Text, 30},
+                                     {"megnevezés", FieldType::Text, 100},
+                                     {"MENNYISEG", FieldType::Double},
+                                     {"hiba", FieldType::Long},
+                                     {"GARANCIALE", FieldType::DateTime},
+                                     {"BeépülöAnyag", FieldType::YesNo}});
+        add("C1", "Csavar M8", 10);
+        add("C2", "Éjjeli lámpa", 3);
+        add("C3", "anya M8", 7);
+        add("C4", "Őrölt kávé", 1);
+    }
+    void add(const QString& no, const QString& name, double qty)
+    {
+        auto rs = db->openRecordset("Cikkszám");
+        rs->addNew();
+        rs->setValue("cikkszám", no);
+        rs->setValue("megnevezés", name);
+        rs->setValue("MENNYISEG", qty);
+        rs->update();
+    }
+    static QStringList names(Recordset& rs)
+    {
+        QStringList out;
+        for (int i = 0; i < rs.recordCount(); ++i) out << rs.valueAt(i, rs.fieldIndex("megnevezés")).asText();
+        return out;
+    }
+    TempFolder folder;
+    std::shared_ptr<Database> db;
+};
+
+} // namespace
+
+TEST_F(RecordsetTest, NavigationStandsBeforeTheFirstAndPastTheLastRow)
+{
+    auto rs = db->openRecordset("select * from Cikkszám order by megnevezés");
+    ASSERT_TRUE(rs->updatable());
+    EXPECT_EQ(rs->recordCount(), 4);
+    EXPECT_EQ(rs->value("megnevezés").asText(), "anya M8");
+    rs->moveLast();
+    EXPECT_EQ(rs->value("megnevezés").asText(), QString::fromUtf8("Őrölt kávé"));
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+    EXPECT_FALSE(rs->hasCurrent());
+    EXPECT_THROW(rs->value(0), DbError);
+    EXPECT_THROW(rs->moveNext(), DbError);
+    rs->movePrevious();
+    EXPECT_EQ(rs->absolutePosition(), 3);
+    rs->moveFirst();
+    rs->movePrevious();
+    EXPECT_TRUE(rs->bof());
+
+    auto empty = db->openRecordset("select * from Cikkszám where cikkszám = 'nincs'");
+    EXPECT_TRUE(empty->bof());
+    EXPECT_TRUE(empty->eof());
+    EXPECT_EQ(empty->recordCount(), 0);
+}
+
+TEST_F(RecordsetTest, UpdateWritesOnlyTheChangedFields)
+{
+    auto mine = db->openRecordset("Cikkszám");
+    auto other = Database::openIsolated(db->path());
+    mine->edit();
+    mine->setValue("megnevezés", "Csavar M10");
+    EXPECT_TRUE(mine->isChanged(mine->fieldIndex("megnevezés")));
+    EXPECT_FALSE(mine->isChanged(mine->fieldIndex("MENNYISEG")));
+    // Meanwhile a receipt on another workstation adds to the stock of the same article.
+    other->execute("UPDATE Cikkszám SET MENNYISEG = MENNYISEG + 5 WHERE cikkszám = 'C1'");
+    mine->update();
+    auto check = db->openRecordset("select * from Cikkszám where cikkszám = 'C1'");
+    EXPECT_EQ(check->value("megnevezés").asText(), "Csavar M10");
+    EXPECT_DOUBLE_EQ(check->value("MENNYISEG").asDouble(), 15.0);
+}
+
+TEST_F(RecordsetTest, ValuesKeepTheirKindAndTakeTheFieldsType)
+{
+    auto rs = db->openRecordset("Cikkszám");
+    rs->edit();
+    rs->setValue("MENNYISEG", "12,5");          // a text box's Hungarian number
+    rs->setValue("hiba", Value());               // the empty value is stored as Null
+    rs->setValue("GARANCIALE", QDate(2024, 3, 15));
+    rs->setValue("BeépülöAnyag", true);
+    rs->update();
+    rs->requery();
+    EXPECT_EQ(rs->value("MENNYISEG").kind(), ValueKind::Double);
+    EXPECT_DOUBLE_EQ(rs->value("MENNYISEG").asDouble(), 12.5);
+    EXPECT_TRUE(rs->value("hiba").isNull());
+    EXPECT_EQ(rs->value("GARANCIALE").asDateTime().date(), QDate(2024, 3, 15));
+    EXPECT_EQ(rs->value("BeépülöAnyag").kind(), ValueKind::Bool);
+    EXPECT_TRUE(rs->value("BeépülöAnyag").asBool());
+    EXPECT_TRUE(rs->value("megnevezés").isText());
+
+    rs->edit();
+    EXPECT_THROW(rs->setValue("MENNYISEG", "tizenkettő"), DbError);
+    rs->setValue("cikkszám", QString(31, 'x'));   // wider than the column
+    try {
+        rs->update();
+        FAIL() << "a text wider than its column was saved";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::FieldTooSmall);
+    }
+    EXPECT_EQ(rs->editMode(), EditMode::Edit);     // the typed values stay for the user to correct
+    rs->cancelUpdate();
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C1");
+}
+
+TEST_F(RecordsetTest, AddedRowsAppearAtTheEndAndDeletedRowsStayCurrentUntilTheNextMove)
+{
+    auto rs = db->openRecordset("select * from Cikkszám order by megnevezés");
+    rs->addNew();
+    rs->setValue("megnevezés", "Alátét");
+    rs->update();
+    EXPECT_EQ(rs->recordCount(), 5);
+    EXPECT_EQ(names(*rs).last(), QString::fromUtf8("Alátét"));
+    rs->setBookmark(rs->lastModified());
+    EXPECT_EQ(rs->absolutePosition(), 4);
+
+    rs->setAbsolutePosition(1);   // Csavar M8
+    rs->deleteCurrent();
+    EXPECT_FALSE(rs->hasCurrent());
+    EXPECT_THROW(rs->value(0), DbError);
+    rs->moveNext();
+    EXPECT_EQ(rs->value("megnevezés").asText(), QString::fromUtf8("Éjjeli lámpa"));
+    EXPECT_EQ(db->recordCount("Cikkszám"), 4);
+    rs->requery();
+    EXPECT_EQ(names(*rs), (QStringList{"Alátét", "anya M8", "Éjjeli lámpa", "Őrölt kávé"}));
+}
+
+TEST_F(RecordsetTest, BookmarksHoldAcrossRecordsetsOfOneTable)
+{
+    auto a = db->openRecordset("Cikkszám");
+    a->setAbsolutePosition(2);
+    const Bookmark b = a->bookmark();
+    auto other = db->openRecordset("select * from Cikkszám order by megnevezés desc");
+    other->setBookmark(b);
+    EXPECT_EQ(other->value("cikkszám").asText(), "C3");
+    auto snapshot = db->openRecordset("select cikkszám, count(*) as n from Cikkszám group by cikkszám");
+    EXPECT_THROW(snapshot->setBookmark(b), DbError);
+}
+
+TEST_F(RecordsetTest, FindingMovesOnlyOnAMatch)
+{
+    auto rs = db->openRecordset("Cikkszám");
+    const Criteria m8{{"megnevezés", Compare::Like, Value("*m8")}};
+    EXPECT_TRUE(rs->findFirst(m8));
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C1");
+    EXPECT_TRUE(rs->findNext(m8));
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C3");
+    EXPECT_FALSE(rs->findNext(m8));
+    EXPECT_TRUE(rs->noMatch());
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C3");   // the position is kept
+    EXPECT_TRUE(rs->findPrevious(m8));
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C1");
+    EXPECT_TRUE(rs->findLast({{"MENNYISEG", Compare::Greater, Value(2)}}));
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C3");
+    // Hungarian letters in either case; a typed search text is matched literally.
+    EXPECT_TRUE(rs->findFirst({{"megnevezés", Compare::Like, Value(QString::fromUtf8("é*"))}}));
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C2");
+    EXPECT_TRUE(rs->findFirst({{"megnevezés", Compare::Equal, Value(QString::fromUtf8("ŐRÖLT KÁVÉ"))}}));
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C4");
+    for (const char* typed : {"'", "\"", "%", "[", "x' or '1'='1", "[a-z]*"})
+        EXPECT_FALSE(rs->findFirst({{"megnevezés", Compare::Like, Value(QString::fromUtf8(typed) + "*")}})) << typed;
+    // The same on a read-only snapshot.
+    auto snap = db->openRecordset("select megnevezés, MENNYISEG * 2 as dupla from Cikkszám");
+    ASSERT_FALSE(snap->updatable());
+    EXPECT_TRUE(snap->findFirst({{"megnevezés", Compare::Like, Value(QString::fromUtf8("ő*"))}}));
+    EXPECT_DOUBLE_EQ(snap->value("dupla").asDouble(), 2.0);
+    EXPECT_THROW(snap->edit(), DbError);
+}
+
+TEST_F(RecordsetTest, SortAndRequeryReopenTheRows)
+{
+    auto rs = db->openRecordset("Cikkszám");
+    rs->sortBy("megnevezés");
+    EXPECT_EQ(names(*rs), (QStringList{"anya M8", "Csavar M8", "Éjjeli lámpa", "Őrölt kávé"}));
+    rs->sortBy("megnevezés", true);
+    EXPECT_EQ(names(*rs).first(), QString::fromUtf8("Őrölt kávé"));
+    rs->sortBy("MENNYISEG");
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C4");
+    rs->requery("select * from Cikkszám where MENNYISEG > ? order by cikkszám", {Value(5)});
+    EXPECT_EQ(rs->recordCount(), 2);
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C1");
+    // Rows another workstation adds appear at the requery.
+    Database::openIsolated(db->path())->execute("INSERT INTO Cikkszám (cikkszám, MENNYISEG) VALUES ('C9', 99)");
+    EXPECT_EQ(rs->recordCount(), 2);
+    rs->requery();
+    EXPECT_EQ(rs->recordCount(), 3);
+
+    auto snap = db->openRecordset("select megnevezés, MENNYISEG from Cikkszám where MENNYISEG < 50");
+    snap->sortBy("megnevezés");
+    EXPECT_EQ(snap->value(0).asText(), "anya M8");
+    snap->setSort("MENNYISEG DESC");
+    EXPECT_EQ(snap->value(0).asText(), "Csavar M8");
+}
