@@ -277,7 +277,7 @@ void Database::createTable(const QString& name, const std::vector<FieldDef>& fie
     conn_->schemaChanged();
 }
 
-void Database::createLink(const QString& name, const QString& sourceTable, const QString& connect)
+void Database::createLink(const QString& name, const QString& sourceTable, const QString& connect, bool replace)
 {
     const QString sourcePath = Connection::pathFromConnect(connect);
     // The source is proven first: a missing file or table leaves every definition as it was.
@@ -295,8 +295,10 @@ void Database::createLink(const QString& name, const QString& sourceTable, const
     transaction([&] {
         conn_->execPlain("CREATE TABLE IF NOT EXISTS engine_links (name TEXT PRIMARY KEY, source_table TEXT, connect TEXT)");
         conn_->schemaChanged();
-        if (auto old = conn_->link(name))
-            throw DbError(ErrorKind::Other, QStringLiteral("Már létezik %1 nevű csatolt tábla.").arg(old->name));
+        if (auto old = conn_->link(name)) {
+            if (!replace) throw DbError(ErrorKind::Other, QStringLiteral("Már létezik %1 nevű csatolt tábla.").arg(old->name));
+            conn_->exec(QStringLiteral("DELETE FROM engine_links WHERE name = ?"), {Value(old->name)});
+        }
         conn_->exec(QStringLiteral("INSERT INTO engine_links (name, source_table, connect) VALUES (?, ?, ?)"),
                     {Value(name), Value(sourceTable), Value(connect)});
     });

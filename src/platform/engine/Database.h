@@ -96,8 +96,10 @@ public:
     qint64 recordCount(const QString& table);
     void createTable(const QString& name, const std::vector<FieldDef>& fields);
     // An attached table: a definition that reads sourceTable of the file named in connect
-    // (";DATABASE=" + path). The source is checked now: a missing file or table throws.
-    void createLink(const QString& name, const QString& sourceTable, const QString& connect);
+    // (";DATABASE=" + path). The source is checked first: a missing file or table throws and
+    // leaves every definition as it was. With replace, an attached table of that name is
+    // swapped for the new one in the same step (a table of the file itself never is).
+    void createLink(const QString& name, const QString& sourceTable, const QString& connect, bool replace = false);
     void deleteTableDef(const QString& name);           // a table or an attached table
 
     // Schema name under which the file at path is attached to this connection.
