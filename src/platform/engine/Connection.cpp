@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <cstdio>
 #include <map>
 
 namespace engine {
@@ -214,10 +215,31 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v)
     case ValueKind::Bool: sqlite3_bind_int(st, index, v.asBool() ? -1 : 0); break;
     case ValueKind::Int: sqlite3_bind_int64(st, index, v.asInt()); break;
     case ValueKind::Double: sqlite3_bind_double(st, index, v.asDouble()); break;
-    case ValueKind::Text:
-    case ValueKind::Date: {
-        const QByteArray u = v.asText().toUtf8();
+    case ValueKind::Text: {
+        const QByteArray u = v.textRef().toUtf8();
         sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case ValueKind::Date: {
+        // ISO text, written by hand: this runs for every date of every saved row.
+        const QDateTime dt = v.asDateTime();
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        char buf[20];
+        auto two = [](char* p, int x) { p[0] = char('0' + x / 10 % 10); p[1] = char('0' + x % 10); };
+        int n = 0;
+        if (d != Value::dayZero()) {
+            const int y = d.year();
+            buf[0] = char('0' + y / 1000 % 10); buf[1] = char('0' + y / 100 % 10);
+            two(buf + 2, y % 100); buf[4] = '-'; two(buf + 5, d.month()); buf[7] = '-'; two(buf + 8, d.day());
+            n = 10;
+        }
+        if (d == Value::dayZero() || t != QTime(0, 0)) {
+            if (n) buf[n++] = ' ';
+            two(buf + n, t.hour()); buf[n + 2] = ':'; two(buf + n + 3, t.minute()); buf[n + 5] = ':'; two(buf + n + 6, t.second());
+            n += 8;
+        }
+        sqlite3_bind_text(st, index, buf, n, SQLITE_TRANSIENT);
         break;
     }
     }
@@ -406,17 +428,34 @@ sqlite3_stmt* Connection::prepare(const QString& sqliteSql)
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
-    if (stmts_.size() > 200) {
+    if (stmts_.size() > 500) {
         for (sqlite3_stmt* old : std::as_const(stmts_)) sqlite3_finalize(old);
         stmts_.clear();
+        ++generation_;
     }
     stmts_.insert(sqliteSql, st);
     return st;
 }
 
+sqlite3_stmt* Connection::prepareCached(const QString& sqliteSql, sqlite3_stmt*& cached, int& generation)
+{
+    if (cached && generation == generation_) {
+        sqlite3_reset(cached);
+        sqlite3_clear_bindings(cached);
+        return cached;
+    }
+    cached = prepare(sqliteSql);
+    generation = generation_;
+    return cached;
+}
+
 int Connection::exec(const QString& sqliteSql, const Params& params)
 {
-    sqlite3_stmt* st = prepare(sqliteSql);
+    return execPrepared(prepare(sqliteSql), params);
+}
+
+int Connection::execPrepared(sqlite3_stmt* st, const Params& params)
+{
     bindParams(st, params);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}

@@ -38,8 +38,12 @@ public:
 
     // A prepared statement of SQLite text, kept for reuse; reset and unbound when handed out.
     sqlite3_stmt* prepare(const QString& sqliteSql);
+    // The same, for a caller that keeps the statement: prepared again only after the cache
+    // was emptied (generation changed).
+    sqlite3_stmt* prepareCached(const QString& sqliteSql, sqlite3_stmt*& cached, int& generation);
     // Runs SQLite text to completion; returns the number of changed rows.
     int exec(const QString& sqliteSql, const Params& params = {});
+    int execPrepared(sqlite3_stmt* st, const Params& params);
     void execPlain(const char* sql);
 
     // The original dialect for this connection; unqualified table names refer to `schema`.
@@ -79,6 +83,7 @@ private:
     QHash<QString, sqlite3_stmt*> stmts_;
     QHash<QString, QString> attached_;          // canonical path → schema
     int depth_ = 0;
+    int generation_ = 0;
     struct SchemaNames {
         int version = -1;
         QStringList tables;

@@ -29,11 +29,11 @@ Value coerce(const FieldDef& f, const Value& v)
     auto fail = [&]() -> Value {
         throw DbError(ErrorKind::Other, QStringLiteral("Nem megfelelő adattípus a(z) %1 mezőben: %2").arg(f.name, v.asText()));
     };
-    const QLocale loc;
     switch (f.type) {
     case FieldType::Text:
-    case FieldType::Memo:
+    case FieldType::Memo: {
         if (v.isText()) return v;
+        const QLocale loc;
         if (v.kind() == ValueKind::Double) return Value(loc.toString(v.asDouble(), 'g', 15));
         if (v.kind() == ValueKind::Int) return Value(QString::number(v.asInt()));
         if (v.kind() == ValueKind::Bool) return Value(v.asBool() ? QStringLiteral("Igaz") : QStringLiteral("Hamis"));
@@ -43,6 +43,7 @@ Value coerce(const FieldDef& f, const Value& v)
             return Value(loc.toString(v.asDateTime(), QLocale::ShortFormat));
         }
         return v;
+    }
     case FieldType::YesNo:
         if (v.isText()) {
             const QString t = v.asText().trimmed().toLower();
@@ -57,6 +58,7 @@ Value coerce(const FieldDef& f, const Value& v)
     case FieldType::DateTime:
         if (v.isDate()) return v;
         if (v.isText()) {
+            const QLocale loc;
             const QString t = v.asText().trimmed();
             if (t.isEmpty()) return Value::null();
             QDate d = loc.toDate(t, QLocale::ShortFormat);
@@ -78,7 +80,7 @@ Value coerce(const FieldDef& f, const Value& v)
             const QString t = v.asText().trimmed();
             if (t.isEmpty()) return Value::null();
             bool ok = false;
-            d = loc.toDouble(t, &ok);
+            d = QLocale().toDouble(t, &ok);
             if (!ok) d = t.toDouble(&ok);
             if (!ok) return fail();
         } else if (v.isDate()) {
@@ -153,6 +155,8 @@ void Recordset::load()
     rows_.clear();
     ids_.clear();
     fields_.clear();
+    writeSql_.clear();
+    defaults_.clear();
     columnNames_.clear();
     keyset_ = false;
     currentDeleted_ = false;
@@ -174,6 +178,8 @@ void Recordset::load()
         table_ = ref->name;
         schema_ = ref->schema;
         lockFilePath_ = ref->filePath;
+        // Bookmarks name the file and table, so that another recordset of the same table takes them.
+        bookmarkTable_ = canonicalPath(lockFilePath_) + QLatin1Char('|') + foldName(table_);
         const std::vector<FieldDef> cols = conn.columns(ref->schema, ref->name);
         if (simple->columns.isEmpty()) {
             fields_ = cols;
@@ -355,7 +361,7 @@ void Recordset::movePrevious()
 
 QString Recordset::lockKeyTable() const
 {
-    return canonicalPath(lockFilePath_) + QLatin1Char('|') + foldName(table_);
+    return bookmarkTable_;
 }
 
 Bookmark Recordset::bookmark() const
@@ -472,22 +478,30 @@ void Recordset::edit()
 void Recordset::addNew()
 {
     if (!keyset_) throw DbError(ErrorKind::CannotSave, QStringLiteral("Ez az adathalmaz csak olvasható."));
+    if (!observers_.empty() && mode_ == EditMode::None) notifyWillMove();
     if (mode_ != EditMode::None) cancelUpdate();
     test_hooks::check(test_hooks::Operation::AddNew, table_);
-    buffer_.clear();
-    for (const FieldDef& f : fields_) {
-        if (f.defaultToday) buffer_.push_back(Value(QDate::currentDate()));
-        else if (!f.defaultValue.isNullOrEmpty()) buffer_.push_back(f.defaultValue);
-        else buffer_.push_back(Value::null());
+    if (defaults_.size() != fields_.size()) {
+        defaults_.clear();
+        for (const FieldDef& f : fields_)
+            defaults_.push_back(f.defaultValue.isNullOrEmpty() ? Value::null() : f.defaultValue);
     }
+    buffer_ = defaults_;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].defaultToday) buffer_[i] = Value(QDate::currentDate());
     changed_.assign(fields_.size(), false);
     mode_ = EditMode::Add;
+    if (!observers_.empty()) notifyMoved();
 }
 
 void Recordset::update()
 {
     if (mode_ == EditMode::None)
         throw DbError(ErrorKind::Other, QStringLiteral("A rekord nincs szerkesztés alatt (Edit vagy AddNew hiányzik)."));
+    if (!observers_.empty()) {
+        const auto obs = observers_;
+        for (Observer* o : obs) o->recordsetWillUpdate(*this);
+    }
     test_hooks::check(test_hooks::Operation::Update, table_);
     for (size_t i = 0; i < fields_.size(); ++i) {
         const FieldDef& f = fields_[i];
@@ -495,33 +509,19 @@ void Recordset::update()
             throw DbError(ErrorKind::FieldTooSmall,
                           QStringLiteral("A(z) %1 mező legfeljebb %2 karaktert fogad.").arg(f.name).arg(f.maxLength()));
     }
-    Connection& conn = db_->connection();
-    QStringList cols;
+    WriteKey key;
+    key.add = mode_ == EditMode::Add;
     Params values;
     for (size_t i = 0; i < fields_.size(); ++i)
         if (changed_[i]) {
-            cols << jet::quoteIdent(columnNames_[i]);
+            key.bits[i / 64] |= quint64(1) << (i % 64);
             values.push_back(buffer_[i]);
         }
-    auto run = [&](const QString& sql, const Params& p) {
-        try {
-            int changed = 0;
-            db_->transaction([&] { changed = conn.exec(sql, p); });
-            return changed;
-        } catch (const DbError& e) {
-            // A busy file on saving is "cannot save now", which the windows report as such.
-            if (e.kind() == ErrorKind::Locked) throw DbError(ErrorKind::CannotSave, e.message());
-            throw;
-        }
-    };
+    const bool nothingChanged = values.empty();
     if (mode_ == EditMode::Edit) {
-        if (!cols.isEmpty()) {
-            QStringList sets;
-            for (const QString& c : cols) sets << c + QStringLiteral(" = ?");
+        if (!nothingChanged) {
             values.push_back(Value(std::int64_t(editRowid_)));
-            const int n = run(QStringLiteral("UPDATE ") + qualifiedTable() + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
-                                  QStringLiteral(" WHERE rowid = ?"),
-                              values);
+            const int n = runWrite(writeStmt(key), values);
             cache_.erase(editRowid_);
             if (n == 0) {
                 releaseLock();
@@ -529,7 +529,7 @@ void Recordset::update()
                 throw DbError(ErrorKind::NoCurrentRecord, QStringLiteral("A rekordot közben egy másik felhasználó törölte."));
             }
         }
-        lastModified_ = Bookmark{lockKeyTable(), editRowid_};
+        lastModified_ = Bookmark{bookmarkTable_, editRowid_};
         releaseLock();
         mode_ = EditMode::None;
         const int row = pos_;
@@ -538,8 +538,55 @@ void Recordset::update()
         return;
     }
     // Add
+    runWrite(writeStmt(key), values);
+    const qint64 id = sqlite3_last_insert_rowid(db_->handle());
+    ids_.push_back(id);
+    lastModified_ = Bookmark{bookmarkTable_, id};
+    mode_ = EditMode::None;
+    if (recordCount() == 1) pos_ = 0;
+    if (!observers_.empty()) notifyReset();
+}
+
+// Runs one save in a short transaction of its own, or inside the caller's.
+int Recordset::runWrite(WriteStmt& w, const Params& values)
+{
+    Connection& conn = db_->connection();
+    try {
+        sqlite3_stmt* st = conn.prepareCached(w.sql, w.st, w.generation);
+        if (conn.depth() > 0) return conn.execPrepared(st, values);
+        int changed = 0;
+        conn.begin();
+        try {
+            changed = conn.execPrepared(st, values);
+        } catch (...) {
+            conn.rollback();
+            throw;
+        }
+        conn.commit();
+        return changed;
+    } catch (const DbError& e) {
+        // A busy file on saving is "cannot save now", which the windows report as such.
+        if (e.kind() == ErrorKind::Locked) throw DbError(ErrorKind::CannotSave, e.message());
+        throw;
+    }
+}
+
+// The UPDATE or INSERT for one set of changed fields, kept: a window saves the same fields
+// again and again.
+Recordset::WriteStmt& Recordset::writeStmt(const WriteKey& key)
+{
+    auto it = writeSql_.find(key);
+    if (it != writeSql_.end()) return it->second;
+    QStringList cols;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (key.bits[i / 64] & (quint64(1) << (i % 64))) cols << jet::quoteIdent(columnNames_[i]);
     QString sql;
-    if (cols.isEmpty()) {
+    if (!key.add) {
+        QStringList sets;
+        for (const QString& c : cols) sets << c + QStringLiteral(" = ?");
+        sql = QStringLiteral("UPDATE ") + qualifiedTable() + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+              QStringLiteral(" WHERE rowid = ?");
+    } else if (cols.isEmpty()) {
         sql = QStringLiteral("INSERT INTO ") + qualifiedTable() + QStringLiteral(" DEFAULT VALUES");
     } else {
         QStringList marks;
@@ -547,13 +594,7 @@ void Recordset::update()
         sql = QStringLiteral("INSERT INTO ") + qualifiedTable() + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
               QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    run(sql, values);
-    const qint64 id = sqlite3_last_insert_rowid(conn.db());
-    ids_.push_back(id);
-    lastModified_ = Bookmark{lockKeyTable(), id};
-    mode_ = EditMode::None;
-    if (recordCount() == 1) pos_ = 0;
-    notifyReset();
+    return writeSql_.emplace(key, WriteStmt{sql, nullptr, -1}).first->second;
 }
 
 void Recordset::cancelUpdate()
@@ -761,6 +802,7 @@ void Recordset::setSort(const QString& orderBy)
 
 void Recordset::close()
 {
+    if (open_ && !observers_.empty()) notifyWillMove();
     releaseLock();
     mode_ = EditMode::None;
     open_ = false;

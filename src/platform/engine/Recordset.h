@@ -10,10 +10,14 @@
 #include "Database.h"
 
 #include <QString>
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -47,6 +51,7 @@ public:
         virtual void recordsetMoved(Recordset&) {}      // bound controls show the new row
         virtual void recordsetReset(Recordset&) {}      // requery, sort, rows added or deleted
         virtual void recordsetRowChanged(Recordset&, int /*row*/) {}
+        virtual void recordsetWillUpdate(Recordset&) {}    // bound controls put their changes in the buffer
     };
 
     ~Recordset();
@@ -143,6 +148,18 @@ private:
     bool findFrom(const Criteria& c, int start, int step);
     bool snapshotMatches(int row, const Criteria& c) const;
     QString lockKeyTable() const;
+    struct WriteKey {
+        bool add = false;
+        std::array<quint64, 4> bits{};
+        bool operator<(const WriteKey& o) const { return add != o.add ? add < o.add : bits < o.bits; }
+    };
+    struct WriteStmt {
+        QString sql;
+        sqlite3_stmt* st = nullptr;
+        int generation = -1;
+    };
+    WriteStmt& writeStmt(const WriteKey& key);
+    int runWrite(WriteStmt& w, const Params& values);
     void releaseLock();
 
     std::shared_ptr<Database> db_;
@@ -156,12 +173,15 @@ private:
     QString table_;           // exact name of the table (or attached table) in this file
     QString schema_;          // schema of the table on the connection ("main" or an attachment)
     QString lockFilePath_;    // the file that really holds the rows (the link's source)
+    QString bookmarkTable_;
     QString selectList_;      // SQLite text
     QString where_;           // SQLite text, with `?` bound from params_
     QString orderBy_;         // SQLite text
     std::vector<QString> columnNames_;  // table column of each field
     std::vector<qint64> ids_;
     mutable std::unordered_map<qint64, Row> cache_;
+    std::map<WriteKey, WriteStmt> writeSql_;
+    std::vector<Value> defaults_;
 
     // Snapshots: the rows themselves.
     std::vector<Row> rows_;

@@ -23,8 +23,9 @@ public:
     Value(double d) : v_(d) {}
     Value(const QString& s) : v_(s) {}
     Value(const char* s) : v_(QString::fromUtf8(s)) {}
-    Value(const QDate& d) : v_(QDateTime(d, QTime(0, 0))) {}
-    Value(const QDateTime& dt) : v_(dt) {}
+    // Dates carry no time zone: kept as UTC so that no zone rule ever shifts them.
+    Value(const QDate& d) : v_(QDateTime(d, QTime(0, 0), Qt::UTC)) {}
+    Value(const QDateTime& dt) : v_(QDateTime(dt.date(), dt.time(), Qt::UTC)) {}
     // A time of day is a date on the engine's day zero, as the original engine kept it.
     static Value time(const QTime& t) { return Value(QDateTime(dayZero(), t)); }
     static QDate dayZero() { return QDate(1899, 12, 30); }
@@ -42,6 +43,7 @@ public:
     double asDouble() const;                 // 0 for anything that is no number
     std::int64_t asInt() const;
     QString asText() const;                  // texts as they are; numbers in C format; "" for Null/Empty
+    const QString& textRef() const { return std::get<QString>(v_); }   // only for a text
     QDateTime asDateTime() const;            // invalid unless a date
     bool isTimeOnly() const { return isDate() && std::get<QDateTime>(v_).date() == dayZero(); }
 

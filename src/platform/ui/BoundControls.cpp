@@ -1,0 +1,113 @@
+#include "BoundControls.h"
+
+#include "Database.h"
+#include "Format.h"
+
+
+namespace ui {
+
+// A value shown by a bound control is set as the window sets it: the control's change events
+// run (a window's handlers follow the row), but the control counts as unchanged.
+
+BoundText::BoundText(QWidget* parent, DataControl& dc, const QString& field)
+    : TextBox(parent)
+    , Binding(dc, field)
+{
+}
+
+void BoundText::showValue(const engine::Value& v)
+{
+    setText(ui::displayText(v));
+    setCursorPosition(0);
+}
+
+bool BoundText::valueFor(engine::FieldType t, engine::Value& out) const
+{
+    return parseForField(text(), t, out);
+}
+
+BoundLabel::BoundLabel(QWidget* parent, DataControl& dc, const QString& field)
+    : Label(parent)
+    , Binding(dc, field)
+{
+}
+
+void BoundLabel::showValue(const engine::Value& v)
+{
+    setText(ui::displayText(v));
+}
+
+bool BoundLabel::valueFor(engine::FieldType t, engine::Value& out) const
+{
+    return parseForField(text(), t, out);
+}
+
+BoundCheck::BoundCheck(QWidget* parent, DataControl& dc, const QString& field, const QString& caption)
+    : CheckBox(parent, caption)
+    , Binding(dc, field)
+{
+}
+
+void BoundCheck::showValue(const engine::Value& v)
+{
+    setChecked(!v.isNullOrEmpty() && v.asBool());
+}
+
+QString BoundCheck::shownText() const
+{
+    return isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool BoundCheck::valueFor(engine::FieldType t, engine::Value& out) const
+{
+    if (t == engine::FieldType::Text || t == engine::FieldType::Memo)
+        out = engine::Value(isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));
+    else
+        out = engine::Value(isChecked());
+    return true;
+}
+
+BoundCombo::BoundCombo(QWidget* parent, DataControl& dc, const QString& field)
+    : ComboBox(parent, true)
+    , Binding(dc, field)
+{
+}
+
+void BoundCombo::showValue(const engine::Value& v)
+{
+    const QString t = ui::displayText(v);
+    const int i = findText(t, Qt::MatchExactly);
+    if (i >= 0)
+        setCurrentIndex(i);
+    else if (isEditable())
+        setEditText(t);
+    else
+        setCurrentIndex(-1);
+}
+
+bool BoundCombo::valueFor(engine::FieldType t, engine::Value& out) const
+{
+    return parseForField(currentText(), t, out);
+}
+
+BoundDate::BoundDate(QWidget* parent, DataControl& dc, const QString& field)
+    : DatePicker(parent)
+    , Binding(dc, field)
+{
+}
+
+void BoundDate::showValue(const engine::Value& v)
+{
+    setDate(v.isDate() ? v.asDateTime().date() : QDate::currentDate());
+}
+
+bool BoundDate::valueFor(engine::FieldType t, engine::Value& out) const
+{
+    if (t == engine::FieldType::Text || t == engine::FieldType::Memo)
+        out = engine::Value(dateText(QDateTime(date(), QTime(0, 0))));
+    else
+        out = engine::Value(date());
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,495 @@
+#include "DataGrid.h"
+
+#include "Controls.h"
+#include "Database.h"
+#include "Format.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace ui {
+
+using engine::DbError;
+using engine::FieldType;
+
+// --- RecordsetModel --------------------------------------------------------------------------
+
+RecordsetModel::RecordsetModel(DataControl& dc, QObject* parent)
+    : QAbstractTableModel(parent)
+    , dc_(dc)
+{
+    rebuild();
+}
+
+void RecordsetModel::setColumns(const std::vector<GridColumn>& columns)
+{
+    beginResetModel();
+    designed_ = columns;
+    endResetModel();
+    rebuild();
+}
+
+void RecordsetModel::rebuild()
+{
+    beginResetModel();
+    rowsRead_.clear();
+    columns_.clear();
+    fieldIndex_.clear();
+    const engine::Recordset* rs = dc_.isOpen() ? dc_.recordset() : nullptr;
+    if (!designed_.empty()) {
+        columns_ = designed_;
+        for (const GridColumn& c : columns_)
+            fieldIndex_.push_back(rs ? rs->fieldIndex(c.field) : -1);
+    } else if (rs) {
+        for (int i = 0; i < rs->fieldCount(); ++i) {
+            columns_.push_back(GridColumn{rs->field(i).name, {}, 0, false});
+            fieldIndex_.push_back(i);
+        }
+    }
+    endResetModel();
+}
+
+QString RecordsetModel::columnField(int column) const
+{
+    return column >= 0 && column < int(columns_.size()) ? columns_[size_t(column)].field : QString();
+}
+
+int RecordsetModel::fieldIndex(int column) const
+{
+    return column >= 0 && column < int(fieldIndex_.size()) ? fieldIndex_[size_t(column)] : -1;
+}
+
+const engine::FieldDef* RecordsetModel::fieldAt(int column) const
+{
+    const int fi = fieldIndex(column);
+    if (fi < 0 || !dc_.isOpen())
+        return nullptr;
+    return &dc_.recordset()->field(fi);
+}
+
+int RecordsetModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return dc_.recordCount();
+}
+
+int RecordsetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant RecordsetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !dc_.isOpen())
+        return {};
+    const engine::FieldDef* f = fieldAt(index.column());
+    if (!f)
+        return {};
+    const bool yesNo = f->type == FieldType::YesNo;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        if (yesNo && role == Qt::DisplayRole)
+            return {};
+        rowsRead_.insert(index.row());
+        return displayText(dc_.recordset()->valueAt(index.row(), fieldIndex(index.column())));
+    }
+    case Qt::CheckStateRole: {
+        if (!yesNo)
+            return {};
+        rowsRead_.insert(index.row());
+        const engine::Value v = dc_.recordset()->valueAt(index.row(), fieldIndex(index.column()));
+        return (!v.isNullOrEmpty() && v.asBool()) ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::TextAlignmentRole:
+        if (f->isNumeric())
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    if (section < 0 || section >= int(columns_.size()))
+        return {};
+    const GridColumn& c = columns_[size_t(section)];
+    return c.caption.isEmpty() ? c.field : c.caption;
+}
+
+Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const engine::FieldDef* f = fieldAt(index.column());
+    const bool editable = allowUpdate_ && f && !columns_[size_t(index.column())].readOnly && dc_.recordset()->updatable()
+        && f->type != FieldType::Counter;
+    if (editable)
+        fl |= (f->type == FieldType::YesNo) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return fl;
+}
+
+bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    const engine::FieldDef* f = fieldAt(index.column());
+    engine::Value v;
+    if (role == Qt::CheckStateRole) {
+        v = engine::Value(value.toInt() == Qt::Checked);
+    } else if (role == Qt::EditRole) {
+        if (!parseForField(value.toString(), f->type, v)) {
+            dc_.reportError(DbError(engine::ErrorKind::Other,
+                                    QStringLiteral("A(z) %1 mezőbe nem írható ez az érték: %2").arg(f->name, value.toString())));
+            return false;
+        }
+    } else {
+        return false;
+    }
+    engine::Recordset& rs = *dc_.recordset();
+    try {
+        if (rs.absolutePosition() != index.row())
+            rs.setAbsolutePosition(index.row());
+        if (rs.editMode() == engine::EditMode::None)
+            rs.edit();
+        rs.setValue(fieldIndex(index.column()), v);
+        dc_.update();
+    } catch (const DbError& e) {
+        if (rs.editMode() != engine::EditMode::None)
+            rs.cancelUpdate();
+        dc_.reportError(e);
+        return false;
+    }
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}
+
+// --- DataGrid ------------------------------------------------------------------------------
+
+namespace {
+// Cell editors report their typed keys to the grid.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(QObject* filter, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , filter_(filter)
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->installEventFilter(filter_);
+        return editor;
+    }
+
+private:
+    QObject* filter_;
+};
+} // namespace
+
+DataGrid::DataGrid(QWidget* parent, DataControl& dc, const QString& caption)
+    : QWidget(controlParent(parent))
+    , dc_(dc)
+{
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    caption_ = new QLabel(caption, this);
+    caption_->setTextFormat(Qt::PlainText);
+    caption_->setAlignment(Qt::AlignCenter);
+    caption_->setAutoFillBackground(true);
+    caption_->setFrameShape(QFrame::Panel);
+    caption_->setFrameShadow(QFrame::Raised);
+    caption_->setVisible(!caption.isEmpty());
+    box->addWidget(caption_);
+
+    view_ = new QTableView(this);
+    model_ = new RecordsetModel(dc, this);
+    view_->setModel(model_);
+    view_->setItemDelegate(new GridDelegate(this, this));
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setWordWrap(false);
+    view_->setAlternatingRowColors(false);
+    // Fixed row heights: a header of 100,000 rows must not measure them.
+    const int rowHeight = QFontMetrics(font()).height() + 6;
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    view_->verticalHeader()->setFixedWidth(tw(240));
+    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view_->horizontalHeader()->setSectionsClickable(true);
+    view_->horizontalHeader()->setHighlightSections(false);
+    box->addWidget(view_, 1);
+
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::clickHeader);
+    connect(view_, &QTableView::clicked, this, [this](const QModelIndex&) { emit click(); });
+    connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { emit dblClick(); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::currentChanged);
+
+    connect(&dc_, &DataControl::recordsetReplaced, this, [this] {
+        model_->rebuild();
+        applyColumnWidths();
+        followRecordset();
+    });
+    connect(&dc_, &DataControl::reset, this, [this] {
+        // The same columns with other rows: the widths the person gave the columns stay.
+        std::vector<int> widths;
+        for (int c = 0; c < model_->columnCount(); ++c)
+            widths.push_back(view_->columnWidth(c));
+        model_->rebuild();
+        if (int(widths.size()) == model_->columnCount()) {
+            for (int c = 0; c < int(widths.size()); ++c)
+                view_->setColumnWidth(c, widths[size_t(c)]);
+        } else {
+            applyColumnWidths();
+        }
+        followRecordset();
+    });
+    connect(&dc_, &DataControl::moved, this, &DataGrid::followRecordset);
+    connect(&dc_, &DataControl::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < model_->rowCount())
+            emit model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+    });
+    applyColumnWidths();
+}
+
+void DataGrid::setColumns(const std::vector<GridColumn>& columns)
+{
+    model_->setColumns(columns);
+    applyColumnWidths();
+    followRecordset();
+}
+
+void DataGrid::setCaption(const QString& caption)
+{
+    caption_->setText(caption);
+    caption_->setVisible(!caption.isEmpty());
+}
+
+QString DataGrid::caption() const
+{
+    return caption_->text();
+}
+
+void DataGrid::setAllowUpdate(bool on)
+{
+    model_->setAllowUpdate(on);
+    view_->setEditTriggers(on ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                 | QAbstractItemView::AnyKeyPressed)
+                              : QAbstractItemView::NoEditTriggers);
+}
+
+int DataGrid::currentColumn() const
+{
+    return view_->currentIndex().isValid() ? view_->currentIndex().column() : -1;
+}
+
+void DataGrid::refreshGrid()
+{
+    model_->rebuild();
+    applyColumnWidths();
+    followRecordset();
+}
+
+void DataGrid::applyColumnWidths()
+{
+    const QFontMetrics fm(view_->font());
+    const engine::Recordset* rs = dc_.isOpen() ? dc_.recordset() : nullptr;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const auto& designed = model_->designedColumns();
+        int width = 0;
+        if (c < int(designed.size()) && designed[size_t(c)].widthTwips > 0) {
+            width = tw(designed[size_t(c)].widthTwips);
+        } else {
+            const QString head = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            width = fm.horizontalAdvance(head) + 24;
+            const int fi = model_->fieldIndex(c);
+            int chars = 10;
+            if (rs && fi >= 0) {
+                const engine::FieldDef& f = rs->field(fi);
+                if (f.type == FieldType::Text)
+                    chars = std::min(f.maxLength(), 30);
+                else if (f.type == FieldType::Memo)
+                    chars = 30;
+                else if (f.type == FieldType::YesNo)
+                    chars = 3;
+                else if (f.type == FieldType::DateTime)
+                    chars = 13;
+            }
+            width = std::clamp(std::max(width, fm.averageCharWidth() * chars + 12), 40, 320);
+        }
+        view_->setColumnWidth(c, width);
+    }
+}
+
+void DataGrid::followRecordset()
+{
+    if (syncing_)
+        return;
+    syncing_ = true;
+    const int row = dc_.isOpen() ? dc_.recordset()->absolutePosition() : -1;
+    if (row >= 0 && row < model_->rowCount()) {
+        const int column = std::max(0, currentColumn());
+        const QModelIndex index = model_->index(row, std::min(column, std::max(0, model_->columnCount() - 1)));
+        view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view_->scrollTo(index);
+    } else {
+        view_->selectionModel()->clearSelection();
+    }
+    syncing_ = false;
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (syncing_ || !current.isValid() || !dc_.isOpen())
+        return;
+    engine::Recordset& rs = *dc_.recordset();
+    if (current.row() != rs.absolutePosition()) {
+        try {
+            rs.setAbsolutePosition(current.row());
+        } catch (const DbError& e) {
+            dc_.reportError(e);
+            followRecordset();   // the row could not be left: stay on it
+            return;
+        }
+    }
+    if (current.row() != previous.row() || current.column() != previous.column())
+        emit rowColChange();
+}
+
+void DataGrid::clickHeader(int column)
+{
+    emit headClick(column);
+    if (!headerSort_ || column < 0 || column >= model_->columnCount())
+        return;
+    if (++headClicks_ >= 10) {
+        headClicks_ = 0;
+        // Every tenth click reads the source afresh; that click is silent whatever fails.
+        if (!dc_.refresh(false))
+            return;
+        const QString key = model_->columnField(column);
+        try {
+            dc_.sortBy(key, false);
+        } catch (const DbError&) {
+        }
+        return;
+    }
+    if (!dc_.isOpen())
+        return;
+    const QString key = model_->columnField(column);
+    try {
+        dc_.sortBy(key, dc_.sortText() == key);
+    } catch (const DbError& e) {
+        dc_.reportError(e);
+    }
+}
+
+void DataGrid::deleteCurrentRow()
+{
+    if (!allowDelete_ || !dc_.isOpen())
+        return;
+    engine::Recordset& rs = *dc_.recordset();
+    if (!rs.hasCurrent())
+        return;
+    if (beforeDelete && !beforeDelete())
+        return;
+    const int pos = rs.absolutePosition();
+    try {
+        rs.deleteCurrent();
+        if (rs.recordCount() > 0)
+            rs.setAbsolutePosition(std::min(pos, rs.recordCount() - 1));
+    } catch (const DbError& e) {
+        dc_.reportError(e);
+        return;
+    }
+    emit afterDelete();
+}
+
+void DataGrid::highlight(bool on)
+{
+    QPalette p = view_->palette();
+    p.setColor(QPalette::Base, on ? focusColour() : QApplication::palette().color(QPalette::Base));
+    view_->setPalette(p);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* e)
+{
+    const bool inView = watched == view_;
+    const bool inViewport = watched == view_->viewport();
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (inView && k->key() == Qt::Key_Delete) {
+            if (allowDelete_) {
+                deleteCurrentRow();
+                return true;
+            }
+            break;
+        }
+        const QString text = k->text();
+        if (keyPress_ && text.size() == 1 && text.at(0) != QChar(0x7F)) {
+            int key = text.at(0).unicode();
+            keyPress_(key);
+            if (key == 0)
+                return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        if (inViewport)
+            emit mouseDown();
+        break;
+    case QEvent::FocusIn:
+        if (inView) {
+            if (focusColour_)
+                highlight(true);
+            emit gotFocus();
+        }
+        break;
+    case QEvent::FocusOut:
+        if (inView) {
+            // Focus going into a cell editor stays within the grid.
+            QWidget* now = QApplication::focusWidget();
+            if (now && view_->isAncestorOf(now))
+                break;
+            if (focusColour_)
+                highlight(false);
+            emit lostFocus();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void DataGrid::saveDesign()
+{
+    design_ = Design{caption(), model_->allowUpdate(), allowDelete_, model_->designedColumns()};
+}
+
+void DataGrid::restoreDesign()
+{
+    setCaption(design_.caption);
+    setAllowUpdate(design_.allowUpdate);
+    allowDelete_ = design_.allowDelete;
+    model_->setColumns(design_.columns);
+    highlight(false);
+}
+
+} // namespace ui

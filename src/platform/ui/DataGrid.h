@@ -1,0 +1,144 @@
+#pragma once
+// A data grid over a data control. Its rows are the data control's recordset: the row count
+// comes from the recordset's keyset and a cell is read only when it is on screen, so a grid
+// over 100,000 rows opens at once. Moving in the grid moves the data control's current row and
+// the other way round.
+//
+// A header click sorts by the column's field, a second click on the same column reverses, and
+// every tenth click counted on the grid first opens the data control's source afresh.
+
+#include "DataControl.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+class QLabel;
+
+namespace ui {
+
+struct GridColumn {
+    QString field;         // the recordset field the column shows
+    QString caption;       // header text; the field name when empty
+    int widthTwips = 0;    // 0: a width from the caption and the field's size
+    bool readOnly = false;
+};
+
+// The table model over a data control's recordset, read on demand.
+class RecordsetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    RecordsetModel(DataControl& dc, QObject* parent);
+
+    // Designed columns; none: every field of the source, in its order, headed by its name.
+    void setColumns(const std::vector<GridColumn>& columns);
+    const std::vector<GridColumn>& designedColumns() const { return designed_; }
+    void setAllowUpdate(bool on) { allowUpdate_ = on; }
+    bool allowUpdate() const { return allowUpdate_; }
+
+    QString columnField(int column) const;
+    int fieldIndex(int column) const;   // in the recordset; -1 when the source lacks it
+    // Rows whose cells were read since the rows were last read again (what lazy reading keeps low).
+    int rowsRead() const { return int(rowsRead_.size()); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    void rebuild();   // the recordset was replaced or read again
+
+private:
+    const engine::FieldDef* fieldAt(int column) const;
+    DataControl& dc_;
+    std::vector<GridColumn> designed_;
+    std::vector<GridColumn> columns_;
+    std::vector<int> fieldIndex_;
+    bool allowUpdate_ = false;
+    mutable std::unordered_set<int> rowsRead_;
+};
+
+class DataGrid : public QWidget, public FormPart {
+    Q_OBJECT
+public:
+    DataGrid(QWidget* parent, DataControl& dc, const QString& caption = {});
+
+    DataControl& dataControl() const { return dc_; }
+    QTableView* view() const { return view_; }
+    RecordsetModel* model() const { return model_; }
+
+    // --- design -----------------------------------------------------------------------
+    void setColumns(const std::vector<GridColumn>& columns);
+    void setCaption(const QString& caption);
+    QString caption() const;
+    void setAllowUpdate(bool on);
+    bool allowUpdate() const { return model_->allowUpdate(); }
+    void setAllowDelete(bool on) { allowDelete_ = on; }
+    bool allowDelete() const { return allowDelete_; }
+    // The header sort (on unless switched off; headClick is emitted either way).
+    void setHeaderSort(bool on) { headerSort_ = on; }
+    // Light cyan while the grid has the focus.
+    void setFocusColour(bool on) { focusColour_ = on; }
+
+    // --- state ------------------------------------------------------------------------
+    int columnCount() const { return model_->columnCount(); }
+    QString columnField(int column) const { return model_->columnField(column); }
+    int currentColumn() const;
+    int headClickCount() const { return headClicks_; }
+    // Runs the header click of a column, as a click on its header does.
+    void clickHeader(int column);
+    // Repaints the grid from the data control.
+    void refreshGrid();
+
+    // Runs for every typed character (in the grid and in a cell being edited); setting key to 0
+    // drops it.
+    void setKeyPress(std::function<void(int& key)> handler) { keyPress_ = std::move(handler); }
+    // Asked before Del deletes the current row; false keeps it.
+    std::function<bool()> beforeDelete;
+
+signals:
+    void click();
+    void dblClick();
+    void headClick(int column);
+    void rowColChange();
+    void mouseDown();
+    void gotFocus();
+    void lostFocus();
+    void afterDelete();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void saveDesign() override;
+    void restoreDesign() override;
+
+private:
+    void followRecordset();
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void deleteCurrentRow();
+    void applyColumnWidths();
+    void highlight(bool on);
+
+    DataControl& dc_;
+    QLabel* caption_ = nullptr;
+    QTableView* view_ = nullptr;
+    RecordsetModel* model_ = nullptr;
+    bool allowDelete_ = false;
+    bool headerSort_ = true;
+    bool focusColour_ = false;
+    bool syncing_ = false;
+    int headClicks_ = 0;
+    std::function<void(int&)> keyPress_;
+
+    struct Design {
+        QString caption;
+        bool allowUpdate = false;
+        bool allowDelete = false;
+        std::vector<GridColumn> columns;
+    } design_;
+};
+
+} // namespace ui

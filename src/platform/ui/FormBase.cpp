@@ -1,0 +1,575 @@
+#include "FormBase.h"
+
+#include "Dialogs.h"
+#include "Format.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <map>
+
+namespace ui {
+
+namespace {
+FormBase* s_active = nullptr;
+
+// Widgets whose children are controls of the window (not the inner parts of a composite widget).
+bool isContainer(const QWidget* w)
+{
+    const QMetaObject* mo = w->metaObject();
+    return mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject || qobject_cast<const QGroupBox*>(w)
+        || w->property("uiContainer").toBool();
+}
+
+void snapshotWidget(QWidget* w, std::vector<std::function<void()>>& out)
+{
+    QPointer<QWidget> p(w);
+    const bool hidden = w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden);
+    const bool enabled = !w->testAttribute(Qt::WA_ForceDisabled);
+    const bool placed = w->parentWidget() && !w->parentWidget()->layout();
+    const QRect geometry = w->geometry();
+    const QString toolTip = w->toolTip();
+    const bool ownPalette = w->testAttribute(Qt::WA_SetPalette);
+    const QPalette palette = w->palette();
+    const bool ownFont = w->testAttribute(Qt::WA_SetFont);
+    const QFont font = w->font();
+    const bool autoFill = w->autoFillBackground();
+    const QString styleSheet = w->styleSheet();
+    out.push_back([=] {
+        if (!p)
+            return;
+        const QSignalBlocker block(p);
+        p->setHidden(hidden);
+        p->setEnabled(enabled);
+        if (placed)
+            p->setGeometry(geometry);
+        p->setToolTip(toolTip);
+        p->setPalette(ownPalette ? palette : QPalette());
+        p->setFont(ownFont ? font : QFont());
+        p->setAutoFillBackground(autoFill);
+        if (p->styleSheet() != styleSheet)
+            p->setStyleSheet(styleSheet);
+    });
+
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const QString text = label->text();
+        out.push_back([p, text] {
+            if (auto* l = qobject_cast<QLabel*>(p.data()))
+                l->setText(text);
+        });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        const QString text = button->text();
+        auto* check = qobject_cast<QCheckBox*>(w);
+        const Qt::CheckState state = check ? check->checkState() : Qt::Unchecked;
+        const bool checked = button->isChecked();
+        out.push_back([p, text, state, checked, isCheck = check != nullptr] {
+            auto* b = qobject_cast<QAbstractButton*>(p.data());
+            if (!b)
+                return;
+            const QSignalBlocker block(b);
+            b->setText(text);
+            if (isCheck)
+                static_cast<QCheckBox*>(b)->setCheckState(state);
+            else if (b->isCheckable())
+                b->setChecked(checked);
+        });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        const QString text = edit->text();
+        const bool readOnly = edit->isReadOnly();
+        const int maxLength = edit->maxLength();
+        out.push_back([p, text, readOnly, maxLength] {
+            auto* e = qobject_cast<QLineEdit*>(p.data());
+            if (!e)
+                return;
+            const QSignalBlocker block(e);
+            e->setMaxLength(maxLength);
+            e->setReadOnly(readOnly);
+            e->setText(text);
+        });
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        QStringList texts;
+        QVariantList data;
+        for (int i = 0; i < combo->count(); ++i) {
+            texts << combo->itemText(i);
+            data << combo->itemData(i);
+        }
+        const int index = combo->currentIndex();
+        const QString editText = combo->isEditable() ? combo->currentText() : QString();
+        out.push_back([p, texts, data, index, editText] {
+            auto* c = qobject_cast<QComboBox*>(p.data());
+            if (!c)
+                return;
+            const QSignalBlocker block(c);
+            c->clear();
+            for (int i = 0; i < texts.size(); ++i)
+                c->addItem(texts[i], data[i]);
+            c->setCurrentIndex(index);
+            if (c->isEditable())
+                c->setEditText(editText);
+        });
+    } else if (auto* dt = qobject_cast<QDateTimeEdit*>(w)) {
+        const QDateTime value = dt->dateTime();
+        out.push_back([p, value] {
+            if (auto* d = qobject_cast<QDateTimeEdit*>(p.data())) {
+                const QSignalBlocker block(d);
+                d->setDateTime(value);
+            }
+        });
+    } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+        const QString html = text->toHtml();
+        const bool readOnly = text->isReadOnly();
+        out.push_back([p, html, readOnly] {
+            if (auto* t = qobject_cast<QTextEdit*>(p.data())) {
+                const QSignalBlocker block(t);
+                t->setHtml(html);
+                t->setReadOnly(readOnly);
+            }
+        });
+    } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+        const int min = bar->minimum(), max = bar->maximum(), value = bar->value();
+        out.push_back([p, min, max, value] {
+            if (auto* b = qobject_cast<QProgressBar*>(p.data())) {
+                b->setRange(min, max);
+                b->setValue(value);
+            }
+        });
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        const QString title = group->title();
+        out.push_back([p, title] {
+            if (auto* g = qobject_cast<QGroupBox*>(p.data()))
+                g->setTitle(title);
+        });
+    }
+}
+
+void snapshotTree(QWidget* parent, std::vector<std::function<void()>>& out)
+{
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow())
+            continue;
+        snapshotWidget(w, out);
+        if (isContainer(w))
+            snapshotTree(w, out);
+    }
+}
+
+void snapshotActions(const QList<QAction*>& actions, std::vector<std::function<void()>>& out)
+{
+    for (QAction* a : actions) {
+        QPointer<QAction> p(a);
+        const QString text = a->text();
+        const QString tip = a->toolTip();
+        const bool enabled = a->isEnabled(), visible = a->isVisible(), checked = a->isChecked();
+        out.push_back([=] {
+            if (!p)
+                return;
+            const QSignalBlocker block(p);
+            p->setText(text);
+            p->setToolTip(tip);
+            p->setEnabled(enabled);
+            p->setVisible(visible);
+            if (p->isCheckable())
+                p->setChecked(checked);
+        });
+        if (a->menu())
+            snapshotActions(a->menu()->actions(), out);
+    }
+}
+
+struct Registry {
+    std::map<std::type_index, FormBase*> byType;
+    std::vector<FormBase*> order;
+};
+Registry& registry()
+{
+    // Left to the program's end on purpose: windows must go before the QApplication, which
+    // Forms::clear() sees to; the registry itself is never destroyed.
+    static auto* r = new Registry;
+    return *r;
+}
+} // namespace
+
+FormBase::FormBase(const QString& formName)
+    : QWidget(nullptr)
+    , name_(formName)
+{
+    setObjectName(formName);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    layout_->addWidget(client_);
+    setBorderStyle(BorderStyle::FixedSingle);
+}
+
+FormBase::~FormBase()
+{
+    if (s_active == this)
+        s_active = nullptr;
+}
+
+FormBase* FormBase::activeForm()
+{
+    return s_active;
+}
+
+QMenuBar* FormBase::menuBar()
+{
+    if (!menuBar_) {
+        menuBar_ = new QMenuBar(this);
+        menuBar_->setNativeMenuBar(false);
+        layout_->setMenuBar(menuBar_);
+    }
+    return menuBar_;
+}
+
+void FormBase::setClientSizeTwips(int width, int height)
+{
+    client_->setFixedSize(tw(width), tw(height));
+}
+
+void FormBase::setBorderStyle(BorderStyle style)
+{
+    borderStyle_ = style;
+    Qt::WindowFlags f = Qt::Window;
+    switch (style) {
+    case BorderStyle::None:
+        f |= Qt::FramelessWindowHint;
+        break;
+    case BorderStyle::FixedSingle:
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint;
+        break;
+    case BorderStyle::Sizable:
+        f |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        break;
+    }
+    setWindowFlags(f);
+    layout_->setSizeConstraint(style == BorderStyle::Sizable ? QLayout::SetDefaultConstraint : QLayout::SetFixedSize);
+}
+
+void FormBase::setControlBox(bool on)
+{
+    if (borderStyle_ == BorderStyle::None)
+        return;
+    Qt::WindowFlags f = windowFlags();
+    if (on)
+        f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+    else
+        f = (f & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint))
+            | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    setWindowFlags(f);
+}
+
+void FormBase::useQuitFlag(std::function<void()> exitRoutine)
+{
+    exitRoutine_ = std::move(exitRoutine);
+    qui_ = -1;
+}
+
+void FormBase::ensureCreated()
+{
+    if (created_)
+        return;
+    created_ = true;
+    takeDesignSnapshot();
+    Form_Initialize();
+}
+
+void FormBase::takeDesignSnapshot()
+{
+    design_.clear();
+    const QString title = windowTitle();
+    QPointer<FormBase> self(this);
+    design_.push_back([self, title] {
+        if (self)
+            self->setWindowTitle(title);
+    });
+    snapshotTree(client_, design_);
+    for (FormPart* p : parts())
+        p->saveDesign();
+    if (menuBar_)
+        snapshotActions(menuBar_->actions(), design_);
+}
+
+void FormBase::restoreDesignSnapshot()
+{
+    for (auto& restore : design_)
+        restore();
+    for (FormPart* p : parts())
+        p->restoreDesign();
+}
+
+std::vector<FormPart*> FormBase::parts() const
+{
+    std::vector<FormPart*> out;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<FormPart*>(w))
+            out.push_back(p);
+    return out;
+}
+
+void FormBase::load()
+{
+    ensureCreated();
+    if (loaded_)
+        return;
+    if (everUnloaded_)
+        restoreDesignSnapshot();
+    loaded_ = true;
+    Form_Load();
+    for (FormPart* p : parts()) {
+        if (!loaded_)
+            return;   // Form_Load or an opening unloaded the window
+        p->formLoaded();
+    }
+}
+
+bool FormBase::unload()
+{
+    return requestUnload(UnloadMode::Code);
+}
+
+bool FormBase::requestUnload(UnloadMode mode)
+{
+    if (!loaded_)
+        return true;
+    if (mode == UnloadMode::Frame && exitRoutine_ && qui_ != 0) {
+        exitRoutine_();
+        if (!loaded_)
+            return true;
+    }
+    bool cancel = false;
+    Form_QueryUnload(cancel, mode);
+    if (!loaded_)
+        return true;
+    if (cancel)
+        return false;
+    Form_Unload(cancel);
+    if (!loaded_)
+        return true;
+    if (cancel)
+        return false;
+    finishUnload();
+    return true;
+}
+
+void FormBase::finishUnload()
+{
+    if (unloading_)
+        return;
+    unloading_ = true;
+    for (FormPart* p : parts())
+        p->formUnloading();
+    loaded_ = false;
+    everUnloaded_ = true;
+    const bool wasVisible = isVisible();
+    hide();
+    setWindowModality(Qt::NonModal);
+    expectActivationEcho_ = false;
+    if (s_active == this)
+        s_active = nullptr;
+    const bool wasModal = shownModally_;
+    shownModally_ = false;
+    unloading_ = false;
+    if (wasModal)
+        emit modalEnded();
+    emit unloaded();
+    if (wasVisible)
+        handBackActivation();
+}
+
+void FormBase::hideForm()
+{
+    if (!isVisible())
+        return;
+    hide();
+    setWindowModality(Qt::NonModal);
+    expectActivationEcho_ = false;
+    if (s_active == this)
+        s_active = nullptr;
+    if (shownModally_) {
+        shownModally_ = false;
+        emit modalEnded();
+    }
+    handBackActivation();
+}
+
+void FormBase::showWindow(FormBase* owner)
+{
+    owner_ = owner;
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    adjustSize();
+    winId();
+    if (owner && owner->windowHandle() && windowHandle())
+        windowHandle()->setTransientParent(owner->windowHandle());
+    QRect area;
+    if (startPosition_ == StartPosition::CenterOwner && owner && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (startPosition_ != StartPosition::Manual && screen())
+        area = screen()->availableGeometry();
+    if (area.isValid()) {
+        QRect r(QPoint(), frameGeometry().size());
+        r.moveCenter(area.center());
+        move(r.topLeft());
+    }
+    expectActivationEcho_ = s_active != this;
+    show();
+    raise();
+    activateWindow();
+}
+
+void FormBase::showModal(FormBase* owner, OwnerDuring during)
+{
+    FormBase* back = owner ? owner : (s_active != this ? s_active : nullptr);
+    load();
+    if (!loaded_ || isVisible())
+        return;   // unloaded by its own load step, or already on screen
+    if (owner) {
+        if (during == OwnerDuring::Disabled)
+            owner->setEnabled(false);
+        else if (during == OwnerDuring::Hidden)
+            owner->hide();
+    }
+    setWindowModality(Qt::ApplicationModal);
+    showWindow(back);
+    shownModally_ = true;
+    becameActive();
+    if (loaded_ && isVisible() && shownModally_)
+        dialogs().runModal(*this);
+    if (owner) {
+        if (during == OwnerDuring::Disabled)
+            owner->setEnabled(true);
+        else if (during == OwnerDuring::Hidden && owner->isLoaded())
+            owner->showWindow(owner->owner_);
+    }
+    if (!isVisible())
+        handBackActivation();
+}
+
+void FormBase::showModeless(FormBase* owner)
+{
+    load();
+    if (!loaded_)
+        return;
+    showWindow(owner);
+    becameActive();
+}
+
+void FormBase::execModalLoop()
+{
+    if (!loaded_ || !isVisible() || !shownModally_)
+        return;
+    QEventLoop loop;
+    connect(this, &FormBase::modalEnded, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+}
+
+void FormBase::becameActive()
+{
+    if (!loaded_ || s_active == this)
+        return;
+    s_active = this;
+    Form_Activate();
+}
+
+void FormBase::handBackActivation()
+{
+    FormBase* back = owner_;
+    if (!back || back == this || !back->loaded_ || !back->isVisible() || !back->isEnabled())
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != back)
+        return;   // another modal window is still open over it
+    back->becameActive();
+}
+
+bool FormBase::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        // The window system's echo of a show of our own was handled when we showed it.
+        if (expectActivationEcho_)
+            expectActivationEcho_ = false;
+        else if (loaded_ && isVisible())
+            becameActive();
+    }
+    return QWidget::event(e);
+}
+
+void FormBase::closeEvent(QCloseEvent* e)
+{
+    // Hiding belongs to unload; the close request only asks for it.
+    e->ignore();
+    requestUnload(UnloadMode::Frame);
+}
+
+void FormBase::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        QAbstractButton* target = (focused && focused->window() == this) ? focused : defaultButton_.data();
+        if (target && target->isVisible() && target->isEnabled()) {
+            target->click();
+            return;
+        }
+    } else if (key == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (cancelButton_ && cancelButton_->isVisible() && cancelButton_->isEnabled()) {
+            cancelButton_->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
+// --- Forms --------------------------------------------------------------------------------
+
+FormBase* Forms::find(std::type_index key)
+{
+    auto& r = registry();
+    auto it = r.byType.find(key);
+    return it == r.byType.end() ? nullptr : it->second;
+}
+
+void Forms::add(std::type_index key, FormBase* f)
+{
+    auto& r = registry();
+    r.byType[key] = f;
+    r.order.push_back(f);
+}
+
+void Forms::clear()
+{
+    auto& r = registry();
+    std::vector<FormBase*> order;
+    order.swap(r.order);
+    r.byType.clear();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        delete *it;
+    s_active = nullptr;
+}
+
+} // namespace ui

@@ -1,0 +1,202 @@
+#pragma once
+// The base of every window of the program.
+//
+// Lifetime. A window is one object for the whole run, created on first use (Forms::get<T>()).
+// Its creation step (Form_Initialize) runs once; its load step (Form_Load) and its data
+// controls' opening run at every load; its activation step (Form_Activate) runs every time it
+// becomes the program's active window again. Unloading writes and closes its data controls
+// and hides it; the object stays, and the next load starts from the design state: the captions,
+// texts, enabled and visible states, colours and places the controls had when the window was
+// made, and the data controls' design sources.
+//
+// Activation is the window becoming the program's active window: after it is shown, when a
+// window it showed modally closes, and when the person comes back to it from another window
+// of the program. Message and input boxes are no windows of the program: their closing does
+// not activate the window that showed them.
+//
+// A window in short:
+//
+//   class UjVixFormX : public ui::FormBase {
+//   public:
+//       UjVixFormX() : FormBase("UjVixFormX") {
+//           setWindowTitle("Raktári bevét - Palmorin - Velquarin");
+//           setClientSizeTwips(15000, 9000);
+//           ui::place(&DBGrid1, 120, 120, 7000, 3000);
+//           Text5.setKeyFilter(ui::KeyFilter::decimal());
+//           Text5.setFocusColour(true);
+//           connect(Command1, &QPushButton::clicked, this, &UjVixFormX::Command1_Click);
+//           useQuitFlag([this] { Kilepes_Click(); });
+//       }
+//       static UjVixFormX& instance() { return ui::Forms::get<UjVixFormX>(); }
+//   protected:
+//       void Form_Activate() override;
+//   private:
+//       ui::DataControl BevetData{this, "vixrakt.kmx", "BEVET", "Bevétek-Mozgás"};
+//       ui::DataGrid DBGrid1{this, BevetData};
+//       ui::BoundText Text5{this, BevetData, "MENNYISEG"};
+//       QPushButton* Command1 = new QPushButton("OK - Készletezés", client());
+//   };
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+#include <QAbstractButton>
+class QMenuBar;
+class QVBoxLayout;
+
+namespace ui {
+
+// Why a window is being unloaded.
+enum class UnloadMode { Frame, Code };
+// What the owner does while a modal window is open.
+enum class OwnerDuring { Unchanged, Disabled, Hidden };
+enum class BorderStyle { None, FixedSingle, Sizable };
+enum class StartPosition { Manual, CenterOwner, CenterScreen };
+
+// A control that belongs to a window's lifetime (data controls, grids): it is told when the
+// window loads and unloads, and restores its own design state.
+class FormPart {
+public:
+    virtual ~FormPart() = default;
+    virtual void saveDesign() {}       // when the window is made
+    virtual void restoreDesign() {}    // when it loads again after an unload
+    virtual void formLoaded() {}       // after Form_Load
+    virtual void formUnloading() {}    // before the window hides
+};
+
+class FormBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormBase(const QString& formName);
+    ~FormBase() override;
+
+    // The window's name ("UjVixFormX"): the modal-show record of the test double, print job names.
+    const QString& formName() const { return name_; }
+
+    // --- lifetime -----------------------------------------------------------------------
+    // Loads the window if it is not loaded (restores the design state after an earlier unload,
+    // runs Form_Load, opens the data controls); it stays hidden. A caller that fills a window
+    // before showing it (a print layout) loads it first.
+    void load();
+    // Unloads the window as code does: Form_QueryUnload and Form_Unload may cancel; then the data
+    // controls write their pending changes and close, and the window hides. False when cancelled.
+    bool unload();
+    bool isLoaded() const { return loaded_; }
+    // Shows the window modally and returns when it is unloaded or hidden. Owner: the window that
+    // shows it (by default the program's active window); during: what the owner does meanwhile.
+    void showModal(FormBase* owner = nullptr, OwnerDuring during = OwnerDuring::Unchanged);
+    // Shows the window without waiting; owner keeps it on top.
+    void showModeless(FormBase* owner = nullptr);
+    // Hides the window and keeps it loaded; ends a modal show.
+    void hideForm();
+    bool isShownModally() const { return shownModally_; }
+
+    // --- quit flag --------------------------------------------------------------------
+    // Windows with a quit flag run their exit routine when closed by the frame while the flag
+    // is set; the exit routine clears the flag and unloads the window.
+    void SetQui(int val) { qui_ = val; }
+    int quitFlag() const { return qui_; }
+
+    // --- design ---------------------------------------------------------------------
+    // The area under the menu bar that holds the controls; places are relative to it.
+    QWidget* client() const { return client_; }
+    // The window's menu bar, made on first use.
+    QMenuBar* menuBar();
+    void setClientSizeTwips(int width, int height);
+    void setBorderStyle(BorderStyle style);
+    void setControlBox(bool on);
+    void setStartPosition(StartPosition pos) { startPosition_ = pos; }
+    // Enter clicks the default button (or the focused button), Esc the cancel button.
+    void setDefaultButton(QAbstractButton* b) { defaultButton_ = b; }
+    void setCancelButton(QAbstractButton* b) { cancelButton_ = b; }
+    QAbstractButton* defaultButton() const { return defaultButton_; }
+    QAbstractButton* cancelButton() const { return cancelButton_; }
+
+    // The window of the program that is active (last activated), or null.
+    static FormBase* activeForm();
+
+    // For Dialogs implementations: runs an event loop until the modal show ends.
+    void execModalLoop();
+    // Runs the creation step once (Forms does it on first use).
+    void ensureCreated();
+
+signals:
+    // The window has unloaded (after Form_Unload, its data controls are closed).
+    void unloaded();
+    void modalEnded();
+
+protected:
+    virtual void Form_Initialize() {}
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_QueryUnload(bool& cancel, UnloadMode mode) {}
+    virtual void Form_Unload(bool& cancel) {}
+
+    // The window keeps a quit flag: set now; closing by the frame while it is set runs exitRoutine.
+    void useQuitFlag(std::function<void()> exitRoutine);
+
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool requestUnload(UnloadMode mode);
+    void finishUnload();
+    void takeDesignSnapshot();
+    void restoreDesignSnapshot();
+    std::vector<FormPart*> parts() const;
+    void showWindow(FormBase* owner);
+    void becameActive();
+    void handBackActivation();
+
+    QString name_;
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* client_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    bool created_ = false;
+    bool loaded_ = false;
+    bool everUnloaded_ = false;
+    bool unloading_ = false;
+    bool shownModally_ = false;
+    bool expectActivationEcho_ = false;
+    int qui_ = 0;
+    std::function<void()> exitRoutine_;
+    StartPosition startPosition_ = StartPosition::CenterScreen;
+    BorderStyle borderStyle_ = BorderStyle::FixedSingle;
+    QPointer<QAbstractButton> defaultButton_;
+    QPointer<QAbstractButton> cancelButton_;
+    QPointer<FormBase> owner_;          // modal or modeless owner, or the window active at the show
+    std::vector<std::function<void()>> design_;
+};
+
+// The program's windows: one object of each class, created when first used.
+class Forms {
+public:
+    template <class T>
+    static T& get()
+    {
+        const std::type_index key(typeid(T));
+        FormBase* f = find(key);
+        if (!f) {
+            f = new T();
+            add(key, f);
+            f->ensureCreated();
+        }
+        return static_cast<T&>(*f);
+    }
+    template <class T>
+    static bool exists() { return find(std::type_index(typeid(T))) != nullptr; }
+    // Deletes every window, the last created first (tests between cases; the program before
+    // the QApplication goes away).
+    static void clear();
+
+private:
+    static FormBase* find(std::type_index key);
+    static void add(std::type_index key, FormBase* f);
+};
+
+} // namespace ui

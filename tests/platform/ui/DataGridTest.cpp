@@ -1,0 +1,255 @@
+// Data grids: the header sort cycle with its tenth-click re-read, rows read only when seen,
+// moving with the data control, deleting and editing where allowed.
+#include "BoundControls.h"
+#include "DataGrid.h"
+#include "Database.h"
+#include "Format.h"
+#include "FormBase.h"
+#include "ScriptedDialogs.h"
+#include "support/TempFolder.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace ui;
+using engine::Database;
+using engine::FieldType;
+using engine::Value;
+
+namespace {
+
+engine::FieldDef field(const char* name, FieldType type, int size = 0)
+{
+    engine::FieldDef f;
+    f.name = QString::fromUtf8(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+class SupplierProbe : public FormBase {
+public:
+    SupplierProbe()
+        : FormBase("BeraktarozokFormX")
+    {
+        setClientSizeTwips(12000, 6000);
+        place(&DBGrid1, 120, 120, 8000, 3000);
+        place(&DBGrid2, 120, 3300, 5000, 2000);
+        place(&Text1, 8400, 120, 3000, 285);
+        Beraktarozok.setVisible(false);
+        Data1.setVisible(false);
+    }
+    DataControl Beraktarozok{this, "betarol.mdb", "beraktar"};
+    DataControl Data1{this, "betarol.mdb", "Orszagjel"};
+    DataGrid DBGrid1{this, Beraktarozok, QString::fromUtf8("Beszállítók")};
+    DataGrid DBGrid2{this, Data1};
+    BoundText Text1{this, Beraktarozok, "BerNev"};
+};
+
+class DataGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = Database::create(folder.file("betarol.mdb"));
+        db->createTable("beraktar", {field("BerNev", FieldType::Text, 50), field("BerSzekhely", FieldType::Text, 40),
+                                     field("recordID", FieldType::Long), field("Aktiv", FieldType::YesNo)});
+        db->createTable("Orszagjel", {field("Országjel", FieldType::Text, 2), field("Ország", FieldType::Text, 40)});
+        const char* names[][2] = {{"Zsák Kft.", "Győr"}, {"Ábécé Bt.", "Pécs"}, {"Alma Zrt.", "Eger"}, {"Öntvény Kft.", "Ózd"}};
+        int id = 1;
+        for (auto& n : names)
+            db->execute(QString::fromUtf8("insert into beraktar (BerNev, BerSzekhely, recordID) values (?, ?, ?)"),
+                        {Value(QString::fromUtf8(n[0])), Value(QString::fromUtf8(n[1])), Value(id++)});
+        db->execute(QString::fromUtf8("insert into Orszagjel values ('HU', 'Magyarország')"));
+        db->execute(QString::fromUtf8("insert into Orszagjel values ('AT', 'Ausztria')"));
+    }
+    void TearDown() override { Forms::clear(); }
+
+    static QStringList column(DataGrid& g, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < g.model()->rowCount(); ++r)
+            out << g.model()->data(g.model()->index(r, c), Qt::DisplayRole).toString();
+        return out;
+    }
+
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    std::shared_ptr<Database> db;
+};
+
+} // namespace
+
+TEST_F(DataGridTest, HeaderClicksAlternateTheOrderAndEveryTenthReadsTheTableAfresh)
+{
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    w.load();
+    const QStringList ascending = {QString::fromUtf8("Ábécé Bt."), "Alma Zrt.", QString::fromUtf8("Öntvény Kft."),
+                                   QString::fromUtf8("Zsák Kft.")};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+
+    for (int click = 1; click <= 11; ++click) {
+        if (click == 10) {
+            // Another workstation adds a supplier; only the re-read of the tenth click shows it.
+            auto other = Database::openIsolated(db->path());
+            other->execute("insert into beraktar (BerNev) values ('Aba Kft.')");
+        }
+        w.DBGrid1.clickHeader(0);
+        const bool asc = click == 10 || (click < 10 ? click % 2 == 1 : click % 2 == 0);
+        QStringList expected = asc ? ascending : descending;
+        if (click >= 10)
+            expected.insert(asc ? 0 : expected.size(), "Aba Kft.");
+        EXPECT_EQ(column(w.DBGrid1, 0), expected) << "click " << click;
+        EXPECT_EQ(w.Beraktarozok.sortText(), asc ? QString("BerNev") : QString("BerNev DESC")) << "click " << click;
+        EXPECT_EQ(w.Beraktarozok.rs().absolutePosition(), 0) << "the first row of the new order is current";
+        EXPECT_EQ(w.Text1.text(), expected.first());
+    }
+    EXPECT_EQ(w.DBGrid1.headClickCount(), 1);
+
+    // Another column after a descending order sorts ascending by that column.
+    w.DBGrid1.clickHeader(0);
+    w.DBGrid1.clickHeader(1);
+    EXPECT_EQ(w.Beraktarozok.sortText(), "BerSzekhely");
+    EXPECT_EQ(column(w.DBGrid1, 1).first(), "");   // the added supplier has no seat: Null first
+    EXPECT_EQ(column(w.DBGrid1, 1).at(1), "Eger");
+}
+
+TEST_F(DataGridTest, EachGridCountsItsOwnHeaderClicks)
+{
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    w.load();
+    for (int i = 0; i < 9; ++i)
+        w.DBGrid1.clickHeader(0);
+    w.DBGrid2.clickHeader(1);
+    EXPECT_EQ(w.DBGrid1.headClickCount(), 9);
+    EXPECT_EQ(w.DBGrid2.headClickCount(), 1);
+    EXPECT_EQ(w.Beraktarozok.sortText(), "BerNev") << "nine clicks: ascending, nothing re-read";
+    w.DBGrid1.clickHeader(0);
+    EXPECT_EQ(w.DBGrid1.headClickCount(), 0);
+    EXPECT_EQ(w.Beraktarozok.sortText(), "BerNev") << "the tenth re-reads and sorts ascending again";
+    EXPECT_EQ(column(w.DBGrid2, 1), (QStringList{"Ausztria", QString::fromUtf8("Magyarország")}));
+}
+
+TEST_F(DataGridTest, ColumnsComeFromTheSourceOrFromTheDesign)
+{
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    w.load();
+    ASSERT_EQ(w.DBGrid1.columnCount(), 4);
+    EXPECT_EQ(w.DBGrid1.model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "recordID");
+    EXPECT_EQ(w.DBGrid1.caption(), QString::fromUtf8("Beszállítók"));
+
+    w.DBGrid2.setColumns({{QString::fromUtf8("Ország"), QString::fromUtf8("Ország neve"), 2000, false},
+                          {QString::fromUtf8("Országjel"), {}, 0, false}});
+    ASSERT_EQ(w.DBGrid2.columnCount(), 2);
+    EXPECT_EQ(w.DBGrid2.model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Ország neve"));
+    EXPECT_EQ(w.DBGrid2.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Országjel"));
+    EXPECT_EQ(column(w.DBGrid2, 0).first(), QString::fromUtf8("Magyarország"));
+    w.DBGrid2.clickHeader(0);
+    EXPECT_EQ(w.Data1.sortText(), QString::fromUtf8("Ország")) << "a designed column sorts by its field";
+}
+
+TEST_F(DataGridTest, TheGridAndTheDataControlMoveTogether)
+{
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    dialogs.onModal({}, [&](FormBase&) {
+        int clicks = 0, doubleClicks = 0;
+        QObject::connect(&w.DBGrid1, &DataGrid::click, [&] { ++clicks; });
+        QObject::connect(&w.DBGrid1, &DataGrid::dblClick, [&] { ++doubleClicks; });
+        QTableView* view = w.DBGrid1.view();
+        const QRect cell = view->visualRect(view->model()->index(2, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(w.Beraktarozok.rs().absolutePosition(), 2);
+        EXPECT_EQ(w.Text1.text(), "Alma Zrt.");
+        EXPECT_EQ(clicks, 1);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(doubleClicks, 1);
+
+        w.Beraktarozok.rs().moveLast();
+        EXPECT_EQ(view->currentIndex().row(), 3);
+        w.unload();
+    });
+    w.showModal();
+}
+
+TEST_F(DataGridTest, DelDeletesTheCurrentRowOnlyWhereAllowed)
+{
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    w.load();
+    w.Beraktarozok.rs().setAbsolutePosition(1);
+    QTableView* view = w.DBGrid1.view();
+
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(w.Beraktarozok.recordCount(), 4) << "deleting is off by default";
+
+    w.DBGrid1.setAllowDelete(true);
+    bool allow = false;
+    w.DBGrid1.beforeDelete = [&] { return allow; };
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(w.Beraktarozok.recordCount(), 4);
+    allow = true;
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(w.Beraktarozok.recordCount(), 3);
+    EXPECT_EQ(db->scalar(QString::fromUtf8("select count(*) from beraktar where BerNev = 'Ábécé Bt.'")).asInt(), 0);
+    EXPECT_EQ(w.Text1.text(), "Alma Zrt.") << "the next row becomes current";
+}
+
+TEST_F(DataGridTest, EditableCellsWriteTheirFieldAndReadOnlyOnesRefuse)
+{
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    w.load();
+    RecordsetModel* m = w.DBGrid1.model();
+    EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable) << "updates are off by default";
+
+    w.DBGrid1.setAllowUpdate(true);
+    w.DBGrid1.setColumns({{"BerNev", {}, 0, true}, {"BerSzekhely", {}, 0, false}, {"Aktiv", {}, 0, false}});
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->setData(m->index(1, 1), QString::fromUtf8("Szeged"), Qt::EditRole));
+    EXPECT_TRUE(m->setData(m->index(1, 2), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(db->scalar(QString::fromUtf8("select BerSzekhely from beraktar where recordID = 2")).asText(), "Szeged");
+    EXPECT_TRUE(db->scalar(QString::fromUtf8("select Aktiv from beraktar where recordID = 2")).asBool());
+    EXPECT_EQ(w.Beraktarozok.rs().absolutePosition(), 1);
+    EXPECT_EQ(m->data(m->index(1, 2), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    int typed = 0;
+    w.DBGrid1.setKeyPress([&](int& key) {
+        ++typed;
+        key = 0;
+    });
+    QTest::keyClick(w.DBGrid1.view(), Qt::Key_X);
+    EXPECT_EQ(typed, 1);
+}
+
+TEST_F(DataGridTest, AGridOver100000RowsReadsOnlyTheRowsOnScreen)
+{
+    db->createTable("Tetelek", {field("Sorszam", FieldType::Long), field("Nev", FieldType::Text, 40)});
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db->handle(),
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                           "INSERT INTO \"Tetelek\" SELECT i, 'Tétel ' || i FROM n",
+                           nullptr, nullptr, &err),
+              SQLITE_OK)
+        << (err ? err : "");
+
+    FormBase form("TetelekFormX");
+    form.setClientSizeTwips(9000, 6000);
+    DataControl data(&form, "betarol.mdb", "Tetelek");
+    DataGrid grid(&form, data);
+    place(&grid, 0, 0, 9000, 6000);
+    form.showModeless();
+    QTest::qWait(20);
+
+    EXPECT_EQ(grid.model()->rowCount(), 100000);
+    EXPECT_GT(grid.model()->rowsRead(), 0);
+    EXPECT_LT(grid.model()->rowsRead(), 100);
+
+    data.rs().moveLast();
+    QTest::qWait(20);
+    EXPECT_EQ(grid.view()->currentIndex().row(), 99999);
+    EXPECT_EQ(grid.model()->data(grid.model()->index(99999, 1), Qt::DisplayRole).toString(),
+              QString::fromUtf8("Tétel 100000"));
+    EXPECT_LT(grid.model()->rowsRead(), 200) << "jumping to the end reads the rows there, not the ones between";
+    form.unload();
+}
