@@ -197,10 +197,14 @@ void Recordset::load()
         }
         selectList_ = quoted.join(QLatin1Char(','));
         where_ = simple->where.isEmpty() ? QString() : conn.translate(simple->where, schema_);
-        orderBy_ = simple->orderBy.isEmpty() ? QString() : conn.translate(simple->orderBy, schema_);
+        orderBy_ = !sortOrder_.isEmpty() ? sortOrder_
+                   : simple->orderBy.isEmpty() ? QString() : conn.translate(simple->orderBy, schema_);
         reloadKeyset();
     } else {
-        const QString sql = conn.translate(source_);
+        // A sort asked for later wraps the statement, and stays through a requery.
+        const QString sql = conn.translate(snapshotSort_.isEmpty() ? source_
+                                                                   : QStringLiteral("SELECT * FROM (") + source_ +
+                                                                         QStringLiteral(") ORDER BY ") + snapshotSort_);
         sqlite3_stmt* st = conn.prepare(sql);
         bindParams(st, params_);
         const int n = sqlite3_column_count(st);
@@ -748,6 +752,8 @@ void Recordset::requery(const QString& source, const Params& params)
     notifyWillMove();
     source_ = source;
     params_ = params;
+    sortOrder_.clear();
+    snapshotSort_.clear();
     load();
     notifyReset();
 }
@@ -765,9 +771,10 @@ void Recordset::sortBy(const QString& field, bool descending)
     notifyWillMove();
     if (mode_ != EditMode::None) cancelUpdate();
     if (keyset_) {
-        orderBy_ = jet::quoteIdent(columnNames_[size_t(fi)]) + (descending ? QStringLiteral(" DESC") : QString());
+        orderBy_ = sortOrder_ = jet::quoteIdent(columnNames_[size_t(fi)]) + (descending ? QStringLiteral(" DESC") : QString());
         reloadKeyset();
     } else {
+        snapshotSort_ = QLatin1Char('[') + fields_[size_t(fi)].name + QLatin1Char(']') + (descending ? QStringLiteral(" DESC") : QString());
         std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
             const Value& x = a.values[size_t(fi)];
             const Value& y = b.values[size_t(fi)];
@@ -787,15 +794,13 @@ void Recordset::setSort(const QString& orderBy)
     if (mode_ != EditMode::None) cancelUpdate();
     Connection& conn = db_->connection();
     if (keyset_) {
-        orderBy_ = orderBy.trimmed().isEmpty() ? QString() : conn.translate(orderBy, schema_);
+        orderBy_ = sortOrder_ = orderBy.trimmed().isEmpty() ? QString() : conn.translate(orderBy, schema_);
         reloadKeyset();
         pos_ = 0;
         currentDeleted_ = false;
     } else {
-        const QString base = source_;
-        source_ = QStringLiteral("SELECT * FROM (") + base + QStringLiteral(") ORDER BY ") + orderBy;
+        snapshotSort_ = orderBy;
         load();
-        source_ = base;
     }
     notifyReset();
 }

@@ -113,7 +113,7 @@ public:
     std::vector<int> matchingRows(const Criteria& c) const;
 
     // --- re-reading --------------------------------------------------------------------
-    void requery();                                          // same source
+    void requery();                                          // same source, same sort
     void requery(const QString& source, const Params& params = {});
     void refresh();                                          // forget cached rows
     // Re-opens the same rows ordered by the field (a second call may reverse it).
@@ -177,6 +177,8 @@ private:
     QString selectList_;      // SQLite text
     QString where_;           // SQLite text, with `?` bound from params_
     QString orderBy_;         // SQLite text
+    QString sortOrder_;       // a sort asked for after opening: kept through requery()
+    QString snapshotSort_;    // the same for a snapshot, in the original dialect
     std::vector<QString> columnNames_;  // table column of each field
     std::vector<qint64> ids_;
     mutable std::unordered_map<qint64, Row> cache_;

@@ -180,21 +180,25 @@ namespace {
 // Cell editors report their typed keys to the grid.
 class GridDelegate : public QStyledItemDelegate {
 public:
-    GridDelegate(QObject* filter, QObject* parent)
+    GridDelegate(QObject* filter, std::function<void()> opening, QObject* parent)
         : QStyledItemDelegate(parent)
         , filter_(filter)
+        , opening_(std::move(opening))
     {
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (editor)
+        if (editor) {
+            opening_();
             editor->installEventFilter(filter_);
+        }
         return editor;
     }
 
 private:
     QObject* filter_;
+    std::function<void()> opening_;
 };
 } // namespace
 
@@ -217,7 +221,11 @@ DataGrid::DataGrid(QWidget* parent, DataControl& dc, const QString& caption)
     view_ = new QTableView(this);
     model_ = new RecordsetModel(dc, this);
     view_->setModel(model_);
-    view_->setItemDelegate(new GridDelegate(this, this));
+    // A typed key that opens a cell is handed on to the new editor: it was reported once already.
+    view_->setItemDelegate(new GridDelegate(this, [this] {
+        openingKey_ = viewKey_;
+        viewKey_ = nullptr;
+    }, this));
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -441,16 +449,29 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* e)
             }
             break;
         }
+        if (!inView) {
+            const bool handedOn = e == openingKey_;
+            openingKey_ = nullptr;
+            if (handedOn)
+                break;
+        }
         const QString text = k->text();
         if (keyPress_ && text.size() == 1 && text.at(0) != QChar(0x7F)) {
             int key = text.at(0).unicode();
             keyPress_(key);
-            if (key == 0)
+            if (key == 0) {
+                viewKey_ = nullptr;
                 return true;
+            }
+            if (inView)
+                viewKey_ = e;
+        } else if (inView) {
+            viewKey_ = nullptr;
         }
         break;
     }
     case QEvent::MouseButtonPress:
+        viewKey_ = nullptr;
         if (inViewport)
             emit mouseDown();
         break;

@@ -132,6 +132,8 @@ private:
     bool syncing_ = false;
     int headClicks_ = 0;
     std::function<void(int&)> keyPress_;
+    const QEvent* viewKey_ = nullptr;      // the key the view is handling, reported already
+    const QEvent* openingKey_ = nullptr;   // that key, about to reach the cell it opened
 
     struct Design {
         QString caption;

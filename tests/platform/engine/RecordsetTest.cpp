@@ -191,6 +191,8 @@ TEST_F(RecordsetTest, SortAndRequeryReopenTheRows)
     EXPECT_EQ(names(*rs).first(), QString::fromUtf8("Őrölt kávé"));
     rs->sortBy("MENNYISEG");
     EXPECT_EQ(rs->value("cikkszám").asText(), "C4");
+    rs->requery();   // the same rows again, in the order last asked for
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C4");
     rs->requery("select * from Cikkszám where MENNYISEG > ? order by cikkszám", {Value(5)});
     EXPECT_EQ(rs->recordCount(), 2);
     EXPECT_EQ(rs->value("cikkszám").asText(), "C1");
@@ -205,4 +207,7 @@ TEST_F(RecordsetTest, SortAndRequeryReopenTheRows)
     EXPECT_EQ(snap->value(0).asText(), "anya M8");
     snap->setSort("MENNYISEG DESC");
     EXPECT_EQ(snap->value(0).asText(), "Csavar M8");
+    snap->sortBy("megnevezés", true);
+    snap->requery();
+    EXPECT_EQ(snap->value(0).asText(), QString::fromUtf8("Őrölt kávé"));
 }

@@ -1,0 +1,250 @@
+// Commands on the current article: the fault flag, deletion, renaming the description in the
+// receipt and issue lines, and handing the article to the issue window.
+#include "cikkszamform.h"
+
+#include "Dialogs.h"
+#include "Format.h"
+#include "Module1.h"
+#include "Naplo.h"
+
+#include <QLabel>
+
+using engine::DbError;
+using engine::Value;
+using ui::Answer;
+using ui::Buttons;
+using ui::dialogs;
+using ui::Icon;
+using ui::Pointer;
+
+void cikkszamform::NaploSor(const QString& tevekenyseg)
+{
+    // A row the log does not take is dropped without a word.
+    Module1::NaploIras(Regisztralas.recordset(), tevekenyseg, true);
+}
+
+// --- fault flag ------------------------------------------------------------------------------
+
+void cikkszamform::CikkHibaC_Click()
+{
+    dialogs().setPointer(Pointer::Hourglass);
+    engine::Recordset* rs = Cikkszam.recordset();
+    try {
+        if (!rs)
+            throw DbError(engine::ErrorKind::NoCurrentRecord, {});
+        rs->edit();
+    } catch (const DbError&) {
+        dialogs().setPointer(Pointer::Arrow);
+        dialogs().beep();
+        dialogs().message(QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!"),
+                          QStringLiteral("FIGYELEM! Adatzárolás EDIT funkciónál!"), Icon::Exclamation);
+        return;
+    }
+    const Value hiba = rs->value(QStringLiteral("hiba"));
+    const bool jelol = hiba.isNumber() && hiba.asDouble() == 0;
+    rs->setValue(QStringLiteral("hiba"), Value(jelol ? 1 : 0));
+    try {
+        rs->update();
+    } catch (const DbError&) {
+        rs->cancelUpdate();
+        dialogs().setPointer(Pointer::Arrow);
+        dialogs().beep();
+        dialogs().message(QStringLiteral("A rekord még nem menthető! Próbálja újra!"),
+                          QStringLiteral("UPDATE hiba! Valószínűleg futtatni kell a Dorvalin programot!"),
+                          Icon::Critical);
+        return;
+    }
+    // Logged once the flag is really stored, so that the log never claims a change that
+    // did not happen.
+    NaploSor(jelol ? QStringLiteral("Cikkszám hibára jelölés (saját törzs)")
+                   : QStringLiteral("Cikkszám hibás jelölés feloldás (saját törzs)"));
+    dialogs().setPointer(Pointer::Arrow);
+}
+
+// --- deletion -------------------------------------------------------------------------------
+
+void cikkszamform::CikkTorlC_Click()
+{
+    if (cikkSorok() == 0) {
+        dialogs().setPointer(Pointer::Arrow);
+        dialogs().beep();
+        dialogs().message(QStringLiteral("Minden adat törölve vagy nincs saját törzs!"), QStringLiteral("FIGYELEM!"),
+                          Icon::Exclamation);
+        AblakBezaras();
+        return;
+    }
+    if (!Module1::JogosultsagAlatt(3)) {
+        dialogs().setPointer(Pointer::Arrow);
+        dialogs().beep();
+        dialogs().message(QStringLiteral("A 'Törlés' funkcióra Önnek nincs jogosultsága!"),
+                          QStringLiteral("Jogosultság szintje: ") + Module1::JogosultsagSzint, Icon::Exclamation);
+        return;
+    }
+    dialogs().setPointer(Pointer::Arrow);
+    dialogs().beep();
+    if (dialogs().message(QStringLiteral("Nem ajánlott funkció! Mégis törölhető a kijelölt adat?"),
+                          QStringLiteral("FIGYELEM Cikkszám végleges törlése a készlettel!"), Icon::Question,
+                          Buttons::YesNo)
+        != Answer::Yes) {
+        dialogs().setPointer(Pointer::Arrow);
+        return;
+    }
+    dialogs().setPointer(Pointer::Hourglass);
+    engine::Recordset& rs = Cikkszam.rs();
+    try {
+        rs.deleteCurrent();
+    } catch (const DbError&) {
+        // Held by another workstation: the article stays and nothing is logged.
+        dialogs().setPointer(Pointer::Arrow);
+        dialogs().beep();
+        dialogs().message(QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!"),
+                          QStringLiteral("FIGYELEM! Adatzárolás DELETE funkciónál!"), Icon::Exclamation);
+        return;
+    }
+    try {
+        rs.moveNext();
+    } catch (const DbError&) {
+    }
+    NaploSor(QStringLiteral("Cikkszám törlése (saját törzs)"));
+    if (rs.recordCount() > 0) {
+        if (rs.eof()) {
+            try {
+                rs.moveLast();
+            } catch (const DbError&) {
+            }
+        } else {
+            FotoFrissites();
+        }
+        dialogs().setPointer(Pointer::Arrow);
+        return;
+    }
+    dialogs().setPointer(Pointer::Arrow);
+    dialogs().beep();
+    dialogs().message(QStringLiteral("Minden adat törölve! A saját törzs üres!"),
+                      QStringLiteral("FIGYELEM! A bevéteket és kivéteket is kell törölni a szervizben!"),
+                      Icon::Exclamation);
+    AblakBezaras();
+}
+
+// --- description rename ------------------------------------------------------------------------
+
+namespace {
+
+// A line matches when it carries the old description and goods code as whole texts, letter
+// case and blanks included; a Null in either field never matches.
+bool egyezik(const Value& megnevezes, const Value& arukod, const QString& regiMegnevezes, const QString& regiArukod)
+{
+    return megnevezes.isText() && arukod.isText() && megnevezes.textRef() == regiMegnevezes
+        && arukod.textRef() == regiArukod;
+}
+
+} // namespace
+
+void cikkszamform::AtirasTablaban(ui::DataControl& dc, const QString& ujMegnevezes, int& atirt)
+{
+    engine::Recordset& rs = dc.rs();
+    rs.refresh();   // what the lines hold now, not what was read earlier
+    const int n = rs.recordCount();
+    if (n == 0)
+        return;
+    const int fMegnevezes = rs.fieldIndex(QStringLiteral("MEGNEVEZES"));
+    const int fArukod = rs.fieldIndex(QStringLiteral("ARUKOD"));
+    for (int sor = 0; sor < n; ++sor) {
+        if (!egyezik(rs.valueAt(sor, fMegnevezes), rs.valueAt(sor, fArukod), RegiMegnevezes, RegiArukod))
+            continue;
+        rs.setAbsolutePosition(sor);
+        rs.edit();   // a line held elsewhere stops the whole rename
+        if (!egyezik(rs.value(fMegnevezes), rs.value(fArukod), RegiMegnevezes, RegiArukod)) {
+            rs.cancelUpdate();   // changed elsewhere since it was read
+            continue;
+        }
+        rs.setValue(fMegnevezes, ujMegnevezes);
+        rs.update();
+        ++atirt;
+    }
+}
+
+void cikkszamform::Command6_Click()
+{
+    Label20->setText(RegiMegnevezes);
+    dialogs().setPointer(Pointer::Arrow);
+    dialogs().beep();
+    if (dialogs().message(QStringLiteral("Biztosan átíratja a megnevezést?"),
+                          QStringLiteral("FIGYELEM! VÉGLEGES JAVÍTÁS! Nem ajánlott funkció!"), Icon::Question,
+                          Buttons::YesNo)
+        == Answer::Yes) {
+        dialogs().setPointer(Pointer::Hourglass);
+        const QString ujMegnevezes = Text2.text();
+        int bevet = 0, kivet = 0;
+        bool sikerult = false;
+        // Every matching receipt and issue line changes, or none does: a half-renamed article
+        // would no longer be found by its description in the lines left behind.
+        if (BeData.isOpen() && KiData.isOpen()) {
+            try {
+                BeData.database()->transaction([&] {
+                    AtirasTablaban(BeData, ujMegnevezes, bevet);
+                    AtirasTablaban(KiData, ujMegnevezes, kivet);
+                });
+                sikerult = true;
+            } catch (const DbError&) {
+            }
+        }
+        for (ui::DataControl* dc : {&BeData, &KiData}) {
+            engine::Recordset* rs = dc->recordset();
+            if (!rs)
+                continue;
+            if (rs->editMode() != engine::EditMode::None)
+                rs->cancelUpdate();
+            if (!sikerult)
+                rs->refresh();   // forget what the undone pass read
+        }
+        if (engine::Recordset* rs = BeData.recordset(); rs && rs->recordCount() > 0) {
+            try {
+                rs->moveFirst();
+                rs->moveLast();
+            } catch (const DbError&) {
+            }
+        }
+        dialogs().setPointer(Pointer::Arrow);
+        if (sikerult) {
+            dialogs().message(QStringLiteral("A megnevezés átírva: %1 bevételi és %2 kivételi sorban.")
+                                  .arg(bevet)
+                                  .arg(kivet),
+                              QStringLiteral("Be-Ki átírás"), Icon::Information);
+        } else {
+            dialogs().beep();
+            dialogs().message(QStringLiteral("Egy érintett sor jelenleg zárolt vagy nem menthető, ezért egyetlen sor "
+                                             "sem változott! Próbálja újra!"),
+                              QStringLiteral("FIGYELEM! Be-Ki átírás"), Icon::Exclamation);
+        }
+    }
+    Label20->setText(QStringLiteral("-"));
+    dialogs().setPointer(Pointer::Arrow);
+}
+
+// --- issue hand-off --------------------------------------------------------------------------
+
+void cikkszamform::CikkKiadas_Click()
+{
+    Module1::UjAdatMod = 1;
+    Module1::KiadottMennyiseg = 0;
+    setEnabled(false);
+
+    Module1::KivetMegnevezes = Funcs::NullSzovegText(Value(Text2.text()));
+    Module1::KivetCikkszam = Funcs::NullSzovegText(Value(Text1.text()));
+    Module1::KivetAfa = Module1::NullSzam(Text9.text()).asDouble();
+    Module1::KivetMennyEgys = Text3.text();
+    Module1::KivetKeszlet = Module1::NullSzam(Text14.text()).asDouble();
+    Module1::KivetNetto = Module1::NullSzam(Text8.text()).asDouble();
+    Module1::KivetArukod = Text16.text();
+    Module1::KivetVtsz = Text6.text();
+    Module1::AnyagnormasAlap = Check1.isChecked() ? 0 : 1;
+
+    if (KivetAblakMegnyitasa)
+        KivetAblakMegnyitasa(this);
+
+    setEnabled(true);
+    if (Module1::KiadottMennyiseg > 0 && Text1.text() == Module1::KivetCikkszam)
+        Text14.setText(ui::numberText(Module1::NullSzam(Text14.text()).asDouble() - Module1::KiadottMennyiseg));
+    Module1::UjAdatMod = 0;
+}

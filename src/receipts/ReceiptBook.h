@@ -1,0 +1,56 @@
+#pragma once
+// The two changes of goods receipt that several workstations may make on the same files at the
+// same moment: stocking a receipt line into its article, and issuing a numbered receipt
+// document. Each is one all-or-nothing transaction, so a second workstation never adds the same
+// line twice, never overwrites a stock figure that another one has just raised, and never takes
+// a document number that another one has taken.
+
+#include "Database.h"
+#include "Value.h"
+
+#include <QString>
+#include <memory>
+
+namespace receipts {
+
+enum class StockResult {
+    Stocked,          // the stock grew by the quantity and the line is marked stocked
+    AlreadyStocked,   // another workstation stocked the line meanwhile: nothing changed
+    ArticleMissing    // the article row is gone or no longer carries the line's number: nothing changed
+};
+
+// Adds quantity to the stock of the article row articleRowid of betarol.mdb, which must still carry
+// the article number articleNumber, and ticks Készletezve of the receipt line lineRowid of
+// vixrakt.kmx, together or not at all. The stock changes by an increment on the stored figure,
+// never by writing back a figure read earlier. Throws engine::DbError (Locked when another user
+// holds either row).
+StockResult stockReceiptLine(const std::shared_ptr<engine::Database>& vixrakt,
+                             const std::shared_ptr<engine::Database>& betarol, qint64 lineRowid,
+                             qint64 articleRowid, const QString& articleNumber, double quantity);
+
+// What a receipt document copies from its line.
+struct ReceiptDocument {
+    engine::Value bevetDatum;     // the receipt date
+    QString eladoNeve, eladoIrszam, eladoSzekhely, eladoCim, eladoAdoszam;
+    QString megnevezes, arukod, cikkszam, mennyEgyseg;
+    engine::Value mennyiseg;      // numbers; the empty value where the box held no number
+    engine::Value beszerzesiAr;
+    engine::Value afa;
+    QString bevetelezte;
+};
+
+// The totals of a document as it stores them, computed in this order in double precision.
+struct ReceiptTotals {
+    double osszesenNetto = 0;    // price × quantity
+    double bruttoAr = 0;         // price × ((VAT + 100) / 100)
+    double bruttoOsszesen = 0;   // gross price × quantity
+};
+ReceiptTotals receiptTotals(const ReceiptDocument& doc);
+
+// Issues the document of the receipt line lineRowid: the number is the highest stored Sorszám plus
+// one (1 in an empty table), taken inside one BEGIN IMMEDIATE transaction in which the document
+// row is written and the line gets the number. Returns the number, or 0 when the line already
+// has a document (then nothing is written). Throws engine::DbError.
+qint64 issueReceiptDocument(engine::Database& vixrakt, qint64 lineRowid, const ReceiptDocument& doc);
+
+} // namespace receipts

@@ -1,0 +1,864 @@
+#include "UjVixFormX.h"
+
+#include "BevBizNyomFormX.h"
+#include "BevetbizonylatFormX.h"
+#include "Dialogs.h"
+#include "Format.h"
+#include "Module1.h"
+#include "Naplo.h"
+#include "ReceiptBook.h"
+#include "Schema.h"
+#include "TypeAhead.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
+
+using engine::DbError;
+using engine::ErrorKind;
+using engine::Value;
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+using ui::dialogs;
+
+namespace {
+
+QString szoveg(const Value& v)
+{
+    return Funcs::NullSzovegText(v);
+}
+
+// A number as the windows write it into a box: read with NullSzam (Null gives 0), then as text.
+QString szam(const Value& v)
+{
+    return Funcs::NullSzovegText(Module1::NullSzam(v));
+}
+
+ui::Label* felirat(QWidget* form, const QString& text, int left, int top, bool kiemelt = false)
+{
+    auto* l = new ui::Label(form, text);
+    l->move(ui::tw(left), ui::tw(top));
+    if (kiemelt) {
+        QFont f = l->font();
+        f.setBold(true);
+        f.setUnderline(true);
+        l->setFont(f);
+    }
+    l->setAutoSize(true);
+    return l;
+}
+
+// Light orange, the colour of the material-norm copies.
+const QColor vilagosNarancs = ui::vbColor(0x80C0FF);
+
+} // namespace
+
+UjVixFormX::UjVixFormX()
+    : FormBase(QStringLiteral("UjVixFormX"))
+{
+    setWindowTitle(QStringLiteral("Raktári bevét - Palmorin - Velquarin"));
+    setStartPosition(ui::StartPosition::CenterScreen);
+
+    BevetUj = menuBar()->addAction(QStringLiteral("&Új adat"));
+    BevBizk = menuBar()->addAction(QStringLiteral("&Bevételi bizonylatok"));
+    NyomtatasS = menuBar()->addAction(QStringLiteral("&Nyomtatás (bizonylat)"));
+    BeTorol = menuBar()->addAction(QStringLiteral("&Törlés (bevétel tétel)"));
+    Kilepes = menuBar()->addAction(QStringLiteral("&Kilépés"));
+    connect(BevetUj, &QAction::triggered, this, &UjVixFormX::BevetUj_Click);
+    connect(BevBizk, &QAction::triggered, this, &UjVixFormX::BevBizk_Click);
+    connect(NyomtatasS, &QAction::triggered, this, &UjVixFormX::NyomtatasS_Click);
+    connect(BeTorol, &QAction::triggered, this, &UjVixFormX::BeTorol_Click);
+    connect(Kilepes, &QAction::triggered, this, &UjVixFormX::Kilepes_Click);
+
+    Command1 = new QPushButton(QStringLiteral("OK - Készletezés"), client());
+    QFont bold = Command1->font();
+    bold.setBold(true);
+    bold.setUnderline(true);
+    Command1->setFont(bold);
+    connect(Command1, &QPushButton::clicked, this, &UjVixFormX::Command1_Click);
+
+    layOut();
+
+    // --- grids --------------------------------------------------------------------------------
+    // The article grid shows the article table's columns in table order.
+    std::vector<ui::GridColumn> cikkOszlopok;
+    if (const data::TableDef* t = data::table(data::BetarolMdb, QStringLiteral("Cikkszám"))) {
+        const QStringList names = t->columnNames();
+        for (int i = 0; i < 44 && i < names.size(); ++i)
+            cikkOszlopok.push_back({names[i], {}, 0, false});
+    }
+    DBGrid2.setColumns(cikkOszlopok);
+    std::vector<ui::GridColumn> eladoOszlopok;
+    for (const char* f : {"BerNev", "BerIrszam", "BerSzekhely", "BerCim", "BerTelefon", "BerFax", "BerMobil", "BerAdoszam",
+                          "BerSzamlaszam", "recordID", "Kapcsolattartó", "BerOrszag", "UgyfelStatus"})
+        eladoOszlopok.push_back({QString::fromUtf8(f), {}, 0, false});
+    DBGrid3.setColumns(eladoOszlopok);
+    std::vector<ui::GridColumn> bevetOszlopok;
+    for (const char* f : {"MEGNEVEZES", "ARUKOD", "GKTIPUS", "MENNYISEG", "MENNY_EGYS", "NETTO", "AFA", "BRUTTO", "POLCSZAM",
+                          "ITJ", "ELADONEV", "ELADOIRSZ", "ELADOSZEKH", "ELADOCIM", "ELADOADOSZ", "BESZERZAR", "OSSZBESZER",
+                          "AFABESZ", "BEDATUM", "KészáruCikkszám", "Cikkszám", "SzukségesMenny", "BeépülöAnyag", "Készletezve"})
+        bevetOszlopok.push_back({QString::fromUtf8(f), {}, 0, false});
+    bevetOszlopok[2].caption = QStringLiteral("TIPUS");
+    DBGrid1.setColumns(bevetOszlopok);
+    // The grids are for looking and picking: a header click does not reorder the lines, so that
+    // "the last line" stays the last line appended.
+    for (ui::DataGrid* g : {&DBGrid1, &DBGrid2, &DBGrid3})
+        g->setHeaderSort(false);
+    connect(&DBGrid2, &ui::DataGrid::dblClick, this, &UjVixFormX::DBGrid2_DblClick);
+    connect(&DBGrid3, &ui::DataGrid::dblClick, this, &UjVixFormX::DBGrid3_DblClick);
+
+    for (ui::DataControl* dc : {&BevetData, &AruData, &EladoData})
+        dc->onError = [this](const DbError& e) { adatbazisHiba(e); };
+    BizData.setVisible(false);
+    RegisztData.setVisible(false);
+
+    // --- entry boxes ----------------------------------------------------------------------------
+    const ui::KeyFilter szamJel(QStringLiteral("-,"), true, true);   // digits, "-", ",", backspace
+    struct Doboz {
+        ui::TextBox* box;
+        int maxHossz;
+        ui::KeyFilter szuro;
+        bool kijelol;     // all text selected on getting the focus
+        bool uresNulla;   // "" becomes "0" on leaving
+    };
+    const Doboz dobozok[] = {
+        {&Text26, 30, {}, false, false},
+        {&Text4, 100, {}, false, false},
+        {&Text5, 0, szamJel, true, false},
+        {&Text6, 0, {}, false, false},
+        {&Text7, 0, szamJel, true, true},
+        {&Text8, 2, ui::KeyFilter::digits(), true, true},
+        {&Text9, 0, szamJel, true, true},
+        {&Text10, 2, szamJel, true, true},
+        {&Text11, 0, {}, true, false},
+        {&Text12, 20, {}, true, false},
+        {&Text15, 10, ui::KeyFilter::digits(), true, false},
+        {&Text23, 50, {}, true, false},
+        {&Text16, 0, {}, true, false},
+        {&Text17, 4, ui::KeyFilter::digits(), true, false},
+        {&Text18, 0, {}, true, false},
+        {&Text19, 0, {}, true, false},
+        {&Text20, 0, {}, true, false},
+    };
+    for (const Doboz& d : dobozok) {
+        ui::TextBox* box = d.box;
+        if (d.maxHossz > 0)
+            box->setMaxLength(d.maxHossz);
+        box->setKeyFilter(d.szuro);
+        box->setFocusColour(true);
+        if (d.kijelol)
+            connect(box, &ui::TextBox::gotFocus, this, [box] {
+                box->selectAll();
+                // A click that brought the focus places the cursor after this; select again then.
+                QTimer::singleShot(0, box, [box] {
+                    if (box->hasFocus())
+                        box->selectAll();
+                });
+            });
+        if (d.uresNulla)
+            connect(box, &ui::TextBox::lostFocus, this, [box] {
+                if (box->text().isEmpty())
+                    box->setText(QStringLiteral("0"));
+            });
+    }
+    // The stock box takes a stock corrected by hand; it keeps the window colour.
+    Text22.setKeyFilter(szamJel);
+    connect(&Text22, &ui::TextBox::lostFocus, this, [this] {
+        if (Text22.text().isEmpty())
+            Text22.setText(QStringLiteral("0"));
+    });
+    Text13.setEnabled(false);
+    Text14.setEnabled(false);
+    Text13.setFocusPolicy(Qt::NoFocus);
+    Text14.setFocusPolicy(Qt::NoFocus);
+    connect(&Text5, &ui::TextBox::changed, this, &UjVixFormX::Text5_Change);
+    connect(&Text5, &ui::TextBox::gotFocus, this, &UjVixFormX::Text5_GotFocus);
+    connect(&Text5, &ui::TextBox::lostFocus, this, &UjVixFormX::Text5_LostFocus);
+
+    // --- search boxes ---------------------------------------------------------------------------
+    for (ui::TextBox* box : {&Text24, &Text3, &Text25, &Text21, &Text1, &Text2})
+        ui::setBackColor(box, ui::vbColor(0xFFFF00));
+    connect(&Text24, &ui::TextBox::changed, this, &UjVixFormX::Text24_Change);
+    connect(&Text3, &ui::TextBox::changed, this, &UjVixFormX::Text3_Change);
+    connect(&Text25, &ui::TextBox::changed, this, &UjVixFormX::Text25_Change);
+    connect(&Text21, &ui::TextBox::changed, this, &UjVixFormX::Text21_Change);
+    connect(&Text1, &ui::TextBox::changed, this, &UjVixFormX::Text1_Change);
+    connect(&Text2, &ui::TextBox::changed, this, &UjVixFormX::Text2_Change);
+
+    // --- read-only parts of the line ------------------------------------------------------------
+    // The stocked flag, the component flag and the article's own flag are shown, never changed
+    // by hand; they stay in full colour so that they can be read.
+    for (QCheckBox* c : {static_cast<QCheckBox*>(&Check1), static_cast<QCheckBox*>(&Check2), static_cast<QCheckBox*>(&Check3)}) {
+        c->setAttribute(Qt::WA_TransparentForMouseEvents);
+        c->setFocusPolicy(Qt::NoFocus);
+    }
+    ui::setBackColor(&Check2, vilagosNarancs);
+    for (ui::Label* l : {static_cast<ui::Label*>(&Label20), static_cast<ui::Label*>(&Label21)}) {
+        ui::setBackColor(l, vilagosNarancs);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    Label20.setToolTip(QStringLiteral("Szükséges mennyiség"));
+    ui::setBackColor(&Label22, Qt::white);
+    Label22.setFrameShape(QFrame::Panel);
+    Label22.setFrameShadow(QFrame::Sunken);
+    Label22.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label22.setToolTip(QStringLiteral("Bevételi bizonylat sorszáma"));
+
+    useQuitFlag([this] { Kilepes_Click(); });
+}
+
+UjVixFormX& UjVixFormX::instance()
+{
+    return ui::Forms::get<UjVixFormX>();
+}
+
+// The window in one place: the article grid and the supplier grid across the top, the current
+// line on the left below them, the receipt lines on the right.
+void UjVixFormX::layOut()
+{
+    setClientSizeTwips(21000, 12450);
+
+    // Article and supplier grids with their search boxes.
+    ui::place(&Text24, 60, 60, 1650, 330);
+    Text24.setToolTip(QStringLiteral("Cikkszám"));
+    ui::place(&Text3, 1770, 60, 3750, 330);
+    Text3.setToolTip(QStringLiteral("Megnevezés"));
+    felirat(this, QStringLiteral("Árukód:"), 5610, 105);
+    ui::place(&Text25, 6450, 60, 1350, 330);
+    ui::place(&Check3, 7950, 60, 1500, 330);
+    ui::place(&DBGrid2, 60, 450, 12540, 4050);
+    ui::place(&AruData, 60, 4530, 12540, 345);
+    ui::place(&Text21, 12720, 60, 3750, 330);
+    Text21.setToolTip(QStringLiteral("Eladó neve"));
+    ui::place(&DBGrid3, 12720, 450, 8220, 4050);
+    ui::place(&EladoData, 12720, 4530, 8220, 345);
+
+    // The current line: captions in one column, boxes from x = 2970.
+    const int felir = 60, doboz = 2970, teljes = 5370;
+    auto sor = [](int i) { return 5040 + i * 405; };
+    auto kozep = [&](int i) { return sor(i) + 45; };
+    felirat(this, QStringLiteral("Készlet:"), felir, kozep(0));
+    ui::place(&Text22, doboz, sor(0), 1800, 330);
+    felirat(this, QStringLiteral("Cikkszám:"), felir, kozep(1));
+    ui::place(&Text26, doboz, sor(1), teljes, 330);
+    felirat(this, QStringLiteral("Megnevezés:"), felir, kozep(2));
+    ui::place(&Text4, doboz, sor(2), teljes, 330);
+    felirat(this, QStringLiteral("Bevétel és mértékegysége:"), felir, kozep(3), true);
+    ui::place(&Text5, doboz, sor(3), 1800, 330);
+    ui::place(&Text6, 4860, sor(3), 1050, 330);
+    felirat(this, QStringLiteral("Nettó egységára:"), felir, kozep(4));
+    ui::place(&Text7, doboz, sor(4), 1800, 330);
+    felirat(this, QStringLiteral("ÁFA %:"), 4920, kozep(4));
+    ui::place(&Text8, 5760, sor(4), 600, 330);
+    felirat(this, QStringLiteral("Nettó beszerzési ára:"), felir, kozep(5));
+    ui::place(&Text9, doboz, sor(5), 1800, 330);
+    felirat(this, QStringLiteral("ÁFA %:"), 4920, kozep(5));
+    ui::place(&Text10, 5760, sor(5), 600, 330);
+    felirat(this, QStringLiteral("Áru kódja:"), felir, kozep(6));
+    ui::place(&Text11, doboz, sor(6), 1800, 330);
+    felirat(this, QStringLiteral("Tárolási helyek (1, 2, 3):"), felir, kozep(7));
+    ui::place(&Text12, doboz, sor(7), 2550, 330);
+    ui::place(&Text13, 5580, sor(7), 1350, 330);
+    ui::place(&Text14, 6990, sor(7), 1350, 330);
+    felirat(this, QStringLiteral("VTSZ száma:"), felir, kozep(8));
+    ui::place(&Text15, doboz, sor(8), 1800, 330);
+    felirat(this, QStringLiteral("Dátum:"), felir, kozep(9));
+    ui::place(&DTPicker1, doboz, sor(9), 1800, 330);
+    ui::Label* bizFelirat = felirat(this, QStringLiteral("Bizonylatszám:"), 4920, kozep(9));
+    bizFelirat->setToolTip(QStringLiteral("Bevételi bizonylat sorszáma"));
+    ui::place(&Label22, 6600, sor(9), 1740, 330);
+    felirat(this, QStringLiteral("Típus:"), felir, kozep(10));
+    ui::place(&Text23, doboz, sor(10), teljes, 330);
+    felirat(this, QStringLiteral("Eladó neve:"), felir, kozep(11));
+    ui::place(&Text16, doboz, sor(11), teljes, 330);
+    felirat(this, QStringLiteral("Ir.sz, székhely:"), felir, kozep(12));
+    ui::place(&Text17, doboz, sor(12), 750, 330);
+    ui::place(&Text18, 3810, sor(12), 4530, 330);
+    felirat(this, QStringLiteral("Cím:"), felir, kozep(13));
+    ui::place(&Text19, doboz, sor(13), teljes, 330);
+    felirat(this, QStringLiteral("Adószám:"), felir, kozep(14));
+    ui::place(&Text20, doboz, sor(14), 2550, 330);
+    ui::place(&Check1, felir, sor(15), 1700, 330);
+    ui::place(&Check2, 1800, sor(15), 1140, 330);
+    ui::place(&Label20, 3000, sor(15), 1500, 330);
+    ui::place(&Label21, 4560, sor(15), 3780, 330);
+    ui::place(Command1, doboz, sor(16), 3300, 480);
+
+    // The receipt lines with their two search boxes.
+    ui::place(&Text1, 8520, 5070, 3750, 330);
+    Text1.setToolTip(QStringLiteral("Megnevezés"));
+    ui::place(&Text2, 12330, 5070, 1650, 330);
+    Text2.setToolTip(QStringLiteral("Árukód"));
+    felirat(this, QStringLiteral("KERES"), 14070, 5115, true);
+    ui::place(&DBGrid1, 8520, 5460, 12420, 6450);
+    ui::place(&BevetData, 8520, 11970, 12420, 345);
+    ui::place(&BizData, 60, 12000, 1500, 345);
+    ui::place(&RegisztData, 1620, 12000, 1500, 345);
+}
+
+// --- lifetime ----------------------------------------------------------------------------------
+
+void UjVixFormX::Form_Load()
+{
+    mennyFigyelmeztetes_ = 0;
+    kilepesMegszakadt_ = false;
+}
+
+void UjVixFormX::Form_Activate()
+{
+    if (Module1::UjAdatMod == 1) {
+        ujSor(false);
+    } else if (!vanSor()) {
+        uzenetElott();
+        dialogs().message(QStringLiteral("Nincs bevét! Először vegyen fel új adatot!"), QStringLiteral("FIGYELEM! Nincs adat!"),
+                          Icon::Exclamation);
+        Kilepes_Click();
+        return;
+    }
+    if (vanSor()) {
+        try {
+            BevetData.rs().moveLast();
+        } catch (const DbError& e) {
+            adatbazisHiba(e);
+        }
+    }
+}
+
+void UjVixFormX::Form_QueryUnload(bool& cancel, ui::UnloadMode)
+{
+    // An exit routine that the database stopped keeps the window open.
+    if (kilepesMegszakadt_) {
+        kilepesMegszakadt_ = false;
+        cancel = true;
+    }
+}
+
+// --- helpers -----------------------------------------------------------------------------------
+
+void UjVixFormX::uzenetElott()
+{
+    dialogs().setPointer(ui::Pointer::Arrow);
+    dialogs().beep();
+}
+
+void UjVixFormX::adatbazisHiba(const DbError& e)
+{
+    uzenetElott();
+    QString text = e.message();
+    if (e.kind() == ErrorKind::Locked)
+        text = QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!");
+    else if (e.kind() == ErrorKind::CannotSave)
+        text = QStringLiteral("A rekord még nem menthető! Próbálja újra!");
+    dialogs().message(text, QStringLiteral("FIGYELEM!"), Icon::Critical);
+}
+
+bool UjVixFormX::vanSor() const
+{
+    return BevetData.isOpen() && BevetData.recordCount() > 0;
+}
+
+qint64 UjVixFormX::aktualisSorAzonosito() const
+{
+    return BevetData.rs().bookmark().rowid;
+}
+
+// Appends a line dated today, saves it and makes it current. The new-line command also puts 0
+// into the quantity and both prices.
+bool UjVixFormX::ujSor(bool nullasErtekekkel)
+{
+    try {
+        BevetData.addNew();
+        BevetData.rs().setValue(QStringLiteral("BEDATUM"), Value(QDate::currentDate()));
+        if (nullasErtekekkel) {
+            Text5.setText(QStringLiteral("0"));
+            Text7.setText(QStringLiteral("0"));
+            Text9.setText(QStringLiteral("0"));
+        }
+        BevetData.update();
+        BevetData.rs().moveLast();
+        return true;
+    } catch (const DbError& e) {
+        BevetData.cancelUpdate();
+        adatbazisHiba(e);
+        return false;
+    }
+}
+
+// Deletes the current line and makes the next one current (none when it was the last).
+bool UjVixFormX::aktualisSorTorlese()
+{
+    try {
+        BevetData.rs().deleteCurrent();
+        if (BevetData.recordCount() > 0)
+            BevetData.rs().moveNext();
+        return true;
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+        return false;
+    }
+}
+
+// --- stocking ------------------------------------------------------------------------------------
+
+void UjVixFormX::Command1_Click()
+{
+    Keszletezes();
+}
+
+bool UjVixFormX::Keszletezes()
+{
+    if (!vanSor())
+        return true;
+    if (!Check1.isChecked()) {
+        uzenetElott();
+        const Answer a = dialogs().message(QStringLiteral("Készletezi az adatot?"),
+                                           QStringLiteral("FIGYELEM! Készletezés a cikktörzsbe!"), Icon::Question, Buttons::YesNo);
+        if (a == Answer::Yes) {
+            const double mennyiseg = Module1::NullSzam(Text5.text()).asDouble();
+            if (!(mennyiseg > 0)) {
+                uzenetElott();
+                dialogs().message(QStringLiteral("Nulla a mennyiség, nem lehet készletezni!"), QStringLiteral("FIGYELEM!"),
+                                  Icon::Exclamation);
+                Text5.setFocus();
+                return true;
+            }
+            switch (KeszletezesVegrehajtas(mennyiseg)) {
+            case Vegrehajtas::Kesz: break;
+            case Vegrehajtas::Megallt: return true;
+            case Vegrehajtas::Elutasitva: return false;
+            }
+        } else {
+            uzenetElott();
+            if (dialogs().message(QStringLiteral("Törli az adatot?"), QStringLiteral("FIGYELEM! Végleges törlés, ha nem készletez!"),
+                                  Icon::Question, Buttons::YesNo)
+                != Answer::Yes)
+                return true;
+            if (!aktualisSorTorlese())
+                return false;
+            if (!vanSor()) {
+                uzenetElott();
+                if (dialogs().message(QStringLiteral("Minden adat törölve (Deleted All)! Kér új adatot (New)?"),
+                                      QStringLiteral("FIGYELEM!"), Icon::Exclamation, Buttons::YesNo)
+                    == Answer::Yes) {
+                    try {
+                        BevetData.addNew();
+                        BevetData.update();
+                        BevetData.rs().moveLast();
+                    } catch (const DbError& e) {
+                        BevetData.cancelUpdate();
+                        adatbazisHiba(e);
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    return Ujrapozicionalas();
+}
+
+// Adds the quantity to the article that the line names and marks the line stocked, in one
+// operation on both files. The article grid moves to that article, so that its stock box shows
+// the new figure.
+UjVixFormX::Vegrehajtas UjVixFormX::KeszletezesVegrehajtas(double mennyiseg)
+{
+    try {
+        // A stock corrected by hand and the line's own edits are saved first.
+        if (AruData.isOpen())
+            AruData.updateRecord();
+        BevetData.updateRecord();
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+        return Vegrehajtas::Elutasitva;
+    }
+    const auto nincsCikk = [this] {
+        uzenetElott();
+        dialogs().message(QStringLiteral("A tétel cikkszáma nem szerepel a cikktörzsben, nem lehet készletezni!"),
+                          QStringLiteral("FIGYELEM!"), Icon::Exclamation);
+        Text26.setFocus();
+        return Vegrehajtas::Megallt;
+    };
+    const QString cikkszam = Text26.text();
+    if (cikkszam.isEmpty() || !AruData.isOpen())
+        return nincsCikk();
+    receipts::StockResult eredmeny;
+    try {
+        engine::Recordset& aru = AruData.rs();
+        const std::vector<int> talalatok =
+            aru.matchingRows({{QStringLiteral("cikkszám"), engine::Compare::Equal, Value(cikkszam)}});
+        if (talalatok.empty())
+            return nincsCikk();
+        if (std::find(talalatok.begin(), talalatok.end(), aru.absolutePosition()) == talalatok.end())
+            aru.setAbsolutePosition(talalatok.front());
+        eredmeny = receipts::stockReceiptLine(BevetData.database(), AruData.database(), aktualisSorAzonosito(),
+                                              aru.bookmark().rowid, cikkszam, mennyiseg);
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+        return Vegrehajtas::Elutasitva;
+    }
+    if (eredmeny == receipts::StockResult::Stocked)
+        Module1::UjAdatMod = 0;
+    // Both rows as the files now hold them: the ticked flag, the new stock.
+    try {
+        BevetData.rs().refresh();
+        AruData.rs().refresh();
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+    }
+    if (eredmeny == receipts::StockResult::ArticleMissing)
+        return nincsCikk();
+    return Vegrehajtas::Kesz;
+}
+
+// Saves the current line and makes the last line current.
+bool UjVixFormX::Ujrapozicionalas()
+{
+    if (!vanSor()) {
+        dialogs().beep();
+        return true;
+    }
+    try {
+        BevetData.updateRecord();
+        BevetData.rs().moveLast();
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+        return false;
+    }
+    return true;
+}
+
+// --- commands ------------------------------------------------------------------------------------
+
+void UjVixFormX::BevetUj_Click()
+{
+    if (!Check1.isChecked()) {
+        Keszletezes();
+        return;
+    }
+    if (ujSor(true))
+        Module1::UjAdatMod = 1;
+}
+
+void UjVixFormX::BevBizk_Click()
+{
+    BevetbizonylatFormX::instance().showModal(this);
+}
+
+void UjVixFormX::BeTorol_Click()
+{
+    if (!vanSor() || !BevetData.rs().hasCurrent())
+        return;
+    uzenetElott();
+    if (dialogs().message(QStringLiteral("Törli VÉGLEGESEN a kijelölt bevétel tételsort?"),
+                          QStringLiteral("FIGYELEM! A készletet kézzel korrigálja a készlet mezőben!"), Icon::Question,
+                          Buttons::YesNo)
+        != Answer::Yes)
+        return;
+    if (!aktualisSorTorlese())
+        return;
+    if (!vanSor()) {
+        uzenetElott();
+        dialogs().message(QStringLiteral("Minden adat törölve (Deleted All)!"), QStringLiteral("FIGYELEM!"), Icon::Exclamation);
+        Kilepes_Click();
+        return;
+    }
+    if (!BevetData.rs().hasCurrent()) {
+        try {
+            BevetData.rs().moveLast();
+        } catch (const DbError& e) {
+            adatbazisHiba(e);
+        }
+    }
+    Text22.setFocus();
+}
+
+void UjVixFormX::Kilepes_Click()
+{
+    SetQui(0);
+    kilepesMegszakadt_ = false;
+    const auto megszakitas = [this] {
+        // The database refused a step: the window stays open, and closing it again runs this again.
+        SetQui(-1);
+        kilepesMegszakadt_ = true;
+    };
+    if (!Keszletezes()) {
+        megszakitas();
+        return;
+    }
+    if (vanSor() && BevetData.rs().hasCurrent()) {
+        const Value mennyiseg = Module1::NullSzam(Text5.text());
+        // A stocked line is never deleted here: its quantity is already in the stock.
+        if ((mennyiseg.isEmpty() || mennyiseg.asDouble() == 0) && !Check1.isChecked()) {
+            if (!aktualisSorTorlese()) {
+                megszakitas();
+                return;
+            }
+            uzenetElott();
+            dialogs().message(QStringLiteral("Az adat törölve, mert nem volt mennyiség megadva!"),
+                              QStringLiteral("FIGYELEM! Végleges törlés, mert nem készletezett!"), Icon::Exclamation);
+        }
+    }
+    // Closing writes what the boxes still hold (the article's stock included); failures are passed over.
+    for (ui::DataControl* dc : {&BizData, &RegisztData, &EladoData, &AruData, &BevetData})
+        dc->closeRecordset();
+    unload();
+}
+
+void UjVixFormX::DBGrid2_DblClick()
+{
+    if (!vanSor())
+        return;
+    if (Text26.text().isEmpty() || Text4.text().isEmpty() || !Check1.isChecked()) {
+        CikkAtvetel();
+    } else {
+        bool igen = true;
+        for (const QString& kerdes : {QStringLiteral("A bevételt módosítja?"), QStringLiteral("Biztosan módosítja?")}) {
+            uzenetElott();
+            if (dialogs().message(kerdes, QStringLiteral("FIGYELEM! A készletezés felborulhat!"), Icon::Exclamation,
+                                  Buttons::YesNo)
+                != Answer::Yes) {
+                igen = false;
+                break;
+            }
+        }
+        if (igen)
+            CikkAtvetel();
+    }
+    Text5.setFocus();
+}
+
+// Copies the current article into the line's boxes; a box with a maximum length keeps only that
+// many characters. The values reach the line when it is next saved.
+void UjVixFormX::CikkAtvetel()
+{
+    if (!AruData.isOpen() || AruData.recordCount() == 0 || !AruData.rs().hasCurrent())
+        return;
+    const engine::Recordset& a = AruData.rs();
+    Text26.setText(szoveg(a.value(QStringLiteral("Cikkszám"))));
+    Text4.setText(szoveg(a.value(QStringLiteral("megnevezés"))));
+    Text6.setText(szoveg(a.value(3)));   // mennyiségi egység, by its position
+    Text7.setText(szam(a.value("NETTO")));
+    Text8.setText(szam(a.value("AFA")));
+    Text9.setText(szam(a.value("BESZNETTO")));
+    Text11.setText(szoveg(a.value("ARUKOD")));
+    Text12.setText(szoveg(a.value(QStringLiteral("Tárhely1"))));
+    Text15.setText(szoveg(a.value(QStringLiteral("vámtarifaszám"))));
+    Text23.setText(szoveg(a.value(QStringLiteral("LiftAzonositó"))));
+    Label21.setText(szoveg(a.value(QStringLiteral("KészáruCikkszám"))));
+    Label20.setText(szoveg(a.value(QStringLiteral("SzukségesMenny"))));
+    Check2.setChecked(Check3.isChecked());
+}
+
+void UjVixFormX::DBGrid3_DblClick()
+{
+    if (!EladoData.isOpen() || EladoData.recordCount() == 0 || !EladoData.rs().hasCurrent())
+        return;
+    const engine::Recordset& e = EladoData.rs();
+    Text16.setText(szoveg(e.value("BerNev")));
+    Text17.setText(szoveg(e.value("BerIrszam")));
+    Text18.setText(szoveg(e.value("BerSzekhely")));
+    Text19.setText(szoveg(e.value("BerCim")));
+    Text20.setText(szoveg(e.value("BerAdoszam")));
+}
+
+// --- receipt documents ---------------------------------------------------------------------------
+
+void UjVixFormX::BizNyomTorol()
+{
+    BevBizNyomFormX::instance().BizNyomTorol();
+}
+
+void UjVixFormX::BizNyomKitolt(const engine::Recordset& rs)
+{
+    BevBizNyomFormX::instance().BizNyomKitolt(rs);
+}
+
+void UjVixFormX::NaploIras(const QString& tevekenyseg)
+{
+    engine::Recordset* naplo = RegisztData.recordset();
+    if (!Module1::NaploIras(naplo, tevekenyseg, true, QStringLiteral("UjVixFormX"), QStringLiteral("PQ")))
+        return;
+    try {
+        naplo->moveLast();
+    } catch (const DbError&) {
+    }
+}
+
+void UjVixFormX::NyomtatasS_Click()
+{
+    if (!vanSor() || !BevetData.rs().hasCurrent()) {
+        uzenetElott();
+        dialogs().message(QStringLiteral("Nincs adat vagy nem áll adatsoron!"), QStringLiteral("FIGYELEM!"), Icon::Critical);
+        return;
+    }
+    qint64 szam = qint64(Module1::NullSzam(Label22.text()).asDouble());
+    if (szam <= 0) {
+        uzenetElott();
+        if (dialogs().message(QStringLiteral("Kéri a bizonylat kiállítását?"), QStringLiteral("FIGYELEM! A bevétről bizonylat készítése!"),
+                              Icon::Question, Buttons::YesNo)
+            != Answer::Yes)
+            return;
+        receipts::ReceiptDocument doc;
+        try {
+            // The line's edits are saved first, so that the document and the line agree.
+            BevetData.updateRecord();
+            doc.bevetDatum = Funcs::NullDatum(Value(DTPicker1.date()));
+            doc.eladoNeve = Text16.text();
+            doc.eladoIrszam = Text17.text();
+            doc.eladoSzekhely = Text18.text();
+            doc.eladoCim = Text19.text();
+            doc.eladoAdoszam = Text20.text();
+            doc.megnevezes = Text4.text();
+            doc.arukod = Text11.text();
+            doc.cikkszam = Text26.text();
+            doc.mennyiseg = Module1::NullSzam(Text5.text());
+            doc.mennyEgyseg = Text6.text();
+            doc.beszerzesiAr = Module1::NullSzam(Text9.text());
+            doc.afa = Module1::NullSzam(Text10.text());
+            doc.bevetelezte = Module1::FelhasznaloKod;
+            szam = receipts::issueReceiptDocument(*BevetData.database(), aktualisSorAzonosito(), doc);
+        } catch (const DbError& e) {
+            adatbazisHiba(e);
+            return;
+        }
+        try {
+            BevetData.rs().refresh();   // the line shows its number
+        } catch (const DbError& e) {
+            adatbazisHiba(e);
+        }
+        if (szam == 0) {
+            // Another workstation made the document of this line meanwhile: offer its copy.
+            szam = qint64(Module1::NullSzam(Label22.text()).asDouble());
+            if (szam <= 0)
+                return;
+        } else {
+            try {
+                BizData.rs().requery();
+                BizData.rs().findLast({{QStringLiteral("Sorszám"), engine::Compare::Equal, Value(std::int64_t(szam))}});
+            } catch (const DbError&) {
+                // The document is made; the page is filled from the row read afresh below.
+            }
+            dialogs().setPointer(ui::Pointer::Hourglass);
+            BizNyomTorol();
+            if (BizData.isOpen() && BizData.rs().hasCurrent()) {
+                BizNyomKitolt(BizData.rs());
+            } else {
+                try {
+                    auto rs = BevetData.database()->openRecordset(
+                        QStringLiteral("select * from BeveteliBizonylat where Sorszám = ?"), {Value(std::int64_t(szam))});
+                    BizNyomKitolt(*rs);
+                } catch (const DbError&) {
+                }
+            }
+            dialogs().setPointer(ui::Pointer::Arrow);
+            BevBizNyomFormX::instance().showModal(this);
+            dialogs().setPointer(ui::Pointer::Arrow);
+            if (Module1::NyomtatasMegszakitva == 1)
+                return;
+            NaploIras(QStringLiteral("Bevételi bizonylat készítése"));
+            return;
+        }
+    }
+
+    // The line has a document: a copy of it, which writes nothing.
+    uzenetElott();
+    if (dialogs().message(QStringLiteral("Kéri a bizonylat másolatát?"), QStringLiteral("FIGYELEM! A bevétről már készült bizonylat!"),
+                          Icon::Question, Buttons::YesNo)
+        != Answer::Yes)
+        return;
+    std::unique_ptr<engine::Recordset> masolat;
+    try {
+        masolat = engine::Database::open(data::VixraktKmx)
+                      ->openRecordset(QStringLiteral("select * from BeveteliBizonylat where Sorszám = ? order by Azonosító"),
+                                      {Value(std::int64_t(szam))}, engine::OpenMode::Snapshot);
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+        return;
+    }
+    if (masolat->recordCount() == 0)
+        return;
+    masolat->moveFirst();
+    BizNyomTorol();
+    BizNyomKitolt(*masolat);
+    BevBizNyomFormX::instance().showModal(this);
+    dialogs().setPointer(ui::Pointer::Arrow);
+}
+
+// --- boxes ---------------------------------------------------------------------------------------
+
+void UjVixFormX::Text5_Change()
+{
+    const double mennyiseg = Module1::NullSzam(Text5.text()).asDouble();
+    if (mennyFigyelmeztetes_ == 0 && Module1::UjAdatMod == 0 && mennyiseg != 0) {
+        uzenetElott();
+        dialogs().message(QStringLiteral("Az adat átírásával kézzel korrigálja a készletet vagy futtassa a szervizt!"),
+                          QStringLiteral("FIGYELEM!"), Icon::Exclamation);
+        mennyFigyelmeztetes_ = 1;
+    }
+}
+
+void UjVixFormX::Text5_GotFocus()
+{
+    mennyFigyelmeztetes_ = 0;
+}
+
+void UjVixFormX::Text5_LostFocus()
+{
+    mennyFigyelmeztetes_ = 1;
+}
+
+void UjVixFormX::kereses(ui::TextBox& box, ui::DataControl& dc, const QString& field,
+                         std::initializer_list<ui::TextBox*> siblings)
+{
+    // Emptying a sibling is a change of that box too; its own search must not run then, or it
+    // would empty this box again and lose the character just typed.
+    if (keresesUrites_)
+        return;
+    keresesUrites_ = true;
+    for (ui::TextBox* s : siblings)
+        s->clear();
+    keresesUrites_ = false;
+    const QString text = box.text();
+    if (text.isEmpty() || !dc.isOpen())
+        return;
+    dialogs().setPointer(ui::Pointer::Hourglass);
+    try {
+        receipts::findPrefix(dc.rs(), field, text);
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+    }
+    dialogs().setPointer(ui::Pointer::Arrow);
+}
+
+void UjVixFormX::Text24_Change()
+{
+    kereses(Text24, AruData, QStringLiteral("cikkszám"), {&Text25, &Text3});
+}
+
+void UjVixFormX::Text3_Change()
+{
+    kereses(Text3, AruData, QStringLiteral("megnevezés"), {&Text25, &Text24});
+}
+
+void UjVixFormX::Text25_Change()
+{
+    kereses(Text25, AruData, QStringLiteral("ARUKOD"), {&Text3, &Text24});
+}
+
+void UjVixFormX::Text21_Change()
+{
+    kereses(Text21, EladoData, QStringLiteral("BerNev"), {});
+}
+
+void UjVixFormX::Text1_Change()
+{
+    kereses(Text1, BevetData, QStringLiteral("MEGNEVEZES"), {&Text2});
+}
+
+void UjVixFormX::Text2_Change()
+{
+    kereses(Text2, BevetData, QStringLiteral("ARUKOD"), {&Text1});
+}

@@ -1,0 +1,96 @@
+// A second workstation for the receipt tests: a separate process working in the same warehouse.
+//   receipts_peer stock <folder> <article> <times> <quantity>   appends and stocks <times> lines
+//   receipts_peer number <folder> <times>                       appends <times> lines, a document for each
+// Prints one number per issued document, then DONE; a step the database keeps refusing prints FAILED.
+#include "Errors.h"
+#include "Recordset.h"
+#include "ReceiptBook.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QThread>
+#include <cstdio>
+#include <functional>
+
+using namespace engine;
+
+namespace {
+
+// Retries a step that met a lock, as a user presses the button again.
+template <class F>
+auto retried(F f) -> decltype(f())
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return f();
+        } catch (const DbError& e) {
+            if (!e.isLock() || attempt == 50)
+                throw;
+            QThread::msleep(10);
+        }
+    }
+}
+
+qint64 appendLine(Recordset& bevet, const QString& article, double quantity)
+{
+    return retried([&] {
+        bevet.addNew();
+        bevet.setValue(QStringLiteral("Cikkszám"), article);
+        bevet.setValue(QStringLiteral("MENNYISEG"), quantity);
+        bevet.setValue(QStringLiteral("BESZERZAR"), 1000.0);
+        bevet.update();
+        return bevet.lastModified().rowid;
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    const QStringList a = app.arguments();
+    if (a.size() < 4)
+        return 2;
+    QDir::setCurrent(a[2]);
+    try {
+        auto vixrakt = Database::open(QStringLiteral("vixrakt.kmx"));
+        auto betarol = Database::open(QStringLiteral("betarol.mdb"));
+        auto bevet = vixrakt->openRecordset(QStringLiteral("BEVET"));
+        if (a[1] == QLatin1String("stock") && a.size() >= 6) {
+            auto cikk = betarol->openRecordset(QStringLiteral("Cikkszám"));
+            if (!cikk->findFirst({{QStringLiteral("cikkszám"), Compare::Equal, Value(a[3])}}))
+                return 3;
+            const qint64 articleRowid = cikk->bookmark().rowid;
+            const int times = a[4].toInt();
+            const double quantity = a[5].toDouble();
+            for (int i = 0; i < times; ++i) {
+                const qint64 line = appendLine(*bevet, a[3], quantity);
+                const auto result = retried([&] {
+                    return receipts::stockReceiptLine(vixrakt, betarol, line, articleRowid, a[3], quantity);
+                });
+                if (result != receipts::StockResult::Stocked) {
+                    std::printf("FAILED not stocked\n");
+                    return 1;
+                }
+            }
+        } else if (a[1] == QLatin1String("number")) {
+            const int times = a[3].toInt();
+            for (int i = 0; i < times; ++i) {
+                const qint64 line = appendLine(*bevet, QStringLiteral("C1"), 1);
+                receipts::ReceiptDocument doc;
+                doc.megnevezes = QStringLiteral("Peer");
+                const qint64 number = retried([&] { return receipts::issueReceiptDocument(*vixrakt, line, doc); });
+                std::printf("%lld\n", static_cast<long long>(number));
+            }
+        } else {
+            return 2;
+        }
+    } catch (const DbError& e) {
+        std::printf("FAILED %s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+    std::printf("DONE\n");
+    return 0;
+}
