@@ -1,0 +1,17 @@
+// Dorvalin, the database maintenance tool: "dorvalin" opens its window, "dorvalin /s" runs the
+// migration at once and ends with its outcome as the exit status.
+#include "FormBase.h"
+#include "Format.h"
+#include "mdlDorvalin.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    ui::installHungarian(app);
+    const std::optional<int> status = mdlDorvalin::Main(mdlDorvalin::ParancssorSzoveg(app.arguments()));
+    const int rc = status ? *status : app.exec();
+    ui::Forms::clear();
+    return rc;
+}

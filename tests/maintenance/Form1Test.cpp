@@ -1,0 +1,129 @@
+// The tool's window and start-up: its controls, Enter and Esc, the refused close during a run,
+// and the unattended start from the command line with its exit status.
+#include "MigrationFixture.h"
+
+#include "mdlDorvalin.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using ui::Answer;
+
+namespace {
+const QString EndMessage = QStringLiteral("Karbantartás vége!");
+}
+
+TEST_F(MigrationTest, TheWindowShowsItsButtonsAndCaption)
+{
+    form->showModeless();
+    auto* start = form->findChild<QToolButton*>("Command1");
+    auto* exit = form->findChild<QToolButton*>("Command2");
+    EXPECT_EQ(form->windowTitle(), "Dorvalin Adatbázis frissítése/javítása - Palmorin - Velquarin");
+    EXPECT_EQ(start->text(), "&Szerver");
+    EXPECT_EQ(start->toolTip(), "Frissítés indítása");
+    EXPECT_EQ(exit->text(), "Kilép - ESC");
+    EXPECT_EQ(exit->toolTip(), "Kilépés");
+    EXPECT_EQ(form->defaultButton(), start);
+    EXPECT_EQ(form->cancelButton(), exit);
+    QWidget* next = start->nextInFocusChain();
+    while (next != start && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    EXPECT_EQ(next, exit) << "the tab moves from the start button to the exit button";
+    for (const char* label : {"l1", "l2", "Label1"}) EXPECT_EQ(caption(label), "") << label;
+    for (QToolButton* b : {start, exit}) {
+        const QString text = QString(b->text()).remove(QLatin1Char('&'));
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(text) + 4, b->width()) << "caption clipped: " << text.toStdString();
+    }
+}
+
+TEST_F(MigrationTest, EnterRightAfterTheWindowOpensStartsARun)
+{
+    form->showModeless();
+
+    QTest::keyClick(form, Qt::Key_Return);
+
+    EXPECT_TRUE(QFileInfo(warehouse.file(Backup)).isDir());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{EndMessage});
+}
+
+TEST_F(MigrationTest, ClosingIsRefusedWhileARunIsGoingOn)
+{
+    form->showModeless();
+    bool busy = false, openAfterClose = false, openAfterEsc = false;
+    // Fires at the run's first pause for pending events.
+    QTimer::singleShot(0, form, [&] {
+        busy = form->foglalt();
+        form->close();
+        openAfterClose = form->isLoaded() && form->isVisible();
+        QTest::keyClick(form, Qt::Key_Escape);
+        openAfterEsc = form->isLoaded() && form->isVisible();
+    });
+
+    form->Command1_Click();
+
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{EndMessage}) << "the run went on to its end";
+    EXPECT_TRUE(form->isLoaded());
+
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_FALSE(form->isLoaded()) << "after the run Esc closes the window";
+}
+
+TEST_F(MigrationTest, OnlySlashSAloneStartsTheUnattendedRun)
+{
+    EXPECT_EQ(mdlDorvalin::ParancssorSzoveg({"/opt/dorvalin", "/s", "x"}), "/s x");
+    EXPECT_EQ(mdlDorvalin::ParancssorSzoveg({"/opt/dorvalin"}), "");
+
+    struct Case {
+        const char* arguments;
+        bool unattended;
+    };
+    const Case cases[] = {{"/s", true}, {"/S", true}, {" /s ", true}, {"/s x", false}, {"", false}, {"/sx", false}};
+    int second = 0;
+    for (const Case& c : cases) {
+        ++second;
+        form->setOra([second] { return QDateTime(QDate(2013, 3, 5), QTime(14, 7, second)); });
+        const QString folder = QStringLiteral("SAVE-20130305-1407%1").arg(second, 2, 10, QLatin1Char('0'));
+        dialogs.clearRecord();
+
+        const std::optional<int> status = mdlDorvalin::Main(c.arguments);
+
+        if (c.unattended) {
+            EXPECT_EQ(status, 0) << c.arguments;
+            EXPECT_FALSE(form->isLoaded()) << c.arguments;
+            EXPECT_TRUE(QFileInfo(warehouse.file(folder)).isDir()) << c.arguments;
+            EXPECT_EQ(dialogs.messageTexts(), QStringList{EndMessage}) << c.arguments;
+        } else {
+            EXPECT_FALSE(status.has_value()) << c.arguments;
+            EXPECT_TRUE(form->isLoaded() && form->isVisible()) << c.arguments;
+            EXPECT_FALSE(QFileInfo::exists(warehouse.file(folder))) << c.arguments;
+            EXPECT_EQ(dialogs.messageCount(), 0) << c.arguments;
+            form->unload();
+        }
+    }
+}
+
+TEST_F(MigrationTest, TheUnattendedRunTellsItsOutcomeInTheExitStatus)
+{
+    struct Case {
+        Answer answer;
+        int status;
+        int messages;
+    };
+    const Case cases[] = {{Answer::Yes, 1, 2}, {Answer::No, 2, 1}};
+    int second = 0;
+    for (const Case& c : cases) {
+        form->setOra([s = ++second] { return QDateTime(QDate(2013, 3, 5), QTime(14, 8, s)); });
+        auto held = engine::Database::open(work("betarol.mdb"));
+        dialogs.clearRecord();
+        dialogs.answer(c.answer);
+
+        EXPECT_EQ(mdlDorvalin::Main("/s"), c.status);
+
+        EXPECT_EQ(dialogs.messageCount(), c.messages);
+        EXPECT_FALSE(form->isLoaded()) << "the program ends after the run";
+    }
+}
