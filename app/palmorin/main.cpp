@@ -1,0 +1,45 @@
+// Palmorin: the main window is the start-up object; the program runs in the working folder,
+// which is the active warehouse.
+#include "Ablakok.h"
+#include "BevetbizonylatFormX.h"
+#include "Dialogs.h"
+#include "Format.h"
+#include "FormBase.h"
+#include "HelpFormX.h"
+#include "PalmorinFormX.h"
+#include "UjVixFormX.h"
+#include "VamtarifaszamFormX.h"
+#include "cikkszamform.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Palmorin"));
+    ui::installHungarian(app);
+    ui::setProgramTitle(QStringLiteral("Palmorin"));
+    // The main window's exit routine ends the program, not the last window that hides.
+    app.setQuitOnLastWindowClosed(false);
+
+    // The windows that the main window opens from its menu and toolbar.
+    Ablakok::cikkszamform = [] { return &cikkszamform::instance(); };
+    Ablakok::VamtarifaszamFormX = [] { return &VamtarifaszamFormX::instance(); };
+    Ablakok::UjVixFormX = [] { return &UjVixFormX::instance(); };
+    Ablakok::BevetbizonylatFormX = [] { return &BevetbizonylatFormX::instance(); };
+    // The receipt document list's help item shows the shell's help window.
+    BevetbizonylatFormX::SegedletMegnyitas = [] { HelpFormX::instance().showModal(); };
+
+    int kilepesiKod = 0;
+    PalmorinFormX& foablak = PalmorinFormX::instance();
+    if (!foablak.Elindult()) {
+        QTextStream(stderr) << foablak.InditasiHiba() << '\n';
+        kilepesiKod = 1;
+    } else {
+        foablak.showModeless();
+        kilepesiKod = app.exec();
+    }
+    ui::Forms::clear();
+    return kilepesiKod;
+}

@@ -1,0 +1,510 @@
+#include "PalmorinFormX.h"
+
+#include "Database.h"
+#include "Dialogs.h"
+#include "Format.h"
+#include "Module1.h"
+#include "PalmorinFelhasznaloiKezikonyvForm.h"
+#include "SzamlaAllapotFormX.h"
+#include "SzervizFormX.h"
+#include "UzemeltetokForm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <cmath>
+
+using ui::OwnerDuring;
+
+const QUrl PalmorinFormX::TaricCim(
+    QStringLiteral("https://ec.europa.eu/comm/taxation_customs/dds/cgi-bin/tarchap?Lang=HU"));
+const QUrl PalmorinFormX::KeszitoCim(QStringLiteral("https://www.velquarin.hu"));
+
+namespace {
+
+constexpr int Szelesseg = 15150;   // client area in twips, under the menu bar
+constexpr int Magassag = 9780;
+
+// The picture behind the window: a dark hall with the outline of a lift shaft.
+QPixmap hatterKep(QSize size)
+{
+    QPixmap kep(size);
+    QPainter p(&kep);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0, QColor(0, 0, 0));
+    g.setColorAt(0.7, QColor(8, 16, 40));
+    g.setColorAt(1, QColor(20, 32, 64));
+    p.fillRect(kep.rect(), g);
+
+    const int w = size.width(), h = size.height();
+    const QRect akna(int(w * 0.62), int(h * 0.12), int(w * 0.16), int(h * 0.76));
+    p.setPen(QPen(QColor(70, 90, 130), 2));
+    p.drawRect(akna);
+    for (int y = akna.top() + 40; y < akna.bottom(); y += 60)
+        p.drawLine(akna.left(), y, akna.right(), y);
+    const QRect kabin(akna.left() + 12, akna.top() + int(akna.height() * 0.45), akna.width() - 24, int(akna.height() * 0.2));
+    p.fillRect(kabin, QColor(30, 50, 90));
+    p.setPen(QPen(QColor(150, 170, 210), 2));
+    p.drawRect(kabin);
+    p.drawLine(kabin.center().x(), kabin.top(), kabin.center().x(), kabin.bottom());
+    p.drawLine(kabin.center().x(), akna.top(), kabin.center().x(), kabin.top());
+
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(h / 9);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(60, 80, 120));
+    p.drawText(QRect(int(w * 0.05), int(h * 0.35), int(w * 0.55), h / 6), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Palmorin"));
+    f.setPixelSize(h / 30);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor(110, 130, 170));
+    p.drawText(QRect(int(w * 0.05), int(h * 0.51), int(w * 0.55), h / 12), Qt::AlignLeft | Qt::AlignTop,
+               QString::fromUtf8("Készletnyilvántartás anyagnormával"));
+    return kep;
+}
+
+// The toolbar's pictures, drawn on white.
+QIcon gombKep(int sorszam)
+{
+    QPixmap kep(22, 22);
+    kep.fill(Qt::white);
+    QPainter p(&kep);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto nyil = [&](QPointF a, QPointF b, const QColor& c) {
+        p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(a, b);
+        const QPointF d = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
+        const QPointF n(-d.y(), d.x());
+        QPainterPath hegy;
+        hegy.moveTo(b + d * 2);
+        hegy.lineTo(b - d * 4 + n * 4);
+        hegy.lineTo(b - d * 4 - n * 4);
+        hegy.closeSubpath();
+        p.fillPath(hegy, c);
+    };
+    switch (sorszam) {
+    case 1:   // article master: a card with lines
+        p.setPen(QPen(QColor(40, 60, 120), 1.5));
+        p.drawRect(QRectF(3.5, 2.5, 15, 17));
+        for (int y = 7; y <= 16; y += 3)
+            p.drawLine(QPointF(6, y), QPointF(16, y));
+        break;
+    case 2:   // receipt: into the tray
+        p.setPen(QPen(QColor(60, 60, 60), 1.5));
+        p.drawPolyline(QPolygonF({QPointF(3, 13), QPointF(3, 19), QPointF(19, 19), QPointF(19, 13)}));
+        nyil(QPointF(11, 2), QPointF(11, 12), QColor(0, 130, 0));
+        break;
+    case 3:   // issue: out of the tray
+        p.setPen(QPen(QColor(60, 60, 60), 1.5));
+        p.drawPolyline(QPolygonF({QPointF(3, 13), QPointF(3, 19), QPointF(19, 19), QPointF(19, 13)}));
+        nyil(QPointF(11, 15), QPointF(11, 5), QColor(190, 0, 0));
+        break;
+    case 4:   // stock: stacked boxes
+        p.setPen(QPen(QColor(120, 80, 20), 1.3));
+        p.setBrush(QColor(230, 190, 120));
+        p.drawRect(QRectF(2.5, 12.5, 8, 7));
+        p.drawRect(QRectF(11.5, 12.5, 8, 7));
+        p.drawRect(QRectF(7, 4.5, 8, 7));
+        break;
+    case 5:   // exit: a door and an arrow
+        p.setPen(QPen(QColor(60, 60, 60), 1.5));
+        p.drawRect(QRectF(3.5, 2.5, 9, 17));
+        nyil(QPointF(9, 11), QPointF(18, 11), QColor(190, 0, 0));
+        break;
+    }
+    return QIcon(kep);
+}
+
+QPixmap logoKep()
+{
+    QPixmap kep(52, 52);
+    kep.fill(Qt::transparent);
+    QPainter p(&kep);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(230, 236, 248));
+    p.setPen(QPen(QColor(40, 70, 140), 3));
+    p.drawEllipse(QRectF(3, 3, 46, 46));
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setPixelSize(30);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(kep.rect(), Qt::AlignCenter, QStringLiteral("V"));
+    return kep;
+}
+
+// The root of the drive (file system) that holds the working folder.
+QString meghajtoGyoker()
+{
+    QDir d(QDir::currentPath());
+    while (!d.isRoot() && d.cdUp()) {
+    }
+    return d.absolutePath();
+}
+
+} // namespace
+
+PalmorinFormX::PalmorinFormX()
+    : FormBase(QStringLiteral("PalmorinFormX"))
+{
+    setWindowTitle(QString::fromUtf8("Palmorin  V.2.0  2013. - Velquarin"));
+    setClientSizeTwips(Szelesseg, Magassag);
+    setWindowIcon(QIcon(logoKep()));
+    ui::setBackColor(client(), Qt::black);
+
+    auto* hatter = new QLabel(client());
+    hatter->setObjectName(QStringLiteral("Hatter"));
+    ui::place(hatter, 0, 0, Szelesseg, Magassag);
+    hatter->setPixmap(hatterKep(hatter->size()));
+
+    // --- menu bar -------------------------------------------------------------------------
+    QMenuBar* mb = menuBar();
+    QMenu* VixTorzs = mb->addMenu(QString::fromUtf8("&Törzsadatok"));
+    VixTorzs->setObjectName(QStringLiteral("VixTorzs"));
+    Menupont(VixTorzs, "KCikkt", QString::fromUtf8("Cikktörzs (készlet)"), &PalmorinFormX::KCikkt_Click);
+    VixTorzs->addSeparator();
+    Menupont(VixTorzs, "VixBeszallito", QString::fromUtf8("Beszállítók (eladók)"), &PalmorinFormX::VixBeszallito_Click);
+    Menupont(VixTorzs, "VixCimzett", QString::fromUtf8("Címzettek (vevők)"), &PalmorinFormX::VixCimzett_Click);
+    VixTorzs->addSeparator();
+    QMenu* KVTSZ = VixTorzs->addMenu(QString::fromUtf8("Vámtarifaszám"));
+    KVTSZ->setObjectName(QStringLiteral("KVTSZ"));
+    KVTSZ->menuAction()->setObjectName(QStringLiteral("KVTSZ"));
+    Menupont(KVTSZ, "VTSZSajat", QString::fromUtf8("Saját törzs"), &PalmorinFormX::VTSZSajat_Click);
+    Menupont(KVTSZ, "KTARIC", QStringLiteral("TARIC"), &PalmorinFormX::KTARIC_Click);
+    VixTorzs->addSeparator();
+    Menupont(VixTorzs, "VixArfolyam", QString::fromUtf8("Árfolyam"), &PalmorinFormX::VixArfolyam_Click);
+
+    QMenu* VixRaktar = mb->addMenu(QString::fromUtf8("&Raktárkezelés"));
+    VixRaktar->setObjectName(QStringLiteral("VixRaktar"));
+    QMenu* UjAdat = VixRaktar->addMenu(QString::fromUtf8("Új adat"));
+    UjAdat->setObjectName(QStringLiteral("UjAdat"));
+    UjAdat->menuAction()->setObjectName(QStringLiteral("UjAdat"));
+    Menupont(UjAdat, "VixBe", QString::fromUtf8("Bevétel"), &PalmorinFormX::VixBe_Click);
+    UjAdat->addSeparator();
+    Menupont(UjAdat, "Gyartas", QString::fromUtf8("Gyártás (késztermék bevétel anyag kiadással)"), &PalmorinFormX::Gyartas_Click);
+    UjAdat->addSeparator();
+    Menupont(UjAdat, "VixKiadas", QString::fromUtf8("Kiadás (Kivét)"), &PalmorinFormX::VixKiadas_Click);
+    VixRaktar->addSeparator();
+    Menupont(VixRaktar, "BevetekLista", QString::fromUtf8("Bevétek"), &PalmorinFormX::BevetekLista_Click);
+    VixRaktar->addSeparator();
+    Menupont(VixRaktar, "KivetLista", QString::fromUtf8("Kivétek"), &PalmorinFormX::KivetLista_Click);
+
+    QMenu* BizonylatoK = mb->addMenu(QString::fromUtf8("&Bizonylatok"));
+    BizonylatoK->setObjectName(QStringLiteral("BizonylatoK"));
+    Menupont(BizonylatoK, "BevBiz", QString::fromUtf8("Bevételi bizonylat"), &PalmorinFormX::BevBiz_Click);
+    BizonylatoK->addSeparator();
+    Menupont(BizonylatoK, "KivBiz", QString::fromUtf8("Kivételi bizonylat"), &PalmorinFormX::KivBiz_Click);
+
+    QMenu* VixLekerdez = mb->addMenu(QString::fromUtf8("&Lekérdezés"));
+    VixLekerdez->setObjectName(QStringLiteral("VixLekerdez"));
+    Menupont(VixLekerdez, "VixKeszlet", QString::fromUtf8("Készlet"), &PalmorinFormX::VixKeszlet_Click);
+    VixLekerdez->addSeparator();
+    Menupont(VixLekerdez, "UgyfelOssz", QString::fromUtf8("Ügyfél összesítő (vevő)"), &PalmorinFormX::UgyfelOssz_Click);
+    Menupont(VixLekerdez, "BeszKesz", QString::fromUtf8("Beszállítóktól készlet (eladó)"), &PalmorinFormX::BeszKesz_Click);
+    VixLekerdez->addSeparator();
+    Menupont(VixLekerdez, "Leltar", QString::fromUtf8("Leltár"), &PalmorinFormX::Leltar_Click);
+    VixLekerdez->addSeparator();
+    Menupont(VixLekerdez, "LiftBeepulo", QString::fromUtf8("Liftek beépülő alkatrészei"), nullptr)->setEnabled(false);
+    VixLekerdez->addSeparator();
+    Menupont(VixLekerdez, "SzamlaAllapot", QString::fromUtf8("Számlázás állapota"), &PalmorinFormX::SzamlaAllapot_Click);
+
+    QMenu* Adatkapcsolat = mb->addMenu(QString::fromUtf8("&Adatkapcsolatok"));
+    Adatkapcsolat->setObjectName(QStringLiteral("Adatkapcsolat"));
+    Menupont(Adatkapcsolat, "Szamlazas", QString::fromUtf8("Számlázás (LedrinaW)"), &PalmorinFormX::Szamlazas_Click);
+    Adatkapcsolat->addSeparator();
+    Menupont(Adatkapcsolat, "TartozasNyt", QString::fromUtf8("Tartozásnyilvántartó (Tollimar)"), &PalmorinFormX::TartozasNyt_Click);
+    Adatkapcsolat->addSeparator();
+    Menupont(Adatkapcsolat, "HaziPenztar", QString::fromUtf8("Házipénztár (Zimbrela)"), &PalmorinFormX::HaziPenztar_Click);
+    Adatkapcsolat->addSeparator();
+    Menupont(Adatkapcsolat, "Munkalap", QString::fromUtf8("Munkalap (Quendral)"), &PalmorinFormX::Munkalap_Click);
+    Adatkapcsolat->addSeparator();
+    Menupont(Adatkapcsolat, "Excel", QStringLiteral("MS Excel"), nullptr);
+
+    QMenu* VixKalk = mb->addMenu(QString::fromUtf8("&Kalkulátor"));
+    VixKalk->setObjectName(QStringLiteral("VixKalk"));
+    Menupont(VixKalk, "VixValValt", QString::fromUtf8("Valutaváltó"), &PalmorinFormX::VixValValt_Click);
+
+    QMenu* Szerviz = mb->addMenu(QString::fromUtf8("S&zerviz"));
+    Szerviz->setObjectName(QStringLiteral("Szerviz"));
+    Menupont(Szerviz, "Adatbazis", QString::fromUtf8("Adatbázisok"), &PalmorinFormX::Adatbazis_Click);
+    Szerviz->addSeparator();
+    Menupont(Szerviz, "Parameter", QString::fromUtf8("Paraméterek"), nullptr);
+
+    QMenu* Segedlet = mb->addMenu(QString::fromUtf8("&Segédlet"));
+    Segedlet->setObjectName(QStringLiteral("Segedlet"));
+    Menupont(Segedlet, "FelKezik", QString::fromUtf8("Felhasználói kézikönyv"), &PalmorinFormX::FelKezik_Click);
+
+    QMenu* Regisztracio = mb->addMenu(QString::fromUtf8("&Regisztráció"));
+    Regisztracio->setObjectName(QStringLiteral("Regisztracio"));
+    Menupont(Regisztracio, "Uzemelteto", QString::fromUtf8("Felhasználó adatai"), &PalmorinFormX::Uzemelteto_Click);
+
+    QAction* Kilepes = mb->addAction(QString::fromUtf8("&Kilépés"));
+    Kilepes->setObjectName(QStringLiteral("Kilepes"));
+    connect(Kilepes, &QAction::triggered, this, &PalmorinFormX::Kilepes_Click);
+
+    // --- toolbar: five buttons 600 twips apart, thin white lines between them --------------------
+    Gomb("Command1", QString::fromUtf8("Cikktörzs"), 120, gombKep(1), &PalmorinFormX::KCikkt_Click);
+    Gomb("Command2", QString::fromUtf8("Bevét"), 720, gombKep(2), &PalmorinFormX::BevetekLista_Click);
+    // "Kivét" has no action: new issue lines come from manufacturing.
+    Gomb("Command3", QString::fromUtf8("Kivét"), 1320, gombKep(3), nullptr);
+    Gomb("Command4", QString::fromUtf8("Készlet"), 1920, gombKep(4), &PalmorinFormX::VixKeszlet_Click);
+    Gomb("Command5", QString::fromUtf8("Kilépés"), 2520, gombKep(5), &PalmorinFormX::Kilepes_Click);
+    for (int x = 607; x <= 2407; x += 600) {
+        auto* vonal = new QFrame(client());
+        vonal->setFrameShape(QFrame::NoFrame);
+        ui::setBackColor(vonal, Qt::white);
+        ui::place(vonal, x, 90, 15, 435);
+    }
+
+    // --- labels and pictures ----------------------------------------------------------------
+    Label5 = new ui::Label(this, QStringLiteral("9"));
+    Label5->setObjectName(QStringLiteral("Label5"));
+    ui::place(Label5, 120, 9000, 300, 255);
+    Label5->hide();
+
+    Label6 = new ui::Label(this, QStringLiteral("-"));
+    Label6->setObjectName(QStringLiteral("Label6"));
+    ui::place(Label6, 120, 720, 300, 285);
+    ui::setBackColor(Label6, ui::vbColor(0x808080));
+    ui::setForeColor(Label6, ui::vbColor(0xFF0000));
+    QFont cegBetu = Label6->font();
+    cegBetu.setPointSizeF(cegBetu.pointSizeF() + 2);
+    cegBetu.setBold(true);
+    Label6->setFont(cegBetu);
+    Label6->setMargin(3);
+    Label6->setAutoSize(true);
+    Label6->setToolTip(QString::fromUtf8("Programmód vagy felhasználó neve"));
+
+    auto* jogok = new ui::Label(this, QString::fromUtf8("© Velquarin – minden jog fenntartva"));
+    jogok->setObjectName(QStringLiteral("Jogok"));
+    ui::place(jogok, 120, 9420, 6000, 255);
+    ui::setForeColor(jogok, QColor(150, 160, 190));
+    jogok->setAutoSize(true);
+
+    Label3 = new ui::Label(this, QString::fromUtf8("Velquarin programcsalád – www.velquarin.hu"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    ui::place(Label3, 9600, 9420, 4000, 255);
+    ui::setForeColor(Label3, QColor(150, 180, 240));
+    Label3->setCursor(Qt::PointingHandCursor);
+    Label3->setAutoSize(true);
+    connect(Label3, &ui::Label::clicked, this, &PalmorinFormX::Label3_Click);
+
+    auto* marka = new ui::Label(this, QStringLiteral("Velquarin"));
+    marka->setObjectName(QStringLiteral("Marka"));
+    QFont markaBetu(QStringLiteral("DejaVu Serif"));
+    markaBetu.setPointSize(20);
+    markaBetu.setItalic(true);
+    marka->setFont(markaBetu);
+    ui::setForeColor(marka, QColor(200, 210, 235));
+    ui::place(marka, 11400, 8700, 2300, 600);
+    marka->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    marka->setToolTip(QString::fromUtf8("Velquarin – a Palmorin készítője"));
+
+    Picture2 = new ui::Label(this);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setPixmap(logoKep());
+    ui::place(Picture2, 13860, 8580, 840, 840);
+    Picture2->setToolTip(QString::fromUtf8("Programtulajdonos adatai, elérhetőségek (Click Adress, Phones, E-Mail)"));
+    Picture2->setCursor(Qt::PointingHandCursor);
+    connect(Picture2, &ui::Label::clicked, this, &PalmorinFormX::Picture2_Click);
+
+    BettorzsData.setObjectName(QStringLiteral("BettorzsData"));
+    BettorzsData.hide();
+    connect(&BettorzsData, &ui::DataControl::recordsetReplaced, this, &PalmorinFormX::CegNevBeallitas);
+
+    useQuitFlag([this] { Kilepes_Click(); });
+}
+
+PalmorinFormX& PalmorinFormX::instance()
+{
+    return ui::Forms::get<PalmorinFormX>();
+}
+
+QAction* PalmorinFormX::Menupont(QMenu* menu, const char* name, const QString& caption, void (PalmorinFormX::*handler)())
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (handler)
+        connect(a, &QAction::triggered, this, handler);
+    return a;
+}
+
+QToolButton* PalmorinFormX::Gomb(const char* name, const QString& toolTip, int left, const QIcon& icon,
+                                 void (PalmorinFormX::*handler)())
+{
+    auto* b = new QToolButton(client());
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(toolTip);
+    b->setIcon(icon);
+    b->setIconSize(QSize(ui::tw(330), ui::tw(330)));
+    b->setAutoRaise(false);
+    ui::setBackColor(b, Qt::white);
+    b->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #c0c0c0; }"
+                                    "QToolButton:pressed { background: #d0d8e8; }"));
+    ui::place(b, left, 120, 375, 375);
+    if (handler)
+        connect(b, &QToolButton::clicked, this, handler);
+    return b;
+}
+
+// --- start-up ------------------------------------------------------------------------------
+
+void PalmorinFormX::Form_Initialize()
+{
+    try {
+        Module1::TablakCsatolasa();
+    } catch (const engine::DbError& e) {
+        const QString folder = QDir::toNativeSeparators(QDir::currentPath());
+        const bool hianyzik = !QFileInfo::exists(engine::Database::resolvePath(QStringLiteral("vixrakt.kmx")));
+        inditasiHiba_ = hianyzik
+            ? QString::fromUtf8("A munkakönyvtárban nem található a fő adatbázis: vixrakt.kmx\n\n"
+                                "Munkakönyvtár: %1\n\nA programot a raktár mappájából kell indítani. A program kilép.")
+                  .arg(folder)
+            : QString::fromUtf8("A fő adatbázis (vixrakt.kmx) nem nyitható meg!\n\n%1\n\n"
+                                "Munkakönyvtár: %2\n\nA program kilép.")
+                  .arg(e.message(), folder);
+        ui::dialogs().message(inditasiHiba_, QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
+    }
+}
+
+void PalmorinFormX::Form_Load()
+{
+    Module1::JogosultsagSzint = QStringLiteral("0");
+    Module1::ProgramMod = Module1::PalmorinMod;
+    Module1::VerzioJel = Label5->text();
+}
+
+void PalmorinFormX::CegNevBeallitas()
+{
+    if (quitFlag() == 0)
+        return;   // the exit routine is closing the record
+    const engine::Recordset* rs = BettorzsData.recordset();
+    Module1::CegNev = rs && rs->isOpen() && rs->hasCurrent() ? Funcs::NullSzovegText(rs->value(QStringLiteral("UzNev"))) : QString();
+    Label6->setText(Module1::CegNev.isEmpty() ? QStringLiteral("-") : Module1::CegNev);
+}
+
+// --- opening the other windows ----------------------------------------------------------------
+
+void PalmorinFormX::Megnyit(const Ablakok::Nyito& nyito, OwnerDuring kozben, int ujAdatMod)
+{
+    ui::FormBase* ablak = nullptr;
+    try {
+        ablak = nyito ? nyito() : nullptr;
+    } catch (const std::exception& e) {
+        ui::dialogs().message(QString::fromUtf8(e.what()), QStringLiteral("HIBA!"), ui::Icon::Critical);
+        return;
+    }
+    if (!ablak)
+        return;
+    if (ujAdatMod >= 0)
+        Module1::UjAdatMod = std::int16_t(ujAdatMod);
+    Mutat(*ablak, kozben);
+}
+
+void PalmorinFormX::Mutat(ui::FormBase& ablak, OwnerDuring kozben)
+{
+    try {
+        ablak.showModal(this, kozben);
+    } catch (const std::exception& e) {
+        // The window could not start: the main window comes back as it was before the show.
+        setEnabled(true);
+        if (isLoaded() && !isVisible())
+            showModeless();
+        ui::dialogs().message(QString::fromUtf8(e.what()), QStringLiteral("HIBA!"), ui::Icon::Critical);
+    }
+}
+
+void PalmorinFormX::KCikkt_Click() { Megnyit(Ablakok::cikkszamform, OwnerDuring::Disabled); }
+void PalmorinFormX::VixBeszallito_Click() { Megnyit(Ablakok::BeraktarozokFormX, OwnerDuring::Unchanged); }
+void PalmorinFormX::VixCimzett_Click() { Megnyit(Ablakok::CimzettForm, OwnerDuring::Unchanged); }
+void PalmorinFormX::VTSZSajat_Click() { Megnyit(Ablakok::VamtarifaszamFormX, OwnerDuring::Disabled); }
+void PalmorinFormX::VixArfolyam_Click() { Megnyit(Ablakok::ValutaArfolyamFormX, OwnerDuring::Disabled); }
+void PalmorinFormX::VixBe_Click() { Megnyit(Ablakok::UjVixFormX, OwnerDuring::Unchanged, 1); }
+void PalmorinFormX::Gyartas_Click() { Megnyit(Ablakok::GyartasFormX, OwnerDuring::Unchanged); }
+void PalmorinFormX::VixKiadas_Click() { Megnyit(Ablakok::cikkszamform, OwnerDuring::Unchanged); }
+void PalmorinFormX::BevetekLista_Click() { Megnyit(Ablakok::UjVixFormX, OwnerDuring::Unchanged, 0); }
+void PalmorinFormX::KivetLista_Click() { Megnyit(Ablakok::KivetFormX, OwnerDuring::Unchanged, 0); }
+void PalmorinFormX::BevBiz_Click() { Megnyit(Ablakok::BevetbizonylatFormX, OwnerDuring::Hidden); }
+void PalmorinFormX::KivBiz_Click() { Megnyit(Ablakok::KivetbizonylatFormX, OwnerDuring::Hidden); }
+void PalmorinFormX::VixKeszlet_Click() { Megnyit(Ablakok::CiksszamListaFormX, OwnerDuring::Unchanged); }
+void PalmorinFormX::UgyfelOssz_Click() { Megnyit(Ablakok::CimzettOsszesitoForm, OwnerDuring::Disabled); }
+void PalmorinFormX::BeszKesz_Click() { Megnyit(Ablakok::ArutulajOsszesitoForm, OwnerDuring::Hidden); }
+void PalmorinFormX::VixValValt_Click() { Megnyit(Ablakok::ValutavaltoFormX, OwnerDuring::Disabled); }
+void PalmorinFormX::LiftekMutat() { Megnyit(Ablakok::LiftekFormX, OwnerDuring::Hidden); }
+
+void PalmorinFormX::SzamlaAllapot_Click() { Mutat(SzamlaAllapotFormX::instance(), OwnerDuring::Unchanged); }
+void PalmorinFormX::Adatbazis_Click() { Mutat(SzervizFormX::instance(), OwnerDuring::Unchanged); }
+void PalmorinFormX::FelKezik_Click() { Mutat(PalmorinFelhasznaloiKezikonyvForm::instance(), OwnerDuring::Hidden); }
+void PalmorinFormX::Uzemelteto_Click() { Mutat(UzemeltetokForm::instance(), OwnerDuring::Hidden); }
+
+void PalmorinFormX::Leltar_Click()
+{
+    if (!TLeltar && !Ablakok::frmLeltar)
+        return;   // the inventory window is not part of this build
+    ui::dialogs().setPointer(ui::Pointer::Hourglass);
+    try {
+        if (!TLeltar)
+            TLeltar = Ablakok::frmLeltar();
+        // Modeless: the menu stays usable while the inventory window is open.
+        if (TLeltar)
+            TLeltar->showModeless(this);
+        ui::dialogs().setPointer(ui::Pointer::Default);
+    } catch (const std::exception&) {
+        ui::dialogs().message(QString::fromUtf8("Hiba a modul indítáaskor!"), {}, ui::Icon::Critical);
+        ui::dialogs().setPointer(ui::Pointer::Default);
+    }
+}
+
+// --- companion programs and web pages -------------------------------------------------------------
+
+void PalmorinFormX::KulsoProgram(const QString& mappa, const QString& programFajl)
+{
+    // By full path with an argument list, never through a command line; a program that is
+    // missing or cannot start gives no message of this program's own.
+    const QDir gyoker(meghajtoGyoker());
+    const QString munkaMappa = gyoker.filePath(mappa);
+    ui::dialogs().startProgram(QDir(munkaMappa).filePath(programFajl), {}, munkaMappa);
+}
+
+void PalmorinFormX::Szamlazas_Click() { KulsoProgram(QStringLiteral("LEDRINA"), QStringLiteral("LEDRINA.exe")); }
+void PalmorinFormX::TartozasNyt_Click() { KulsoProgram(QStringLiteral("TOLLIMAR"), QStringLiteral("TOLLIMAR.exe")); }
+void PalmorinFormX::HaziPenztar_Click() { KulsoProgram(QStringLiteral("ZIMBRELA"), QStringLiteral("ZIMBRELA.exe")); }
+void PalmorinFormX::Munkalap_Click() { KulsoProgram(QStringLiteral("QUENDRAL"), QStringLiteral("QUENDRAL.exe")); }
+
+void PalmorinFormX::KTARIC_Click() { ui::dialogs().openUrl(TaricCim); }
+void PalmorinFormX::Label3_Click() { ui::dialogs().openUrl(KeszitoCim); }
+
+void PalmorinFormX::Picture2_Click()
+{
+    ui::dialogs().message(QString::fromUtf8("Velquarin\n"
+                                            "a Palmorin program tulajdonosa és készítője\n\n"
+                                            "Web: www.velquarin.hu\n"
+                                            "E-mail: info@velquarin.hu"),
+                          {}, ui::Icon::Information);
+}
+
+// --- exit --------------------------------------------------------------------------------------
+
+void PalmorinFormX::Kilepes_Click()
+{
+    SetQui(0);
+    // The inventory window is closed as a window, so that its own closing steps run before the
+    // program ends.
+    if (TLeltar && TLeltar->isLoaded())
+        TLeltar->unload();
+    BettorzsData.closeRecordset();
+    unload();
+    if (ProgramVege)
+        ProgramVege();
+    else
+        QCoreApplication::exit(0);
+}
