@@ -6,6 +6,7 @@
 #include "Printing.h"
 
 #include <QDate>
+#include <QFont>
 #include <QPushButton>
 
 using ui::Pointer;
@@ -42,7 +43,11 @@ CikkListaFormX::CikkListaFormX()
     ui::setForeColor(marka, ui::vbColor(0x800000));
     addLabel(1, QStringLiteral("CIKKSZÁM LISTA"), 7080, 120, 0, 0, ui::layoutFont(12, true, false, true));
     addLabel(105, QStringLiteral("Lapszám:"), 600, 360, 0, 0, ui::layoutFont(8.25));
-    addLabel(2, fejlec(), 600, 840, 0, 0, ui::layoutFont(8.25, true, false, true));
+    // The heads reach their columns through runs of blanks, measured in whole screen pixels:
+    // with fractional blanks the last heads would fall well short of their columns.
+    QFont fejFont = ui::layoutFont(8.25, true, false, true);
+    fejFont.setHintingPreference(QFont::PreferFullHinting);
+    addLabel(2, fejlec(), 600, 840, 0, 0, fejFont);
     for (int r = 1; r <= Sorok; ++r)
         for (int c = 1; c <= Oszlopok; ++c)
             addLabel(cella(r, c), QStringLiteral("-"), OszlopBal[c - 1], 1320 + 360 * (r - 1), 0, 0, ui::layoutFont(8.25));

@@ -224,7 +224,21 @@ bool VamtarifaszamFormX::UresSorFelvetele()
 
 void VamtarifaszamFormX::vt02_Click()
 {
-    UresSorFelvetele();
+    // The window's own "new number" has no messages of its own: a refusal is reported in the
+    // engine's words, and a row that could not be stored is not left half added.
+    try {
+        Vamtarifaszam.addNew();
+        try {
+            Vamtarifaszam.update();
+        } catch (const DbError&) {
+            hibaNelkul([this] { Vamtarifaszam.cancelUpdate(); });
+            throw;
+        }
+        hibaNelkul([this] { Vamtarifaszam.rs().moveLast(); });
+    } catch (const DbError& e) {
+        ui::dialogs().setPointer(Pointer::Arrow);
+        Vamtarifaszam.reportError(e);
+    }
     ui::dialogs().setPointer(Pointer::Arrow);
 }
 

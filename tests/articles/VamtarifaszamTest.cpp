@@ -261,6 +261,17 @@ TEST_F(VamtarifaszamTest, DeletingAsksAndALockedRowStays)
     EXPECT_EQ(szamok(), QStringList({"0101010101", "0202020202"}));
     EXPECT_EQ(aktualisSzam(w), "0101010101") << "the first row becomes current";
     EXPECT_EQ(Module1::VtszKonyvjelzo, w.Vamtarifaszam.rs().bookmark());
+
+    // Down to the last row: the grid is left empty and the menu item does nothing more.
+    dialogs.answer(Answer::Yes);
+    w.vt05_Click();
+    dialogs.answer(Answer::Yes);
+    w.vt05_Click();
+    EXPECT_TRUE(szamok().isEmpty());
+    EXPECT_EQ(w.DBGrid1.view()->model()->rowCount(), 0);
+    const int kerdesek = dialogs.messageCount();
+    w.vt05_Click();
+    EXPECT_EQ(dialogs.messageCount(), kerdesek);
 }
 
 TEST_F(VamtarifaszamTest, SearchesArePrefixMatchesOnTheTextAsTyped)
@@ -327,6 +338,66 @@ TEST_F(VamtarifaszamTest, HeaderClicksSortColumnsNamedByNumbers)
     w.DBGrid1.clickHeader(24);
     EXPECT_EQ(elso(), "0101010101");
     EXPECT_EQ(dialogs.messageCount(), 0);
+}
+
+TEST_F(VamtarifaszamTest, EveryTenthHeaderClickSortsAscendingCountedAcrossOpenings)
+{
+    sorok({{"0101010101", "a"}, {"0202020202", "b"}, {"0303030303", "c"}});
+    VamtarifaszamFormX& w = VamtarifaszamFormX::instance();
+    const auto elso = [&] {
+        w.Vamtarifaszam.rs().moveFirst();
+        return aktualisSzam(w);
+    };
+    w.showModal();
+    for (int i = 1; i <= 8; ++i)
+        w.DBGrid1.clickHeader(0);
+    EXPECT_EQ(elso(), "0303030303") << "the eighth click sorts descending";
+    dialogs.answer(Answer::No);
+    w.megse_Click();
+
+    w.showModal();
+    w.DBGrid1.clickHeader(0);
+    EXPECT_EQ(elso(), "0101010101");
+    w.DBGrid1.clickHeader(0);   // the tenth since the window was made: ascending again
+    EXPECT_EQ(elso(), "0101010101");
+    w.DBGrid1.clickHeader(0);
+    EXPECT_EQ(elso(), "0303030303");
+    EXPECT_EQ(dialogs.messageCount(), 1) << "only Mégse's question";
+}
+
+TEST_F(VamtarifaszamTest, NewNumberInTheWindowAddsABlankRowAndReportsARefusalInTheEnginesWords)
+{
+    VamtarifaszamFormX& w = VamtarifaszamFormX::instance();
+    w.showModal();
+    w.vt02_Click();
+    EXPECT_EQ(szamok(), QStringList({"<null>"})) << "the first row of an empty table, stored at once";
+    EXPECT_TRUE(w.Vamtarifaszam.rs().hasCurrent());
+    EXPECT_EQ(dialogs.messageCount(), 0);
+
+    w.Text1.setText("0101010101");
+    w.OKE_Click();
+    w.vt02_Click();
+    EXPECT_EQ(szamok(), QStringList({"0101010101", "<null>"}));
+    EXPECT_TRUE(w.Vamtarifaszam.rs().value(0).isNull()) << "the new row is current";
+    w.Text1.setText("0202020202");
+    w.OKE_Click();
+
+    // A refusal is no message of the article window's road; nothing is added or left pending.
+    for (test_hooks::Operation op : {test_hooks::Operation::AddNew, test_hooks::Operation::Update}) {
+        dialogs.clearRecord();
+        test_hooks::failNext(op, ErrorKind::Locked, Tabla);
+        w.vt02_Click();
+        ASSERT_EQ(dialogs.messageCount(), 1);
+        EXPECT_FALSE(dialogs.lastMessage().text.isEmpty());
+        EXPECT_NE(dialogs.lastMessage().text, QStringLiteral("A VTSZ tábla jelenleg zárolt! Lépjen vissza és próbálja újra!"));
+        EXPECT_NE(dialogs.lastMessage().text,
+                  QStringLiteral("A rekord még nem menthető! Valószínűleg nem volt frissítve az adatbázis!"));
+        EXPECT_EQ(dialogs.pointer(), ui::Pointer::Arrow);
+        EXPECT_TRUE(w.isLoaded());
+    }
+    w.vt07_Click();
+    EXPECT_FALSE(w.isLoaded());
+    EXPECT_EQ(szamok(), QStringList({"0101010101", "0202020202"}));
 }
 
 TEST_F(VamtarifaszamTest, NewNumberFromTheArticleWindowOnAnEmptyTable)
