@@ -206,13 +206,13 @@ void cikkszamform::Command6_Click()
             }
         }
         dialogs().setPointer(Pointer::Arrow);
+        dialogs().beep();
         if (sikerult) {
             dialogs().message(QStringLiteral("A megnevezés átírva: %1 bevételi és %2 kivételi sorban.")
                                   .arg(bevet)
                                   .arg(kivet),
                               QStringLiteral("Be-Ki átírás"), Icon::Information);
         } else {
-            dialogs().beep();
             dialogs().message(QStringLiteral("Egy érintett sor jelenleg zárolt vagy nem menthető, ezért egyetlen sor "
                                              "sem változott! Próbálja újra!"),
                               QStringLiteral("FIGYELEM! Be-Ki átírás"), Icon::Exclamation);

@@ -81,6 +81,28 @@ TEST_F(CikkszamformMuveletekTest, TheFaultFlagOnALockedOrUnsavableRowChangesAndL
     EXPECT_EQ(d.beeps(), 2);
 }
 
+TEST_F(CikkszamformMuveletekTest, ALogThatTakesNoRowNeitherStopsNorReportsTheFlagOrTheDeletion)
+{
+    cikk("A1", QStringLiteral("Csavar"), {{"hiba", 0}});
+    cikk("B2", QStringLiteral("Anya"));
+    cikkszamform& w = ablak();
+
+    engine::test_hooks::failNext(engine::test_hooks::Operation::Update, engine::ErrorKind::Locked,
+                                 QStringLiteral("Regisztrálás"));
+    w.CikkHibaC_Click();
+    EXPECT_EQ(cikkMezo("A1", "hiba").asInt(), 1);
+
+    engine::test_hooks::failNext(engine::test_hooks::Operation::AddNew, engine::ErrorKind::Locked,
+                                 QStringLiteral("Regisztrálás"));
+    d.answer(Answer::Yes, TorlesKerdes);
+    w.CikkTorlC_Click();
+    EXPECT_TRUE(cikkMezo("A1", QStringLiteral("megnevezés")).isNull()) << "the article is deleted all the same";
+    EXPECT_EQ(aktualis(w), "B2");
+
+    EXPECT_TRUE(naplo().isEmpty());
+    EXPECT_EQ(d.messageCount(), 1) << "only the delete question was shown";
+}
+
 TEST_F(CikkszamformMuveletekTest, DeletionAsksLogsAndStandsOnTheNeighbour)
 {
     cikk("A1", QStringLiteral("Alma"));
@@ -175,6 +197,7 @@ TEST_F(CikkszamformMuveletekTest, TheRenameRewritesExactlyTheLinesOfTheOldDescri
     w.Command6_Click();
     EXPECT_EQ(w.Label20->text(), "-");
     EXPECT_EQ(d.lastMessage().text, QStringLiteral("A megnevezés átírva: 2 bevételi és 2 kivételi sorban."));
+    EXPECT_EQ(d.beeps(), 2) << "the question and the result, each with its beep";
     for (const char* tabla : {"BEVET", "KIVET"}) {
         const QStringList most = megnevezesek(tabla);
         ASSERT_EQ(most.size(), int(std::size(cases)));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 
 using engine::Value;
 using ui::Icon;
@@ -43,6 +44,17 @@ TEST_F(CikkszamformTest, OpensOnTheFirstArticleInItsDesignState)
     EXPECT_EQ(d.messageCount(), 0);
     // The pallet weight of the service parameters stands beside its caption.
     EXPECT_EQ(w.Label18.text(), "25");
+}
+
+TEST_F(CikkszamformTest, WithoutServiceParametersThePalletLabelStaysEmptyAfterTheEnginesMessage)
+{
+    cikk("A1", QStringLiteral("Alma"));
+    engine::Database::open(QStringLiteral("regiszt.mdb"))->execute(QStringLiteral("drop table [SzervizParameter]"));
+    cikkszamform& w = ablak();
+    ASSERT_EQ(d.messageCount(), 1);
+    EXPECT_TRUE(d.lastMessage().text.contains(QStringLiteral("SzervizParameter"))) << d.lastMessage().text.toStdString();
+    EXPECT_TRUE(w.Label18.text().isEmpty());
+    EXPECT_EQ(w.Text1.text(), "A1") << "the window works on";
 }
 
 TEST_F(CikkszamformTest, AnEmptyTableIsReportedOnceAndTheWindowOpensOnABlankArticle)
@@ -99,6 +111,19 @@ TEST_F(CikkszamformTest, OkComputesTheGrossPriceAndTheStockValueAndStoresThem)
         EXPECT_DOUBLE_EQ(cikkMezo("A1", "BRUTTO").asDouble(), Module1::NullSzam(QString(c.brutto)).asDouble());
         EXPECT_DOUBLE_EQ(cikkMezo("A1", QStringLiteral("KészletÉrtéke")).asDouble(), c.keszletErtek);
     }
+    EXPECT_EQ(d.messageCount(), 0);
+}
+
+TEST_F(CikkszamformTest, OkSavesTheOnlyArticleOfTheTableToo)
+{
+    cikk("A1", QStringLiteral("Csavar M8"));
+    cikkszamform& w = ablak();
+    w.Text8.setText("1000");
+    w.Text9.setText("27");
+    w.Text14.setText("3");
+    w.OKE_Click();
+    EXPECT_DOUBLE_EQ(cikkMezo("A1", "BRUTTO").asDouble(), 1270.0);
+    EXPECT_DOUBLE_EQ(cikkMezo("A1", QStringLiteral("KészletÉrtéke")).asDouble(), 3810.0);
     EXPECT_EQ(d.messageCount(), 0);
 }
 
@@ -244,6 +269,35 @@ TEST_F(CikkszamformTest, ThePhotoFollowsTheArticleAndAMissingFileLeavesTheFrameE
     }
 }
 
+TEST_F(CikkszamformTest, TheGridsTurnLightCyanWhileFocusedAndTheArticleGridReloadsThePhoto)
+{
+    QImage kep(40, 30, QImage::Format_RGB32);
+    kep.fill(Qt::blue);
+    ASSERT_TRUE(kep.save(wh.file("lift.png")));
+    cikk("A1", QStringLiteral("Lift"), {{"FotoPath", QStringLiteral("lift.png")}});
+    cikkszamform& w = ablak();
+    w.activateWindow();
+    QTest::qWait(20);
+    const auto alap = [](ui::DataGrid& g) { return g.view()->palette().color(QPalette::Base); };
+
+    w.Image1->clear();
+    w.DBGrid1.view()->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(alap(w.DBGrid1), ui::focusColour());
+    EXPECT_FALSE(w.Image1->pixmap().isNull()) << "focus entry reloads the photo";
+
+    w.DBGrid2.show();
+    w.Image1->clear();
+    w.DBGrid2.view()->setFocus();
+    QTest::qWait(20);
+    EXPECT_NE(alap(w.DBGrid1), ui::focusColour());
+    EXPECT_EQ(alap(w.DBGrid2), ui::focusColour());
+    EXPECT_FALSE(w.Image1->pixmap().isNull()) << "focus leaving reloads it too";
+    w.Text1.setFocus();
+    QTest::qWait(20);
+    EXPECT_NE(alap(w.DBGrid2), ui::focusColour());
+}
+
 // --- the bound boxes ------------------------------------------------------------------------
 
 TEST_F(CikkszamformTest, KeyFiltersKeepEachBoxsCharacters)
@@ -277,6 +331,36 @@ TEST_F(CikkszamformTest, KeyFiltersKeepEachBoxsCharacters)
         gepel(c.box, c.typed);
         EXPECT_EQ(c.box->text(), c.result) << c.name;
         EXPECT_EQ(d.beeps(), c.beeps) << c.name;
+    }
+
+    // Every other box by its kind: the decimal boxes drop the point, the minus sign, letters and
+    // Enter with a beep each; the free boxes take them all.
+    w.Check1.setChecked(true);   // Text38 takes typing only while it is enabled
+    const std::pair<const char*, ui::TextBox*> decimalis[] = {
+        {"Text9", &w.Text9},   {"Text11", &w.Text11}, {"Text12", &w.Text12}, {"Text15", &w.Text15},
+        {"Text19", &w.Text19}, {"Text20", &w.Text20}, {"Text21", &w.Text21}, {"Text24", &w.Text24},
+        {"Text26", &w.Text26}, {"Text27", &w.Text27}, {"Text39", &w.Text39},
+    };
+    for (const auto& [name, box] : decimalis) {
+        box->setText(QString());
+        d.clearRecord();
+        gepel(box, "1,5.-a\r");
+        EXPECT_EQ(box->text(), "1,5") << name;
+        EXPECT_EQ(d.beeps(), 4) << name;
+    }
+    const std::pair<const char*, ui::TextBox*> szabad[] = {
+        {"Text2", &w.Text2},   {"Text3", &w.Text3},   {"Text5", &w.Text5},   {"Text13", &w.Text13},
+        {"Text16", &w.Text16}, {"Text17", &w.Text17}, {"Text18", &w.Text18}, {"Text22", &w.Text22},
+        {"Text25", &w.Text25}, {"Text29", &w.Text29}, {"Text30", &w.Text30}, {"Text31", &w.Text31},
+        {"Text33", &w.Text33}, {"Text34", &w.Text34}, {"Text35", &w.Text35}, {"Text37", &w.Text37},
+        {"Text38", &w.Text38},
+    };
+    for (const auto& [name, box] : szabad) {
+        box->setText(QString());
+        d.clearRecord();
+        gepel(box, "a.-");
+        EXPECT_EQ(box->text(), "a.-") << name;
+        EXPECT_EQ(d.beeps(), 0) << name;
     }
 }
 
