@@ -7,6 +7,7 @@
 #include "Naplo.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <cmath>
@@ -65,6 +66,11 @@ BevetbizonylatFormX::BevetbizonylatFormX()
 
     ui::place(&DBGrid1, 0, 600, 18000, 9555);
     ui::place(&NyelvData, 0, 10155, 18000, 345);
+    // The list's caption stands at the right end of its navigation bar.
+    if (auto* felirat = NyelvData.findChild<QLabel*>()) {
+        felirat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        felirat->setIndent(6);
+    }
     const struct {
         const char* field;
         const char* caption;

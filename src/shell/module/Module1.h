@@ -23,7 +23,7 @@ inline QString FelhasznaloNev;        // no login: stays ""
 inline std::int16_t UjAdatMod = 0;    // 1: the entry window opens on a new entry, 0: browse
 inline std::int16_t NyomtatasMegszakitva = 0;  // 1 when the user cancelled a paged print
 inline QString SegedletKulcs;         // help topic: the name of the asking window
-inline QString HivoForm;              // the document list that became active last; nothing acts on it
+inline QString HivoForm;              // set by the document lists and the currency converter; nothing acts on it
 inline engine::Bookmark VtszKonyvjelzo;        // the tariff row the tariff window returns to
 inline QString AlapVtsz;              // never assigned: stays ""
 inline QString KivetDevizanem;        // never assigned: stays ""
