@@ -5,6 +5,8 @@
 #include "Schema.h"
 
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -104,6 +106,8 @@ TEST_F(MigrationTest, TheNameListsDecideWhichTablesTakeTheOldRows)
         {"PARAMÉTER", true, true, {{"T", "sablon"}}, "old"},       // emptied first, any letter case
         {"Users", true, true, {{"T", "sablon"}}, "old"},
         {"FELHASZNÁLÓREG", true, true, {{"T", "sablon"}}, "old"},
+        {"Bevet", true, true, {{"T", "sablon"}}, "old"},
+        {"KIVET", true, true, {{"T", "sablon"}}, "old"},
         {"Egyeb", true, true, {{"T", "sablon"}}, "template"},      // filled by the template
         {"Ures", true, true, {}, "old"},                            // empty in the template
         {"BetarolasKitarolas", true, true, {}, "empty"},            // never filled
@@ -135,6 +139,56 @@ TEST_F(MigrationTest, TheNameListsDecideWhichTablesTakeTheOldRows)
     EXPECT_EQ(rowsOf(backup("lszamla.mdb"), "CsakRegi").size(), 2);
     EXPECT_EQ(dialogs.messageTexts(), QStringList{EndMessage});
     EXPECT_EQ(form->utolsoFutas(), Form1::Kimenet::Rendben);
+}
+
+TEST_F(MigrationTest, CaptionsAndBarsFollowTheStepsOfEachFile)
+{
+    // Three tables in the new structure; the old file lacks the middle one.
+    for (const char* t : {"Masolt", "Hianyzo", "Utolso"}) makeTable(templ("lszamla.mdb"), t, {"Kod"});
+    for (const char* t : {"Masolt", "Utolso"}) makeTable(work("lszamla.mdb"), t, {"Kod"}, {{"K1"}});
+
+    // The window as it stands at each pause of the run for pending events.
+    QStringList trace;
+    QTimer pause;
+    pause.setInterval(0);
+    QObject::connect(&pause, &QTimer::timeout, [&] {
+        trace << QStringLiteral("%1 | %2 | %3 | %4/%5 | %6/%7")
+                     .arg(caption("l1"), caption("l2"), caption("Label1"))
+                     .arg(bar("pb1")->value()).arg(bar("pb1")->maximum())
+                     .arg(bar("pb2")->value()).arg(bar("pb2")->maximum());
+    });
+    pause.start();
+
+    form->Command1_Click();
+    pause.stop();
+
+    // l2 and pb2 keep the previous file's last table until the next file's tables begin.
+    auto lastTable = [&](const char* file) {
+        const std::vector<engine::TableInfo> t = engine::Database::openIsolated(templ(file))->tableDefs();
+        return QStringLiteral("Tábla :%1 |  | %3/7 | %2/%2").arg(t.back().name).arg(t.size());
+    };
+    ASSERT_FALSE(trace.isEmpty());
+    EXPECT_EQ(trace.first(), "Adatbázis :betarol.mdb |  |  | 0/7 | 0/100");
+    const int start = int(trace.indexOf(QRegularExpression("^Adatbázis :lszamla.mdb .*")));
+    ASSERT_GE(start, 0);
+    const QStringList expected = {
+        "Adatbázis :lszamla.mdb | " + lastTable("liftek.kmx").arg(4),
+        "Adatbázis :lszamla.mdb | Tábla :Masolt |  | 4/7 | 0/3",
+        "Adatbázis :lszamla.mdb | Tábla :Masolt | Adatok másolása... | 4/7 | 0/3",
+        "Adatbázis :lszamla.mdb | Tábla :Masolt |  | 4/7 | 0/3",
+        "Adatbázis :lszamla.mdb | Tábla :Hianyzo |  | 4/7 | 1/3",
+        "Adatbázis :lszamla.mdb | Tábla :Hianyzo | Adatok másolása... | 4/7 | 1/3",
+        // The old file has no such table: the step text stays until the next table's copy.
+        "Adatbázis :lszamla.mdb | Tábla :Utolso | Adatok másolása... | 4/7 | 2/3",
+        "Adatbázis :lszamla.mdb | Tábla :Utolso | Adatok másolása... | 4/7 | 2/3",
+        "Adatbázis :lszamla.mdb | Tábla :Utolso |  | 4/7 | 2/3",
+        "Adatbázis :lszamla.mdb | Tábla :Utolso | Adatbázis másolása... | 5/7 | 3/3",
+        "Adatbázis :lszamla.mdb | Tábla :Utolso |  | 5/7 | 3/3",
+        "Adatbázis :parameter.kmx | Tábla :Utolso |  | 5/7 | 3/3",
+    };
+    EXPECT_EQ(trace.mid(start, expected.size()), expected);
+    EXPECT_EQ(trace.last(), "Adatbázis :regiszt.mdb | " + lastTable("regiszt.mdb").arg(7));
+    EXPECT_EQ(rowsOf(work("lszamla.mdb"), "Utolso"), QStringList{"K1"});
 }
 
 TEST_F(MigrationTest, ALinkedTableIsPassedOver)

@@ -35,6 +35,16 @@ TEST_F(MigrationTest, TheWindowShowsItsButtonsAndCaption)
         const QString text = QString(b->text()).remove(QLatin1Char('&'));
         EXPECT_LE(b->fontMetrics().horizontalAdvance(text) + 4, b->width()) << "caption clipped: " << text.toStdString();
     }
+    // The longest texts the run writes into its labels.
+    const std::pair<const char*, QString> texts[] = {{"Label1", "Adatbázis másolása..."},
+                                                     {"Label1", "Adatok másolása..."},
+                                                     {"l1", "Adatbázis :parameter.kmx"},
+                                                     {"l2", "Tábla :BeveteliBizonylat"}};
+    for (const auto& [name, text] : texts) {
+        auto* label = form->findChild<QLabel*>(name);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->contentsRect().width()) << name << ": " << text.toStdString();
+        EXPECT_LE(label->fontMetrics().height(), label->contentsRect().height()) << name;
+    }
 }
 
 TEST_F(MigrationTest, EnterRightAfterTheWindowOpensStartsARun)
