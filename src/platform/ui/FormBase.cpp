@@ -336,11 +336,19 @@ void FormBase::load()
     if (everUnloaded_)
         restoreDesignSnapshot();
     loaded_ = true;
-    Form_Load();
-    for (FormPart* p : parts()) {
-        if (!loaded_)
-            return;   // Form_Load or an opening unloaded the window
-        p->formLoaded();
+    try {
+        Form_Load();
+        for (FormPart* p : parts()) {
+            if (!loaded_)
+                return;   // Form_Load or an opening unloaded the window
+            p->formLoaded();
+        }
+    } catch (...) {
+        // A load that failed leaves the window unloaded: the next show loads it again from
+        // its design state instead of showing a half-started window.
+        loaded_ = false;
+        everUnloaded_ = true;
+        throw;
     }
 }
 

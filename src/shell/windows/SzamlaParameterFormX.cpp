@@ -38,6 +38,8 @@ SzamlaParameterFormX::SzamlaParameterFormX()
     });
     DBGrid1.setAllowUpdate(true);
     DBGrid1.setAllowDelete(false);
+    // The one-row grid has no header sort.
+    DBGrid1.setHeaderSort(false);
     DBGrid1.setKeyPress([this](int& key) { DBGrid1_KeyPress(key); });
     DBGrid1.view()->installEventFilter(this);
 

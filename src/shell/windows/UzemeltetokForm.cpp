@@ -46,7 +46,7 @@ UzemeltetokForm::UzemeltetokForm()
     setControlBox(false);
 
     Betarol.hide();
-    Regisztralas.hide();
+    Regisztrálás.hide();
 
     // Head row: the active warehouse and its kind.
     Label4 = cimke(this, QString::fromUtf8("Aktív raktár:"), BalCimke, 120, 1200);
@@ -205,9 +205,9 @@ UzemeltetokForm::UzemeltetokForm()
     // Menu bar.
     QMenu* AdatMUz = menuBar()->addMenu(QString::fromUtf8("&Adatműveletek"));
     AdatMUz->setObjectName(QStringLiteral("AdatMUz"));
-    KilepGomb = AdatMUz->addAction(QString::fromUtf8("Mentés-Kilépés"));
-    KilepGomb->setObjectName(QStringLiteral("KilepGomb"));
-    connect(KilepGomb, &QAction::triggered, this, &UzemeltetokForm::KilepGomb_Click);
+    KilépGomb = AdatMUz->addAction(QString::fromUtf8("Mentés-Kilépés"));
+    KilépGomb->setObjectName(QString::fromUtf8("KilépGomb"));
+    connect(KilépGomb, &QAction::triggered, this, &UzemeltetokForm::KilépGomb_Click);
     Rejtes = menuBar()->addAction(QString::fromUtf8("&Rejtés"));
     Rejtes->setObjectName(QStringLiteral("Rejtes"));
     connect(Rejtes, &QAction::triggered, this, &UzemeltetokForm::Rejtes_Click);
@@ -225,7 +225,7 @@ UzemeltetokForm::UzemeltetokForm()
     for (const auto& n : names)
         n.w->setObjectName(QString::fromLatin1(n.name));
     Betarol.setObjectName(QStringLiteral("Betarol"));
-    Regisztralas.setObjectName(QStringLiteral("Regisztralas"));
+    Regisztrálás.setObjectName(QString::fromUtf8("Regisztrálás"));
 }
 
 UzemeltetokForm& UzemeltetokForm::instance()
@@ -363,14 +363,14 @@ void UzemeltetokForm::Combo1_Click()
     repaint();
 }
 
-void UzemeltetokForm::KilepGomb_Click()
+void UzemeltetokForm::KilépGomb_Click()
 {
     enum class Lepes { Naplo, Szerkesztes, Mentes };
     Lepes lepes = Lepes::Naplo;
     try {
         // The log row and the operator row are stored in one transaction of betarol.mdb with
         // regiszt.mdb attached: either both are saved or neither.
-        const QString naploFajl = Regisztralas.isOpen() ? Regisztralas.database()->path() : QString();
+        const QString naploFajl = Regisztrálás.isOpen() ? Regisztrálás.database()->path() : QString();
         if (naploFajl.isEmpty() || !Betarol.isOpen())
             throw DbError(engine::ErrorKind::CannotSave, QString::fromUtf8("A napló nem írható."));
         const std::shared_ptr<engine::Database> adatok = Betarol.database();
@@ -421,7 +421,7 @@ void UzemeltetokForm::KilepGomb_Click()
         Betarol.rs().moveFirst();
     } catch (const DbError&) {
     }
-    Regisztralas.closeRecordset();
+    Regisztrálás.closeRecordset();
     Betarol.closeRecordset();
     unload();
 }
@@ -444,6 +444,6 @@ void UzemeltetokForm::Megse_Click()
         Betarol.cancelUpdate();
     }
     Betarol.closeRecordset();
-    Regisztralas.closeRecordset();
+    Regisztrálás.closeRecordset();
     unload();
 }

@@ -18,7 +18,7 @@ public:
     UzemeltetokForm();
     static UzemeltetokForm& instance();
 
-    void KilepGomb_Click();   // "Mentés-Kilépés"
+    void KilépGomb_Click();   // "Mentés-Kilépés"
     void Megse_Click();       // also Enter and Esc
     void Rejtes_Click();
     void Combo1_Click();      // form of operation: saved at once
@@ -35,7 +35,7 @@ protected:
 
 public:
     ui::DataControl Betarol{this, QStringLiteral("betarol.mdb"), QStringLiteral("Bettorzs")};
-    ui::DataControl Regisztralas{this, QStringLiteral("regiszt.mdb"), QString::fromUtf8("Regisztrálás")};
+    ui::DataControl Regisztrálás{this, QStringLiteral("regiszt.mdb"), QString::fromUtf8("Regisztrálás")};
 
     ui::Label* Label4 = nullptr;
     ui::Label* Label5 = nullptr;   // the working folder
@@ -70,7 +70,7 @@ public:
     QGroupBox* Frame1 = nullptr;
     ui::ComboBox* Combo3 = nullptr;
     QPushButton* Megse = nullptr;
-    QAction* KilepGomb = nullptr;
+    QAction* KilépGomb = nullptr;
     QAction* Rejtes = nullptr;
 
 private:

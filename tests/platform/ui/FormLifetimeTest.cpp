@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace ui;
 
@@ -51,11 +52,20 @@ public:
     QAction* item;
     int initialized = 0, loaded = 0, activated = 0, unloads = 0, okClicks = 0, cancelClicks = 0;
     bool refuseToClose = false;
+    int failLoads = 0;   // the next loads that throw, as a window whose database cannot be opened
     std::function<void()> onActivate;
 
 protected:
     void Form_Initialize() override { ++initialized; }
-    void Form_Load() override { ++loaded; }
+    void Form_Load() override
+    {
+        ++loaded;
+        if (failLoads > 0) {
+            --failLoads;
+            caption->setText(QString::fromUtf8("félig betöltve"));
+            throw std::runtime_error("load failed");
+        }
+    }
     void Form_Activate() override
     {
         ++activated;
@@ -122,6 +132,20 @@ TEST_F(FormLifetime, CreationRunsOnceLoadAndActivationAtEveryOpening)
     f.showModal();
     EXPECT_FALSE(f.isLoaded());
     EXPECT_EQ(f.loaded, 4);
+}
+
+TEST_F(FormLifetime, ALoadThatFailsLeavesTheWindowUnloadedForTheNextTry)
+{
+    ScriptedDialogs d;
+    ProbeForm& f = Forms::get<ProbeForm>();
+    f.failLoads = 1;
+    EXPECT_THROW(f.load(), std::runtime_error);
+    EXPECT_FALSE(f.isLoaded());
+    f.load();
+    EXPECT_TRUE(f.isLoaded());
+    EXPECT_EQ(f.loaded, 2) << "the second try runs the load step again";
+    EXPECT_EQ(f.caption->text(), QString::fromUtf8("Tervezett felirat")) << "and starts from the design state";
+    f.unload();
 }
 
 TEST_F(FormLifetime, EveryOpeningStartsFromTheDesignState)

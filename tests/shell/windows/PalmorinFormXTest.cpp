@@ -4,6 +4,7 @@
 
 #include "DataControl.h"
 #include "Format.h"
+#include "Kezikonyv.h"
 #include "PalmorinFormX.h"
 #include "support/TempFolder.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextDocument>
 #include <QToolButton>
 
 using ui::OwnerDuring;
@@ -222,6 +224,25 @@ TEST_F(PalmorinFormXTest, MenusAndToolbarCarryTheirNamesCaptionsAndTips)
     }
     EXPECT_EQ(f.findChild<QLabel*>("Picture2")->toolTip(),
               QString::fromUtf8("Programtulajdonos adatai, elérhetőségek (Click Adress, Phones, E-Mail)"));
+}
+
+TEST_F(PalmorinFormXTest, TheManualNamesEveryMenuItemAndToolbarButton)
+{
+    PalmorinFormX& f = indit();
+    QTextDocument kezikonyv;
+    kezikonyv.setHtml(Kezikonyv::Html());
+    const QString szoveg = kezikonyv.toPlainText();
+    int nevek = 0;
+    for (QAction* a : f.findChildren<QAction*>()) {
+        if (a->isSeparator() || a->text().isEmpty())
+            continue;
+        ++nevek;
+        const QString felirat = QString(a->text()).remove(QLatin1Char('&'));
+        EXPECT_TRUE(szoveg.contains(felirat)) << felirat.toStdString();
+    }
+    EXPECT_GT(nevek, 40);
+    for (QToolButton* b : f.findChildren<QToolButton*>())
+        EXPECT_TRUE(szoveg.contains(b->toolTip())) << b->toolTip().toStdString();
 }
 
 TEST_F(PalmorinFormXTest, EachItemOpensItsWindowWithTheMainWindowDisabledHiddenOrUnchanged)

@@ -44,6 +44,9 @@ TEST_F(SzamlaParameterFormXTest, OpeningOnAnEmptyTableCreatesTheRow)
     EXPECT_EQ(ertek("parameter.kmx", "select DevizaNem from EmblemaPath").asText(), "Ft");
     EXPECT_EQ(f.DBGrid1.view()->model()->rowCount(), 1);
     EXPECT_EQ(f.DBGrid1.view()->model()->headerData(5, Qt::Horizontal).toString(), "LedrinaW path");
+    f.DBGrid1.clickHeader(0);
+    EXPECT_EQ(f.EmblemaData.sortText(), "") << "no header sort";
+    EXPECT_EQ(f.DBGrid1.headClickCount(), 0);
     f.Kilepes->trigger();
     f.showModal();
     EXPECT_EQ(darab("parameter.kmx", "EmblemaPath"), 1) << "made once";

@@ -4,6 +4,7 @@
 
 #include "UzemeltetokForm.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLocale>
 #include <QPushButton>
@@ -66,7 +67,7 @@ TEST_F(UzemeltetokFormTest, OpensOnTheStoredRowWithTheKindsOfferedAndTheFolderSh
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Kijelölt raktárat üzemeltető adatai - Palmorin"));
 
     // A kind outside the three is saved back unchanged.
-    f.KilepGomb_Click();
+    f.KilépGomb_Click();
     EXPECT_EQ(mezo("RaktarFajta").asText(), QString::fromUtf8("saját telephely"));
 }
 
@@ -88,7 +89,10 @@ TEST_F(UzemeltetokFormTest, SaveAndExitStoresTheRowWithOneLogRow)
         UzemeltetokForm& f = nyit();
         f.Text4.setText(QString::fromUtf8("Győr"));
         f.Text1.setText(e.garancia);
-        f.KilepGomb_Click();
+        QAction* mentes = f.findChild<QAction*>(QString::fromUtf8("KilépGomb"));
+        ASSERT_NE(mentes, nullptr);
+        EXPECT_EQ(mentes->text(), QString::fromUtf8("Mentés-Kilépés"));
+        mentes->trigger();
         EXPECT_FALSE(f.isLoaded());
         EXPECT_EQ(mezo("UzSzekhely").asText(), QString::fromUtf8("Győr"));
         EXPECT_EQ(mezo("Garanciakeret").asDouble(), e.tarolt);
@@ -108,13 +112,15 @@ TEST_F(UzemeltetokFormTest, SaveAndExitStoresTheRowWithOneLogRow)
 
 TEST_F(UzemeltetokFormTest, CancelEscAndEnterDiscardTheEditsAndWriteNothing)
 {
-    for (const char* ut : {"Mégse", "Esc", "Enter", "Enter a listában"}) {
+    for (const char* ut : {"Mégse", "Esc", "Enter", "Enter a listában", "keret"}) {
         SCOPED_TRACE(ut);
         UzemeltetokForm& f = nyit();
         f.Text4.setText("Szeged");
         const QString u(QString::fromUtf8(ut));
         if (u == QString::fromUtf8("Mégse"))
             f.Megse->click();
+        else if (u == "keret")
+            f.close();   // a close request from the window system
         else if (u == QString::fromUtf8("Enter a listában"))
             QTest::keyClick(f.Fajta.lineEdit(), Qt::Key_Return);
         else
@@ -148,7 +154,7 @@ TEST_F(UzemeltetokFormTest, ARefusedStepShowsItsMessageAndChangesNothing)
         UzemeltetokForm& f = nyit();
         f.Text4.setText("Szeged");
         engine::test_hooks::failNext(e.op, e.kind, QString::fromUtf8(e.tabla));
-        f.KilepGomb_Click();
+        f.KilépGomb_Click();
         ASSERT_EQ(d->messageCount(), 1);
         EXPECT_EQ(d->lastMessage().text, e.szoveg);
         EXPECT_EQ(d->lastMessage().title, e.cim);
@@ -160,7 +166,7 @@ TEST_F(UzemeltetokFormTest, ARefusedStepShowsItsMessageAndChangesNothing)
         EXPECT_EQ(naplo(), elotte) << "no log row for a change that was not stored";
 
         // Tried again, it goes through.
-        f.KilepGomb_Click();
+        f.KilépGomb_Click();
         EXPECT_FALSE(f.isLoaded());
         EXPECT_EQ(mezo("UzSzekhely").asText(), "Szeged");
         EXPECT_EQ(naplo(), elotte + 1);
@@ -176,7 +182,7 @@ TEST_F(UzemeltetokFormTest, AnotherWorkstationsLockKeepsTheWindowOpen)
 
     UzemeltetokForm& f = nyit();
     f.Text4.setText("Szeged");
-    f.KilepGomb_Click();
+    f.KilépGomb_Click();
     EXPECT_EQ(d->lastMessage().title, QString::fromUtf8("FIGYELEM! Hálózati adatzárolás (5)! Próbálja újra!"));
     f.Megse_Click();
     EXPECT_EQ(d->lastMessage().text, QString::fromUtf8("Az adat jelenleg zárolt! Próbálja újra!"));
@@ -293,7 +299,7 @@ TEST_F(UzemeltetokFormTest, ThePickerPutsTodayIntoTheValidityDate)
     EXPECT_EQ(f.DTPicker1.date(), QDate::currentDate()) << "today lies inside the picker's range";
     EXPECT_LE(f.DTPicker1.minimumDate(), QDate(2000, 1, 1));
     EXPECT_GT(f.DTPicker1.maximumDate(), QDate::currentDate().addYears(5));
-    f.KilepGomb_Click();
+    f.KilépGomb_Click();
     EXPECT_EQ(mezo("RaktEngErv").asDateTime().date(), QDate::currentDate());
 }
 
@@ -304,7 +310,7 @@ TEST_F(UzemeltetokFormTest, WithoutAnOperatorRowTheWindowOpensOnANewOne)
     EXPECT_EQ(f.Text4.text(), "");
     f.Text4.setText(QString::fromUtf8("Pécs"));
     f.Text1.setText("-1");
-    f.KilepGomb_Click();
+    f.KilépGomb_Click();
     EXPECT_FALSE(f.isLoaded());
     EXPECT_EQ(darab("betarol.mdb", "Bettorzs"), 1);
     EXPECT_EQ(mezo("UzSzekhely").asText(), QString::fromUtf8("Pécs"));
