@@ -90,8 +90,8 @@ VamtarifaszamFormX::VamtarifaszamFormX()
     ui::place(megse, 5160, 7200, 1335, 495);
 
     // The activity log's data control; the person does not work with it.
-    ui::place(&Regisztralas, 0, 0, 1935, 345);
-    Regisztralas.hide();
+    ui::place(&Regisztrálás, 0, 0, 1935, 345);
+    Regisztrálás.hide();
 
     vt01 = menuBar()->addMenu(QStringLiteral("&Adatkezelés"));
     vt02 = vt01->addAction(QStringLiteral("Új vámtarifaszám"));
@@ -188,7 +188,7 @@ void VamtarifaszamFormX::DBGrid1_KeyPress(int& key)
     ui::Dialogs& d = ui::dialogs();
     d.setPointer(Pointer::Arrow);
     // Every key typed into the grid is logged, the refused ones too.
-    if (!Module1::NaploIras(Regisztralas.recordset(), QStringLiteral("Vámtarifaszám fajtakód törzs javítás"), true))
+    if (!Module1::NaploIras(Regisztrálás.recordset(), QStringLiteral("Vámtarifaszám fajtakód törzs javítás"), true))
         d.beep();
     key = ui::KeyFilter::decimal().apply(key);
     d.setPointer(Pointer::Arrow);
@@ -289,7 +289,7 @@ void VamtarifaszamFormX::HosszHiba()
 void VamtarifaszamFormX::Bezaras()
 {
     hibaNelkul([this] { Vamtarifaszam.closeRecordset(); });
-    hibaNelkul([this] { Regisztralas.closeRecordset(); });
+    hibaNelkul([this] { Regisztrálás.closeRecordset(); });
     ui::dialogs().setPointer(Pointer::Arrow);
     unload();
 }

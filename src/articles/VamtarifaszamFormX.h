@@ -45,7 +45,7 @@ public:
     // --- controls -----------------------------------------------------------------------
     ui::DataControl Vamtarifaszam{this, QStringLiteral("betarol.mdb"), QStringLiteral("Vámtarifaszám"),
                                   QString(42, QLatin1Char(' ')) + QStringLiteral("Vámtarifaszám törzs")};
-    ui::DataControl Regisztralas{this, QStringLiteral("Regiszt.mdb"), QStringLiteral("Regisztrálás")};
+    ui::DataControl Regisztrálás{this, QStringLiteral("Regiszt.mdb"), QStringLiteral("Regisztrálás")};
     ui::DataGrid DBGrid1{this, Vamtarifaszam, QStringLiteral("Oszlopra kattintva rendez (index)!")};
     ui::BoundText Text1{this, Vamtarifaszam, QStringLiteral("Vámtarifaszám")};
     ui::Label* Label2;

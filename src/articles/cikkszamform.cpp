@@ -100,7 +100,7 @@ cikkszamform::cikkszamform()
     layoutControls();
 
     // The data controls work unseen: the grid and the boxes are the window's face.
-    for (ui::DataControl* dc : {&Cikkszam, &Vamtarifaszam, &Regisztralas, &RegisztParameterekData, &BeData, &KiData})
+    for (ui::DataControl* dc : {&Cikkszam, &Vamtarifaszam, &Regisztrálás, &RegisztParameterekData, &BeData, &KiData})
         dc->hide();
     DBGrid1.setColumns([] {
         std::vector<ui::GridColumn> cols;
@@ -373,7 +373,7 @@ void cikkszamform::CikkTorzsEllenorzes()
     dialogs().beep();
     dialogs().message(QStringLiteral("Törzsadat hiba! Nincs cikkszámtörzs felvéve!"),
                       QStringLiteral("FIGYELEM! Hiba: cikkszám"), Icon::Exclamation);
-    Regisztralas.closeRecordset();
+    Regisztrálás.closeRecordset();
     Cikkszam.closeRecordset();
     Vamtarifaszam.closeRecordset();
     unload();
@@ -534,7 +534,7 @@ void cikkszamform::Kilepes_Click()
             Cikkszam.rs().requery();
     } catch (const DbError&) {
     }
-    for (ui::DataControl* dc : {&Regisztralas, &Cikkszam, &Vamtarifaszam, &BeData, &KiData})
+    for (ui::DataControl* dc : {&Regisztrálás, &Cikkszam, &Vamtarifaszam, &BeData, &KiData})
         dc->closeRecordset();
     unload();
     dialogs().setPointer(Pointer::Arrow);
@@ -625,7 +625,7 @@ void cikkszamform::FotoFrissites()
 
 void cikkszamform::AblakBezaras()
 {
-    Regisztralas.closeRecordset();
+    Regisztrálás.closeRecordset();
     Cikkszam.closeRecordset();
     Vamtarifaszam.closeRecordset();
     unload();

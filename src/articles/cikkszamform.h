@@ -135,7 +135,7 @@ public:
     ui::DataControl Cikkszam{this, QStringLiteral("betarol.mdb"), QStringLiteral("Cikkszám")};
     ui::DataControl Vamtarifaszam{this, QStringLiteral("betarol.mdb"),
                                   QStringLiteral("select * from Vámtarifaszám order by vámtarifaszám")};
-    ui::DataControl Regisztralas{this, QStringLiteral("regiszt.mdb"), QStringLiteral("Regisztrálás")};
+    ui::DataControl Regisztrálás{this, QStringLiteral("regiszt.mdb"), QStringLiteral("Regisztrálás")};
     ui::DataControl RegisztParameterekData{this, QStringLiteral("regiszt.mdb"), QStringLiteral("SzervizParameter")};
     ui::DataControl BeData{this, QStringLiteral("vixrakt.kmx"), QStringLiteral("BEVET")};
     ui::DataControl KiData{this, QStringLiteral("vixrakt.kmx"), QStringLiteral("KIVET")};

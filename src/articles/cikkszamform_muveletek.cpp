@@ -20,7 +20,7 @@ using ui::Pointer;
 void cikkszamform::NaploSor(const QString& tevekenyseg)
 {
     // A row the log does not take is dropped without a word.
-    Module1::NaploIras(Regisztralas.recordset(), tevekenyseg, true);
+    Module1::NaploIras(Regisztrálás.recordset(), tevekenyseg, true);
 }
 
 // --- fault flag ------------------------------------------------------------------------------
