@@ -61,12 +61,7 @@ void cikkszamform::KeresesPromptal(const QString& prompt, const QString& cim, co
 void cikkszamform::Ujraolvasas(ui::DataControl& dc)
 {
     // A requery keeps the order that the header sort gave the rows.
-    const QString rend = dc.sortText();
     dc.rs().requery();
-    if (!rend.isEmpty()) {
-        const bool csokkeno = rend.endsWith(QStringLiteral(" DESC"));
-        dc.sortBy(csokkeno ? rend.chopped(5) : rend, csokkeno);
-    }
 }
 
 void cikkszamform::Command1_Click()
