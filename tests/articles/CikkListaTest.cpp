@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "Module1.h"
 #include "ScriptedDialogs.h"
+#include "support/PdfText.h"
 #include "support/Warehouse.h"
 
 #include <QFileInfo>
@@ -36,13 +37,6 @@ struct Lap {
     }
 };
 
-QString pdfSzoveg(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QString cikkszam(int i) { return QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -232,7 +226,7 @@ TEST_F(CikkListaTest, APrintedPageHoldsTheListAsText)
     const auto& job = dialogs.printJobs()[0];
     EXPECT_EQ(job.orientation, QPageLayout::Landscape);
     EXPECT_EQ(QFileInfo(job.pdfPath).absolutePath(), QFileInfo(wh.path()).absoluteFilePath());
-    const QString text = pdfSzoveg(job.pdfPath);
+    const QString text = pdfText(job.pdfPath);
     for (const QString& s : {QStringLiteral("CIKKSZÁM LISTA"), QStringLiteral("Lapszám: 1"), QStringLiteral("Cikkszám"),
                              QStringLiteral("Megnevezés"), QStringLiteral("Vámtarifaszám"), QStringLiteral("Mennyiségi egység"),
                              QStringLiteral("C001"), QStringLiteral("Árvíztűrő tükörfúrógép 1"), QStringLiteral("C003"),

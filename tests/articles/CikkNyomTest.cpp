@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "Module1.h"
 #include "ScriptedDialogs.h"
+#include "support/PdfText.h"
 #include "support/Warehouse.h"
 
 #include <QProcess>
@@ -22,13 +23,6 @@ public:
     ui::DataControl Cikkszam{this, QStringLiteral("betarol.mdb"), QStringLiteral("Cikkszám")};
 };
 
-QString pdfSzoveg(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QString ma() { return ui::dateText(QDateTime(QDate::currentDate(), QTime(0, 0))); }
 
@@ -182,7 +176,7 @@ TEST_F(CikkNyomTest, ThePageCarriesCaptionsAndPlainValuesAndPrintsAsText)
 
     ASSERT_EQ(dialogs.printJobs().size(), 1u);
     EXPECT_EQ(dialogs.printJobs()[0].orientation, QPageLayout::Landscape);
-    const QString pdf = pdfSzoveg(dialogs.printJobs()[0].pdfPath);
+    const QString pdf = pdfText(dialogs.printJobs()[0].pdfPath);
     for (const QString& s : {QStringLiteral("Cikkszám: FV-100"), QStringLiteral("Megnevezés: Ajtóhajtás, árvíztűrő"),
                              QStringLiteral("Nettó ár: 1234,5"), QStringLiteral("Hibára jelölt: 1"),
                              QStringLiteral("Dátum: ") + ma()})

@@ -7,6 +7,7 @@
 #include "Module1.h"
 #include "Recordset.h"
 #include "ScriptedDialogs.h"
+#include "support/PdfText.h"
 #include "support/Warehouse.h"
 
 #include <QDate>
@@ -101,14 +102,6 @@ protected:
     {
         EXPECT_TRUE(p.waitForFinished(60000));
         return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    static QString pdfText(const QString& path)
-    {
-        QProcess p;
-        p.start(QStringLiteral(PDFTOTEXT), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     Warehouse warehouse;

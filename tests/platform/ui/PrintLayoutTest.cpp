@@ -4,6 +4,7 @@
 #include "PrintLayoutWindow.h"
 #include "Printing.h"
 #include "ScriptedDialogs.h"
+#include "support/PdfText.h"
 #include "support/TempFolder.h"
 
 #include <QFileInfo>
@@ -54,10 +55,6 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString pdfText(const QString& path)
-{
-    return run(PDFTOTEXT, {"-layout", path, "-"});
-}
 
 class PrintLayoutTest : public ::testing::Test {
 protected:

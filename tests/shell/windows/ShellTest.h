@@ -6,6 +6,7 @@
 #include "FormBase.h"
 #include "Module1.h"
 #include "ScriptedDialogs.h"
+#include "support/PdfText.h"
 #include "support/Warehouse.h"
 
 #include <QProcess>
@@ -46,13 +47,7 @@ protected:
         engine::Database::open(file)->execute(sql, params);
     }
     // The text of a printed page.
-    static QString pdfSzoveg(const QString& path)
-    {
-        QProcess p;
-        p.start(QStringLiteral(PDFTOTEXT), {path, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    static QString pdfSzoveg(const QString& path) { return pdfText(path, false); }
 
     Warehouse wh;
     std::unique_ptr<ui::ScriptedDialogs> d;
