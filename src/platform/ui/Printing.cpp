@@ -68,6 +68,15 @@ bool printPlainText(const QString& text, const QString& jobName)
     return printDocument(document, jobName);
 }
 
+bool printPages(const QString& jobName, QPageLayout::Orientation orientation,
+                const std::function<bool(QPrinter&)>& draw)
+{
+    std::unique_ptr<QPrinter> printer = dialogs().openPrinter(jobName, orientation);
+    if (!printer || !draw(*printer))
+        return false;
+    return finished(*printer);
+}
+
 QFont layoutFont(double pointSize, bool bold, bool italic, bool underline)
 {
     QFont f(QStringLiteral("Times New Roman"));

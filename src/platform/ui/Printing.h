@@ -4,8 +4,10 @@
 
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 
 class QFont;
+class QPrinter;
 class QTextDocument;
 class QWidget;
 
@@ -20,6 +22,11 @@ bool printWidgetPage(QWidget* page, const QString& jobName, QPageLayout::Orienta
 // kept by printDocument and dropped by printPlainText.
 bool printPlainText(const QString& text, const QString& jobName);
 bool printDocument(const QTextDocument& document, const QString& jobName);
+
+// Prints pages that draw puts on the printer (it sets the page up, then paints every page).
+// False when the printer is not ready, draw fails or the job did not finish.
+bool printPages(const QString& jobName, QPageLayout::Orientation orientation,
+                const std::function<bool(QPrinter&)>& draw);
 
 // The serif font of printed layouts (designed in Times New Roman).
 QFont layoutFont(double pointSize, bool bold = false, bool italic = false, bool underline = false);

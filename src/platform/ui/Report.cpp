@@ -1,0 +1,579 @@
+#include "Report.h"
+
+#include "Dialogs.h"
+#include "Format.h"
+#include "Printing.h"
+#include "Recordset.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFont>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <cmath>
+
+namespace ui {
+
+// --- rows -----------------------------------------------------------------------------------
+
+ReportRow::ReportRow(std::initializer_list<std::pair<QString, engine::Value>> fields)
+{
+    for (const auto& [name, v] : fields)
+        set(name, v);
+}
+
+void ReportRow::set(const QString& field, const engine::Value& v)
+{
+    fields_.insert(field.toLower(), v);
+}
+
+engine::Value ReportRow::value(const QString& field) const
+{
+    return fields_.value(field.toLower());
+}
+
+std::vector<ReportRow> ReportRow::fromRecordset(engine::Recordset& rs)
+{
+    std::vector<ReportRow> rows;
+    if (rs.recordCount() == 0)
+        return rows;
+    rows.reserve(size_t(rs.recordCount()));
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        ReportRow row;
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            row.set(rs.field(f).name, rs.valueAt(r, f));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// --- declaring bands ------------------------------------------------------------------------------
+
+ReportBand& ReportBand::label(const QString& name, const QString& caption, int left, int top, int width, int height,
+                              Qt::Alignment alignment, const ReportFont& font, bool boxed)
+{
+    items.push_back({ReportItem::Kind::Label, name, caption, left, top, width, height, alignment, font, {}, boxed});
+    return *this;
+}
+
+ReportBand& ReportBand::field(const QString& name, const QString& field, int left, int top, int width, int height,
+                              Qt::Alignment alignment, const QString& format, const ReportFont& font, bool boxed)
+{
+    items.push_back({ReportItem::Kind::Field, name, field, left, top, width, height, alignment, font, format, boxed});
+    return *this;
+}
+
+ReportBand& ReportBand::pageNumbers(const QString& name, int left, int top, int width, int height,
+                                    Qt::Alignment alignment, const ReportFont& font)
+{
+    items.push_back({ReportItem::Kind::PageNumbers, name, {}, left, top, width, height, alignment, font, {}, false});
+    return *this;
+}
+
+ReportBand& ReportBand::line(int x1, int y1, int x2, int y2)
+{
+    items.push_back({ReportItem::Kind::Line, {}, {}, x1, y1, x2 - x1, y2 - y1, Qt::AlignLeft, {}, {}, false});
+    return *this;
+}
+
+ReportBand& ReportBand::box(int left, int top, int width, int height)
+{
+    items.push_back({ReportItem::Kind::Box, {}, {}, left, top, width, height, Qt::AlignLeft, {}, {}, false});
+    return *this;
+}
+
+namespace {
+std::vector<ReportBand*> allBands(Report& r)
+{
+    std::vector<ReportBand*> bands{&r.pageHeader, &r.detail, &r.pageFooter};
+    for (ReportGroup& g : r.groups) {
+        bands.push_back(&g.header);
+        bands.push_back(&g.footer);
+    }
+    return bands;
+}
+} // namespace
+
+bool Report::setLabel(const QString& name, const QString& caption)
+{
+    for (ReportBand* band : allBands(*this))
+        for (ReportItem& item : band->items)
+            if (item.kind == ReportItem::Kind::Label && item.name.compare(name, Qt::CaseInsensitive) == 0) {
+                item.text = caption;
+                return true;
+            }
+    return false;
+}
+
+QString Report::labelText(const QString& name) const
+{
+    for (const ReportBand* band : allBands(const_cast<Report&>(*this)))
+        for (const ReportItem& item : band->items)
+            if (item.kind == ReportItem::Kind::Label && item.name.compare(name, Qt::CaseInsensitive) == 0)
+                return item.text;
+    return {};
+}
+
+// --- display formats ------------------------------------------------------------------------------
+
+namespace {
+
+struct NumberFormat {
+    QString prefix, suffix;
+    int minInteger = 0;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+    bool grouping = false;
+    bool percent = false;
+};
+
+// The first section of a number format: digit places (0 always shown, # only when needed), the
+// decimal point, grouping commas, "%" (times a hundred), literals quoted or after a backslash.
+NumberFormat parseNumberFormat(const QString& format)
+{
+    NumberFormat f;
+    bool seenDigit = false, inDecimals = false;
+    auto literal = [&](QChar c) { (seenDigit ? f.suffix : f.prefix).append(c); };
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char(';'))
+            break;
+        if (c == QLatin1Char('\\') && i + 1 < format.size()) {
+            literal(format.at(++i));
+        } else if (c == QLatin1Char('"')) {
+            while (++i < format.size() && format.at(i) != QLatin1Char('"'))
+                literal(format.at(i));
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            seenDigit = true;
+            if (inDecimals) {
+                ++f.maxDecimals;
+                if (c == QLatin1Char('0'))
+                    f.minDecimals = f.maxDecimals;
+            } else if (c == QLatin1Char('0')) {
+                ++f.minInteger;
+            }
+        } else if (c == QLatin1Char('.') && !inDecimals) {
+            inDecimals = true;
+            seenDigit = true;
+        } else if (c == QLatin1Char(',') && seenDigit && !inDecimals) {
+            f.grouping = true;
+        } else if (c == QLatin1Char('%')) {
+            f.percent = true;
+            literal(c);
+        } else {
+            literal(c);
+        }
+    }
+    return f;
+}
+
+QString formatNumber(double d, const QString& format)
+{
+    const NumberFormat f = parseNumberFormat(format);
+    if (f.percent)
+        d *= 100;
+    // Half away from zero at the last decimal shown, as the original's formats round.
+    const double scale = std::pow(10.0, f.maxDecimals);
+    d = std::round(d * scale) / scale;
+    QLocale locale;
+    locale.setNumberOptions(f.grouping ? QLocale::NumberOptions() : QLocale::OmitGroupSeparator);
+    QString digits = locale.toString(std::fabs(d), 'f', f.maxDecimals);
+    if (f.maxDecimals > f.minDecimals) {
+        int decimals = f.maxDecimals;
+        while (decimals > f.minDecimals && digits.endsWith(QLatin1Char('0'))) {
+            digits.chop(1);
+            --decimals;
+        }
+        if (decimals == 0)
+            digits.chop(1);   // the decimal sign
+    }
+    if (f.minInteger == 0 && (digits == QLatin1String("0") || digits.startsWith(QLatin1String("0") + locale.decimalPoint())))
+        digits.remove(0, 1);
+    const bool negative = d < 0;
+    return (negative ? QStringLiteral("-") : QString()) + f.prefix + digits + f.suffix;
+}
+
+QString formatDate(const QDateTime& dt, const QString& format)
+{
+    QString out;
+    bool afterHour = false;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i).toLower();
+        int run = 1;
+        while (i + run < format.size() && format.at(i + run).toLower() == c)
+            ++run;
+        auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+        if (c == QLatin1Char('\\') && i + 1 < format.size()) {
+            out += format.at(i + 1);
+            i += 2;
+            continue;
+        }
+        if (c == QLatin1Char('y'))
+            out += run >= 4 ? QString::number(dt.date().year()) : two(dt.date().year() % 100);
+        else if (c == QLatin1Char('m'))
+            out += afterHour ? two(dt.time().minute()) : run >= 2 ? two(dt.date().month()) : QString::number(dt.date().month());
+        else if (c == QLatin1Char('d'))
+            out += run >= 2 ? two(dt.date().day()) : QString::number(dt.date().day());
+        else if (c == QLatin1Char('h'))
+            out += run >= 2 ? two(dt.time().hour()) : QString::number(dt.time().hour());
+        else if (c == QLatin1Char('n'))
+            out += two(dt.time().minute());
+        else if (c == QLatin1Char('s'))
+            out += two(dt.time().second());
+        else
+            out += QString(run, format.at(i));
+        if (c == QLatin1Char('h'))
+            afterHour = true;
+        else if (c != QLatin1Char(':') && c != QLatin1Char('m'))
+            afterHour = false;
+        i += run;
+    }
+    return out;
+}
+
+} // namespace
+
+QString formatReportValue(const engine::Value& v, const QString& format)
+{
+    if (format.isEmpty() || v.isNullOrEmpty() || v.isText())
+        return displayText(v);
+    if (v.isDate())
+        return formatDate(v.asDateTime(), format);
+    if (v.isNumber())
+        return formatNumber(v.asDouble(), format);
+    return displayText(v);
+}
+
+// --- laying out pages ---------------------------------------------------------------------------------
+
+namespace {
+
+// One band placed on a page: which band, for which row, at which height of the page body.
+struct Placed {
+    const ReportBand* band;
+    const ReportRow* row;
+    int top;   // twips from the top of the printable area
+};
+using Page = std::vector<Placed>;
+
+// A group of rows at one level: the row its header and footer read, and either the next level's
+// groups or the detail rows.
+struct Node {
+    const ReportRow* row = nullptr;
+    std::vector<Node> children;
+    std::vector<const ReportRow*> details;
+};
+
+std::vector<Node> groupRows(const std::vector<const ReportRow*>& rows, const std::vector<ReportGroup>& groups, size_t level)
+{
+    std::vector<Node> nodes;
+    const QString& key = groups[level].keyField;
+    for (const ReportRow* row : rows) {
+        if (nodes.empty() || nodes.back().row->value(key) != row->value(key))
+            nodes.push_back(Node{row, {}, {}});
+        nodes.back().details.push_back(row);
+    }
+    if (level + 1 < groups.size())
+        for (Node& n : nodes) {
+            n.children = groupRows(n.details, groups, level + 1);
+            n.details.clear();
+        }
+    return nodes;
+}
+
+class Paginator {
+public:
+    Paginator(const Report& r, int pageHeight) : r_(r), pageHeight_(pageHeight) { newPage(); }
+
+    std::vector<Page> run(const ReportData& data)
+    {
+        if (data.grouped() && !r_.groups.empty()) {
+            std::vector<Node> nodes;
+            for (const ReportGroupRows& g : data.groups()) {
+                Node n{&g.row, {}, {}};
+                for (const ReportRow& d : g.details)
+                    n.details.push_back(&d);
+                nodes.push_back(std::move(n));
+            }
+            placeGroups(nodes, 0);
+        } else {
+            std::vector<const ReportRow*> rows;
+            for (const ReportRow& row : data.rows())
+                rows.push_back(&row);
+            if (r_.groups.empty()) {
+                for (const ReportRow* row : rows)
+                    place(r_.detail, row, 0);
+            } else {
+                placeGroups(groupRows(rows, r_.groups, 0), 0);
+            }
+        }
+        return pages_;
+    }
+
+private:
+    int bodyBottom() const { return pageHeight_ - r_.pageFooter.height; }
+    bool pageHasBody() const { return y_ > r_.pageHeader.height; }
+
+    void newPage()
+    {
+        pages_.emplace_back();
+        y_ = r_.pageHeader.height;
+        // The headers of the groups still running, where the layout repeats them.
+        for (size_t level = 0; level < open_.size(); ++level)
+            if (r_.groups[level].repeatHeader && r_.groups[level].header.height > 0)
+                put(r_.groups[level].header, open_[level]);
+    }
+
+    void put(const ReportBand& band, const ReportRow* row)
+    {
+        pages_.back().push_back({&band, row, y_});
+        y_ += band.height;
+    }
+
+    // keepWith: the height that must fit after the band too (a group header keeps its first line).
+    void place(const ReportBand& band, const ReportRow* row, int keepWith)
+    {
+        if (band.height <= 0 && band.items.empty())
+            return;
+        if (y_ + band.height + keepWith > bodyBottom() && pageHasBody() && !onlyRepeatedHeaders())
+            newPage();
+        put(band, row);
+    }
+
+    bool onlyRepeatedHeaders() const
+    {
+        int y = r_.pageHeader.height;
+        for (size_t level = 0; level < open_.size(); ++level)
+            if (r_.groups[level].repeatHeader)
+                y += r_.groups[level].header.height;
+        return y_ == y && !pages_.back().empty() && y > r_.pageHeader.height;
+    }
+
+    void placeGroups(const std::vector<Node>& nodes, size_t level)
+    {
+        const ReportGroup& g = r_.groups[level];
+        bool first = true;
+        for (const Node& n : nodes) {
+            if (g.newPage && !first && pageHasBody())
+                newPage();
+            first = false;
+            const int firstLine = level + 1 < r_.groups.size() ? r_.groups[level + 1].header.height : r_.detail.height;
+            place(g.header, n.row, n.details.empty() && n.children.empty() ? 0 : firstLine);
+            open_.push_back(n.row);
+            if (level + 1 < r_.groups.size())
+                placeGroups(n.children, level + 1);
+            else
+                for (const ReportRow* d : n.details)
+                    place(r_.detail, d, 0);
+            open_.pop_back();
+            place(g.footer, n.row, 0);
+        }
+    }
+
+    const Report& r_;
+    int pageHeight_;
+    int y_ = 0;
+    std::vector<Page> pages_;
+    std::vector<const ReportRow*> open_;
+};
+
+QPageLayout pageLayoutOf(const Report& r)
+{
+    // Twips are twentieths of a point.
+    return QPageLayout(QPageSize(r.pageSize), r.orientation,
+                       QMarginsF(r.marginLeft / 20.0, r.marginTop / 20.0, r.marginRight / 20.0, r.marginBottom / 20.0),
+                       QPageLayout::Point);
+}
+
+std::vector<Page> paginate(const Report& r, const ReportData& data)
+{
+    const QRectF area = pageLayoutOf(r).paintRect(QPageLayout::Point);
+    return Paginator(r, int(area.height() * 20)).run(data);
+}
+
+class PagePainter {
+public:
+    PagePainter(QPainter& p, int dpi) : p_(p), dpi_(dpi) {}
+
+    void band(const Placed& placed, int page, int pages)
+    {
+        for (const ReportItem& item : placed.band->items)
+            draw(item, placed.top, placed.row, page, pages);
+    }
+
+private:
+    double px(int twips) const { return twips * double(dpi_) / 1440.0; }
+    QRectF rect(const ReportItem& item, int top) const
+    {
+        return QRectF(px(item.left), px(top + item.top), px(item.width), px(item.height));
+    }
+
+    void draw(const ReportItem& item, int top, const ReportRow* row, int page, int pages)
+    {
+        QPen pen(Qt::black);
+        pen.setWidthF(dpi_ / 96.0);
+        p_.setPen(pen);
+        p_.setBrush(Qt::NoBrush);
+        switch (item.kind) {
+        case ReportItem::Kind::Line:
+            p_.drawLine(QPointF(px(item.left), px(top + item.top)),
+                        QPointF(px(item.left + item.width), px(top + item.top + item.height)));
+            return;
+        case ReportItem::Kind::Box:
+            p_.drawRect(rect(item, top));
+            return;
+        case ReportItem::Kind::Label:
+            text(item, top, item.text);
+            return;
+        case ReportItem::Kind::Field:
+            text(item, top, row ? formatReportValue(row->value(item.text), item.format) : QString());
+            return;
+        case ReportItem::Kind::PageNumbers:
+            text(item, top, QStringLiteral("%1 / %2").arg(page).arg(pages));
+            return;
+        }
+    }
+
+    void text(const ReportItem& item, int top, const QString& s)
+    {
+        const QRectF r = rect(item, top);
+        if (item.boxed)
+            p_.drawRect(r);
+        if (s.isEmpty())
+            return;
+        QFont f(item.font.family);
+        f.setStyleHint(QFont::SansSerif);
+        f.setPointSizeF(item.font.pointSize);
+        f.setBold(item.font.bold);
+        f.setItalic(item.font.italic);
+        f.setUnderline(item.font.underline);
+        p_.setFont(f);
+        // A small inset keeps boxed text off its frame; text is never clipped.
+        const QRectF inner = item.boxed ? r.adjusted(px(30), 0, -px(30), 0) : r;
+        p_.drawText(inner, int(item.alignment | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip), s);
+    }
+
+    QPainter& p_;
+    int dpi_;
+};
+
+} // namespace
+
+int reportPageCount(const Report& report, const ReportData& data)
+{
+    return int(paginate(report, data).size());
+}
+
+bool renderReport(const Report& report, const ReportData& data, QPrinter& printer)
+{
+    printer.setFullPage(false);
+    printer.setPageLayout(pageLayoutOf(report));
+    const std::vector<Page> pages = paginate(report, data);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PagePainter pagePainter(painter, printer.resolution());
+    const int footerTop = int(pageLayoutOf(report).paintRect(QPageLayout::Point).height() * 20) - report.pageFooter.height;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !printer.newPage())
+            return false;
+        const ReportRow* first = pages[i].empty() ? nullptr : pages[i].front().row;
+        const int number = int(i) + 1, count = int(pages.size());
+        pagePainter.band({&report.pageHeader, first, 0}, number, count);
+        for (const Placed& placed : pages[i])
+            pagePainter.band(placed, number, count);
+        pagePainter.band({&report.pageFooter, first, footerTop}, number, count);
+    }
+    return painter.end();
+}
+
+bool printReport(const Report& report, const ReportData& data)
+{
+    return printPages(report.title, report.orientation,
+                      [&](QPrinter& printer) { return renderReport(report, data, printer); });
+}
+
+// --- the preview window ---------------------------------------------------------------------------------
+
+ReportWindow::ReportWindow(Report report, QWidget* owner)
+    : report_(std::move(report)), owner_(owner),
+      failureText_(QStringLiteral("A nyomtatás nem sikerült!"))
+{
+}
+
+ReportWindow::~ReportWindow()
+{
+    delete dialog_.data();
+    delete previewPrinter_;
+}
+
+void ReportWindow::setPrintFailureMessage(const QString& text, const QString& title)
+{
+    failureText_ = text;
+    failureTitle_ = title;
+}
+
+void ReportWindow::makeDialog()
+{
+    // The preview draws on a printer of its own that never prints: the print button sends the
+    // report to the printer Dialogs hands out, as every other print of the program does.
+    previewPrinter_ = new QPrinter(QPrinter::HighResolution);
+    previewPrinter_->setOutputFormat(QPrinter::PdfFormat);
+    previewPrinter_->setPageLayout(pageLayoutOf(report_));
+    dialog_ = new QPrintPreviewDialog(previewPrinter_, owner_);
+    connect(dialog_, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* printer) { renderReport(report_, data_, *printer); });
+    connect(dialog_, &QDialog::finished, this, &ReportWindow::closed);
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    const QString setupText = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
+    for (QAction* a : dialog_->findChildren<QAction*>()) {
+        if (a->text() == printText) {
+            disconnect(a, &QAction::triggered, dialog_, nullptr);
+            connect(a, &QAction::triggered, this, [this] { print(); });
+        } else if (a->text() == setupText) {
+            a->setVisible(false);   // the report's page is part of its design
+        }
+    }
+}
+
+void ReportWindow::show(Modality modality)
+{
+    if (!dialog_)
+        makeDialog();
+    dialog_->setWindowTitle(report_.previewCaption);
+    if (QPrintPreviewWidget* preview = dialog_->findChild<QPrintPreviewWidget*>())
+        preview->updatePreview();
+    if (modality == Modality::Modal) {
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->exec();
+        return;
+    }
+    dialog_->setWindowModality(Qt::NonModal);
+    dialog_->show();
+    dialog_->raise();
+    dialog_->activateWindow();
+}
+
+void ReportWindow::close()
+{
+    if (dialog_ && dialog_->isVisible())
+        dialog_->reject();
+}
+
+bool ReportWindow::isVisible() const
+{
+    return dialog_ && dialog_->isVisible();
+}
+
+bool ReportWindow::print()
+{
+    if (printReport(report_, data_))
+        return true;
+    dialogs().message(failureText_, failureTitle_, Icon::Critical);
+    return false;
+}
+
+} // namespace ui
