@@ -8,6 +8,8 @@
 #include "HelpFormX.h"
 #include "PalmorinFormX.h"
 #include "UjVixFormX.h"
+#include "ValutaArfolyamFormX.h"
+#include "ValutavaltoFormX.h"
 #include "VamtarifaszamFormX.h"
 #include "cikkszamform.h"
 
@@ -28,6 +30,8 @@ int main(int argc, char* argv[])
     Ablakok::VamtarifaszamFormX = [] { return &VamtarifaszamFormX::instance(); };
     Ablakok::UjVixFormX = [] { return &UjVixFormX::instance(); };
     Ablakok::BevetbizonylatFormX = [] { return &BevetbizonylatFormX::instance(); };
+    Ablakok::ValutaArfolyamFormX = [] { return &ValutaArfolyamFormX::instance(); };
+    Ablakok::ValutavaltoFormX = [] { return &ValutavaltoFormX::instance(); };
     // The receipt document list's help item shows the shell's help window.
     BevetbizonylatFormX::SegedletMegnyitas = [] { HelpFormX::instance().showModal(); };
 

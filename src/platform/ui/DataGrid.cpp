@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -305,6 +306,26 @@ void DataGrid::setAllowUpdate(bool on)
 int DataGrid::currentColumn() const
 {
     return view_->currentIndex().isValid() ? view_->currentIndex().column() : -1;
+}
+
+QString DataGrid::currentCellText() const
+{
+    const QModelIndex i = view_->currentIndex();
+    if (!i.isValid())
+        return {};
+    if (auto* editor = qobject_cast<QLineEdit*>(view_->indexWidget(i)))
+        return editor->text();
+    return i.data(Qt::DisplayRole).toString();
+}
+
+void DataGrid::commitEdit()
+{
+    QWidget* editor = view_->indexWidget(view_->currentIndex());
+    if (!editor)
+        return;
+    QMetaObject::invokeMethod(view_, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    QMetaObject::invokeMethod(view_, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
 }
 
 void DataGrid::refreshGrid()

@@ -88,6 +88,11 @@ public:
     int columnCount() const { return model_->columnCount(); }
     QString columnField(int column) const { return model_->columnField(column); }
     int currentColumn() const;
+    // The text of the current cell: what its editor holds while it is being typed into, else
+    // what the cell shows.
+    QString currentCellText() const;
+    // Stores the cell being typed into, as leaving the cell does (a menu command takes no focus).
+    void commitEdit();
     int headClickCount() const { return headClicks_; }
     // Runs the header click of a column, as a click on its header does.
     void clickHeader(int column);

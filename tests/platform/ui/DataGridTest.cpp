@@ -9,6 +9,8 @@
 #include "support/TempFolder.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -252,4 +254,26 @@ TEST_F(DataGridTest, AGridOver100000RowsReadsOnlyTheRowsOnScreen)
               QString::fromUtf8("Tétel 100000"));
     EXPECT_LT(grid.model()->rowsRead(), 200) << "jumping to the end reads the rows there, not the ones between";
     form.unload();
+}
+
+TEST_F(DataGridTest, TheCurrentCellTextFollowsItsEditorAndACommitStoresIt)
+{
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    w.load();
+    w.DBGrid1.setAllowUpdate(true);
+    QTableView* v = w.DBGrid1.view();
+    v->setCurrentIndex(w.DBGrid1.model()->index(2, 1));
+    EXPECT_EQ(w.DBGrid1.currentCellText(), "Eger");
+
+    v->edit(v->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(v->indexWidget(v->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Vác");
+    EXPECT_EQ(w.DBGrid1.currentCellText(), QString::fromUtf8("Vác")) << "what is being typed, not yet stored";
+    EXPECT_EQ(db->scalar("select BerSzekhely from beraktar where recordID = 3").asText(), "Eger");
+
+    w.DBGrid1.commitEdit();
+    EXPECT_EQ(v->indexWidget(v->currentIndex()), nullptr) << "the editor is closed";
+    EXPECT_EQ(db->scalar("select BerSzekhely from beraktar where recordID = 3").asText(), QString::fromUtf8("Vác"));
+    w.DBGrid1.commitEdit();   // nothing open: nothing happens
 }

@@ -1,0 +1,417 @@
+#include "ValutavaltoFormX.h"
+
+#include "Dialogs.h"
+#include "Elrendezes.h"
+#include "Format.h"
+#include "Module1.h"
+#include "RateBook.h"
+#include "ValutaArfolyamFormX.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <cmath>
+#include <limits>
+
+using engine::DbError;
+using engine::Value;
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+using ui::Pointer;
+
+namespace {
+
+using rates::cimke;
+using rates::gomb;
+
+const QString Forint = QStringLiteral("HUF");
+const QString HetiHibaCim = QStringLiteral("FIGYELEM HIBA! Ellenőrizze az árfolyamot!");
+const QString NapiHibaCim = QStringLiteral("FIGYELEM! HIBA! Ellenőrizze az árfolyamot!");
+const QString VegyenFelCim = QStringLiteral("FIGYELEM HIBA! Vegyen fel árfolyamot!");
+
+// A rate and its unit as the formula takes them; the forint needs no row.
+struct Oldal {
+    double arfolyam = 0;
+    double egyseg = 0;
+};
+Oldal oldal(const rates::ArfolyamSor& s)
+{
+    const Value a = Module1::NullSzam(s.arfolyam);
+    const Value e = Module1::NullSzam(s.egyseg);
+    return {a.isNumber() ? a.asDouble() : 0, e.isNumber() ? double(qint16(e.asDouble())) : 0};
+}
+
+QString hetSzoveg(const ui::YearWeek& h)
+{
+    return QStringLiteral("%1. %2. hét").arg(h.year).arg(h.week);
+}
+
+// "Felhasznált hét: 2026. 11. hét", or with both codes when the two came from different periods.
+QString felhasznalt(const QString& mi, const QString& mit, const std::optional<QString>& mitIdo, const QString& mire,
+                    const std::optional<QString>& mireIdo)
+{
+    QString s = QStringLiteral("Felhasznált %1: ").arg(mi);
+    if (mitIdo && mireIdo && *mitIdo != *mireIdo)
+        return s + mit + QLatin1Char(' ') + *mitIdo + QStringLiteral(", ") + mire + QLatin1Char(' ') + *mireIdo;
+    return s + (mitIdo ? *mitIdo : mireIdo ? *mireIdo : QString());
+}
+
+// A manual box read as a number: nothing when it is empty, no number, or zero.
+std::optional<double> keziErtek(const ui::TextBox& box)
+{
+    const Value v = Module1::NullSzam(box.text());
+    if (box.text().trimmed().isEmpty() || !v.isNumber() || v.asDouble() == 0)
+        return std::nullopt;
+    return v.asDouble();
+}
+
+} // namespace
+
+ValutavaltoFormX::ValutavaltoFormX()
+    : FormBase(QStringLiteral("ValutavaltoFormX"))
+{
+    setWindowTitle(QStringLiteral("Valuta átváltása forint alapon egységre számítva - Palmorin"));
+    setClientSizeTwips(9240, 5400);
+    setBorderStyle(ui::BorderStyle::FixedSingle);
+    setControlBox(false);
+    setStartPosition(ui::StartPosition::CenterScreen);
+    layOut();
+
+    connect(&DBGrid1, &ui::DataGrid::click, this, &ValutavaltoFormX::DBGrid1_Click);
+    DBGrid1.setKeyPress([this](int& key) { DBGrid1_KeyPress(key); });
+    connect(Command1, &QPushButton::clicked, this, &ValutavaltoFormX::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &ValutavaltoFormX::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &ValutavaltoFormX::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &ValutavaltoFormX::Command4_Click);
+    connect(ValUjSor, &QAction::triggered, this, &ValutavaltoFormX::ValUjSor_Click);
+    connect(ValTorol, &QAction::triggered, this, &ValutavaltoFormX::ValTorol_Click);
+    connect(ArfolyamValt, &QAction::triggered, this, &ValutavaltoFormX::ArfolyamValt_Click);
+    connect(ValRejt, &QAction::triggered, this, &ValutavaltoFormX::ValRejt_Click);
+    connect(ValKilep, &QAction::triggered, this, &ValutavaltoFormX::ValKilep_Click);
+}
+
+ValutavaltoFormX& ValutavaltoFormX::instance()
+{
+    return ui::Forms::get<ValutavaltoFormX>();
+}
+
+void ValutavaltoFormX::layOut()
+{
+    QWidget* c = client();
+    // The pair list: cells are edited in place, rows come and go through the menu only.
+    ui::place(&DBGrid1, 120, 120, 3720, 4200);
+    DBGrid1.setColumns({{QStringLiteral("Mit"), QStringLiteral("Mit"), 1500, false},
+                        {QStringLiteral("Mire"), QStringLiteral("Mire"), 1500, false}});
+    DBGrid1.setAllowUpdate(true);
+    DBGrid1.setAllowDelete(false);
+    DBGrid1.setHeaderSort(false);
+    ui::place(&ValutavaltData, 120, 4380, 3720, 300);
+    Command1 = gomb(c, QStringLiteral("OK"), 120, 4800, 1215, 375);
+    Command1->setToolTip(QStringLiteral("Sor mentése"));
+
+    Label1 = cimke(c, QStringLiteral("Árfolyam dátuma - heti vagy napi:"), 4080, 120);
+    ui::place(&DTPicker1, 4080, 360, 1800, 315);
+    MonthView1.hide();
+    Label2 = cimke(c, QStringLiteral("Átváltás ,-ról ,-ra"), 4080, 780, true);
+
+    Label4 = cimke(c, QStringLiteral("HETI ÁRFOLYAM SZERINTI VÁLTÁS"), 4080, 1140, true);
+    Command2 = gomb(c, QStringLiteral("Átváltás"), 4080, 1380, 1215, 375);
+    Label3 = cimke(c, QStringLiteral("Eredmény"), 5520, 1440, true);
+    Label11 = cimke(c, QString(), 4080, 1800);
+
+    Label5 = cimke(c, QStringLiteral("NAPI ÁRFOLYAM SZERINTI VÁLTÁS"), 4080, 2220, true);
+    Command3 = gomb(c, QStringLiteral("Átváltás"), 4080, 2460, 1215, 375);
+    Label6 = cimke(c, QStringLiteral("Eredmény"), 5520, 2520, true);
+    Label12 = cimke(c, QString(), 4080, 2880);
+
+    Label7 = cimke(c, QStringLiteral("KÉZI ÁRFOLYAM SZERINTI VÁLTÁS"), 4080, 3300, true);
+    Label9 = cimke(c, QStringLiteral("Árfolyam érték - mit           mire:"), 4080, 3540);
+    ui::place(&Text1, 4080, 3780, 1215, 285);
+    ui::place(&Text2, 5400, 3780, 1215, 285);
+    Label10 = cimke(c, QStringLiteral("Egység:"), 6720, 3810);
+    ui::place(&Text3, 7440, 3780, 615, 285);
+    ui::place(&Text4, 8160, 3780, 615, 285);
+    const int label10Vege = Label10->x() + Label10->sizeHint().width() + ui::tw(60);
+    if (Text3.x() < label10Vege) {
+        Text3.move(label10Vege, Text3.y());
+        Text4.move(label10Vege + Text3.width() + ui::tw(90), Text4.y());
+    }
+    Command4 = gomb(c, QStringLiteral("Átváltás"), 4080, 4200, 1215, 375);
+    Label8 = cimke(c, QStringLiteral("Eredmény"), 5520, 4260, true);
+
+    ValAdatm = menuBar()->addMenu(QStringLiteral("Adatműveletek"));
+    ValUjSor = ValAdatm->addAction(QStringLiteral("Új sor"));
+    ValAdatm->addSeparator();
+    ValTorol = ValAdatm->addAction(QStringLiteral("Törlés (sor)"));
+    ArfolyamValt = menuBar()->addAction(QStringLiteral("Árfolyam"));
+    ValRejt = menuBar()->addAction(QStringLiteral("Rejtés"));
+    ValKilep = menuBar()->addAction(QStringLiteral("Kilépés"));
+}
+
+void ValutavaltoFormX::Form_Load()
+{
+    DTPicker1.setDate(QDate::currentDate());
+    Text1.setText(QStringLiteral("0"));
+    Text2.setText(QStringLiteral("0"));
+    Text3.setText(QStringLiteral("1"));
+    Text4.setText(QStringLiteral("1"));
+}
+
+void ValutavaltoFormX::Form_QueryUnload(bool& cancel, ui::UnloadMode mode)
+{
+    // No control box: "Kilépés" is the way out.
+    if (mode == ui::UnloadMode::Frame)
+        cancel = true;
+}
+
+// --- the pair list ---------------------------------------------------------------------------
+
+bool ValutavaltoFormX::vanPar() const
+{
+    return ValutavaltData.isOpen() && ValutavaltData.recordCount() > 0;
+}
+
+bool ValutavaltoFormX::parSor(QString& mit, QString& mire) const
+{
+    if (!vanPar() || !ValutavaltData.rs().hasCurrent())
+        return false;
+    mit = Funcs::NullSzovegText(ValutavaltData.rs().value(0));
+    mire = Funcs::NullSzovegText(ValutavaltData.rs().value(1));
+    return true;
+}
+
+void ValutavaltoFormX::DBGrid1_Click()
+{
+    QString mit, mire;
+    parSor(mit, mire);
+    Label2->setText(QStringLiteral("Átváltás ") + mit + QStringLiteral(" -ról ") + mire + QStringLiteral(" - ra"));
+}
+
+void ValutavaltoFormX::DBGrid1_KeyPress(int& key)
+{
+    // A currency code has three characters: beyond that only backspace passes.
+    if (DBGrid1.currentCellText().size() >= 3 && key != 8) {
+        key = 0;
+        ui::dialogs().beep();
+    }
+}
+
+void ValutavaltoFormX::mentesHiba()
+{
+    ui::Dialogs& d = ui::dialogs();
+    d.beep();
+    d.message(QStringLiteral("Az adat nem menthető!"),
+              QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) vagy nem kért új sort - ValutavaltData"),
+              Icon::Exclamation);
+}
+
+void ValutavaltoFormX::Command1_Click()
+{
+    DBGrid1.commitEdit();
+    if (!vanPar() || !ValutavaltData.rs().hasCurrent()) {
+        mentesHiba();
+        return;
+    }
+    try {
+        ValutavaltData.update();
+    } catch (const DbError&) {
+        ValutavaltData.cancelUpdate();
+        mentesHiba();
+    }
+}
+
+void ValutavaltoFormX::ValUjSor_Click()
+{
+    if (!ValutavaltData.isOpen())
+        return;
+    DBGrid1.commitEdit();
+    try {
+        ValutavaltData.addNew();
+        ValutavaltData.update();
+        ValutavaltData.rs().moveLast();
+    } catch (const DbError&) {
+        ValutavaltData.cancelUpdate();
+        mentesHiba();
+    }
+}
+
+void ValutavaltoFormX::ValTorol_Click()
+{
+    if (!vanPar() || !ValutavaltData.rs().hasCurrent())
+        return;
+    ui::Dialogs& d = ui::dialogs();
+    d.beep();
+    if (d.message(QStringLiteral("Biztosan törli a sort?"), QStringLiteral("FIGYELEM! TÖRLÉS!"), Icon::None, Buttons::YesNo) !=
+        Answer::Yes)
+        return;
+    engine::Recordset& rs = ValutavaltData.rs();
+    try {
+        // Learns whether another user holds the row.
+        rs.edit();
+        rs.cancelUpdate();
+    } catch (const DbError&) {
+        d.beep();
+        d.message(QStringLiteral("Az adat jelenleg zárolt, nem törölhető!"),
+                  QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) ValutavaltData"), Icon::Exclamation);
+        return;
+    }
+    try {
+        rs.deleteCurrent();
+        rs.moveNext();
+        if (rs.eof() && rs.recordCount() > 0)
+            rs.moveLast();
+    } catch (const DbError&) {
+    }
+}
+
+// --- conversions ------------------------------------------------------------------------------
+
+void ValutavaltoFormX::ArfolyamAblakMegnyitasa()
+{
+    ValutaArfolyamFormX::instance().showModal(this, ui::OwnerDuring::Unchanged);
+}
+
+void ValutavaltoFormX::hianyzoArfolyam(const QString& kerdes, const QString& nemUzenet)
+{
+    ui::Dialogs& d = ui::dialogs();
+    d.setPointer(Pointer::Arrow);
+    d.beep();
+    if (d.message(kerdes, QStringLiteral("HIBA!"), Icon::None, Buttons::YesNo) == Answer::Yes) {
+        Module1::HivoForm = QStringLiteral("ValutavaltoFormX");
+        d.setPointer(Pointer::Arrow);
+        ArfolyamAblakMegnyitasa();
+        d.setPointer(Pointer::Arrow);
+        return;
+    }
+    d.setPointer(Pointer::Arrow);
+    d.beep();
+    d.message(nemUzenet, VegyenFelCim, Icon::Information);
+}
+
+void ValutavaltoFormX::nemSzamithato(const QString& uzenet, const QString& cim)
+{
+    ui::Dialogs& d = ui::dialogs();
+    d.setPointer(Pointer::Arrow);
+    d.beep();
+    d.message(uzenet, cim, Icon::Information);
+}
+
+void ValutavaltoFormX::Atvaltas(const Arfolyamok& a)
+{
+    QString mit, mire;
+    if (!parSor(mit, mire))
+        return;
+    a.eredmeny->setText(QStringLiteral("Eredmény"));
+    a.felhasznalt->setText(QString());
+    ui::Dialogs& d = ui::dialogs();
+    try {
+        auto db = engine::Database::open(QStringLiteral("betarol.mdb"));
+        if (db->recordCount(a.tabla) == 0)
+            return;
+        if (!a.vanIdoszak(*db)) {
+            hianyzoArfolyam(a.hianyKerdes, a.hianyUzenet);
+            return;
+        }
+        // The forint is 1 forint a unit: it needs no row.
+        std::optional<rates::ArfolyamSor> mitSor, mireSor;
+        if (mit != Forint && !(mitSor = a.keres(*db, mit))) {
+            d.setPointer(Pointer::Arrow);
+            d.beep();
+            d.message(a.mitHianyzik, a.hibaCim, a.hibaIkon);
+            return;
+        }
+        if (mire != Forint && !(mireSor = a.keres(*db, mire))) {
+            d.setPointer(Pointer::Arrow);
+            d.beep();
+            d.message(a.mireHianyzik, a.hibaCim, a.hibaIkon);
+            return;
+        }
+        const Oldal x = mitSor ? oldal(*mitSor) : Oldal{1, 1};
+        const Oldal y = mireSor ? oldal(*mireSor) : Oldal{1, 1};
+        const auto eredmeny = rates::atvaltas(x.arfolyam, x.egyseg, y.arfolyam, y.egyseg);
+        if (!eredmeny) {
+            nemSzamithato(a.hianyUzenet, a.hibaCim);
+            return;
+        }
+        a.eredmeny->setText(ui::numberText(*eredmeny));
+        auto ido = [&](const std::optional<rates::ArfolyamSor>& s) {
+            return s ? std::optional<QString>(a.ido(*s)) : std::nullopt;
+        };
+        a.felhasznalt->setText(felhasznalt(a.idoszak, mit, ido(mitSor), mire, ido(mireSor)));
+    } catch (const DbError& e) {
+        d.setPointer(Pointer::Arrow);
+        d.message(e.message(), a.hibaCim, Icon::Exclamation);
+    }
+}
+
+void ValutavaltoFormX::Command2_Click()
+{
+    if (!vanPar())
+        return;
+    MonthView1.setValue(DTPicker1.date());
+    const ui::YearWeek het{MonthView1.year(), MonthView1.week()};
+    Atvaltas({Label3, Label11, rates::VamTabla, QStringLiteral("hét"),
+              [&](engine::Database& db) { return rates::vanHet(db, het); },
+              [&](engine::Database& db, const QString& kod) { return rates::hetiArfolyam(db, het, kod); },
+              [](const rates::ArfolyamSor& s) { return hetSzoveg(s.het); },
+              QStringLiteral("Nincs felvéve erre a hétre árfolyam! Felvesz adatokat?"),
+              QStringLiteral("Nem számítható adat érvényes árfolyam nélkül!"),
+              QStringLiteral("HIBA! Az árfolyam adattörzsben a megadott devizanem nem szerepel (mit)!"),
+              QStringLiteral("HIBA! Az árfolyam adattörzsben a megadott devizanem nem szerepel (mire)!"), HetiHibaCim,
+              Icon::Exclamation});
+}
+
+void ValutavaltoFormX::Command3_Click()
+{
+    if (!vanPar())
+        return;
+    const QDate nap = DTPicker1.date();
+    Atvaltas({Label6, Label12, rates::KereskTabla, QStringLiteral("nap"),
+              [&](engine::Database& db) { return rates::vanNapIg(db, nap); },
+              [&](engine::Database& db, const QString& kod) { return rates::napiArfolyam(db, nap, kod); },
+              [](const rates::ArfolyamSor& s) { return QLocale().toString(s.nap, QLocale::ShortFormat); },
+              QStringLiteral("Nincs felvéve erre a napra kereskedelmi árfolyam! Felvesz adatokat?"),
+              QStringLiteral("Nem számítható adat érvényes napi árfolyam nélkül!"),
+              QStringLiteral("HIBA! A napi árfolyam adattörzsben a megadott devizanem nem szerepel (mit)!"),
+              QStringLiteral("HIBA! A napi árfolyam adattörzsben a megadott devizanem nem szerepel (mire)!"), NapiHibaCim,
+              Icon::Information});
+}
+
+void ValutavaltoFormX::Command4_Click()
+{
+    Label8->setText(QStringLiteral("Eredmény"));
+    const auto mitArf = keziErtek(Text1), mireArf = keziErtek(Text2), mitEgys = keziErtek(Text3), mireEgys = keziErtek(Text4);
+    auto egesz = [](double x) { return std::abs(x) <= std::numeric_limits<qint16>::max(); };
+    if (!mitArf || !mireArf || !mitEgys || !mireEgys || !egesz(*mitEgys) || !egesz(*mireEgys)) {
+        ui::dialogs().beep();
+        return;
+    }
+    // Units are whole numbers: the nearest one, a half going to the even neighbour.
+    const double a = std::nearbyint(*mitEgys), b = std::nearbyint(*mireEgys);
+    const auto eredmeny = rates::atvaltas(*mitArf, a, *mireArf, b);
+    if (!eredmeny) {
+        nemSzamithato(QStringLiteral("Nem számítható adat érvényes árfolyam nélkül!"), HetiHibaCim);
+        return;
+    }
+    Label8->setText(ui::numberText(*eredmeny));
+}
+
+// --- menu ---------------------------------------------------------------------------------------
+
+void ValutavaltoFormX::ArfolyamValt_Click()
+{
+    ArfolyamAblakMegnyitasa();
+}
+
+void ValutavaltoFormX::ValRejt_Click()
+{
+    showMinimized();
+}
+
+void ValutavaltoFormX::ValKilep_Click()
+{
+    DBGrid1.commitEdit();
+    ValutavaltData.closeRecordset();
+    unload();
+}
