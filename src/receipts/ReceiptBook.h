@@ -6,6 +6,7 @@
 // a document number that another one has taken.
 
 #include "Database.h"
+#include "DocumentBook.h"
 #include "Value.h"
 
 #include <QString>
@@ -39,18 +40,12 @@ struct ReceiptDocument {
     QString bevetelezte;
 };
 
-// The totals of a document as it stores them, computed in this order in double precision.
-struct ReceiptTotals {
-    double osszesenNetto = 0;    // price × quantity
-    double bruttoAr = 0;         // price × ((VAT + 100) / 100)
-    double bruttoOsszesen = 0;   // gross price × quantity
-};
+// The totals of a document as it stores them (see documents::totals).
+using ReceiptTotals = documents::Totals;
 ReceiptTotals receiptTotals(const ReceiptDocument& doc);
 
-// Issues the document of the receipt line lineRowid: the number is the highest stored Sorszám plus
-// one (1 in an empty table), taken inside one BEGIN IMMEDIATE transaction in which the document
-// row is written and the line gets the number. Returns the number, or 0 when the line already
-// has a document (then nothing is written). Throws engine::DbError.
+// Issues the document of the receipt line lineRowid in the receipt series (documents::issue).
+// Returns the number, or 0 when the line already has a document. Throws engine::DbError.
 qint64 issueReceiptDocument(engine::Database& vixrakt, qint64 lineRowid, const ReceiptDocument& doc);
 
 } // namespace receipts

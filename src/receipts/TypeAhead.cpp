@@ -1,5 +1,8 @@
 #include "TypeAhead.h"
 
+#include "Controls.h"
+#include "DataControl.h"
+#include "Dialogs.h"
 #include "Module1.h"
 
 namespace receipts {
@@ -21,6 +24,30 @@ bool findPrefix(engine::Recordset& rs, const QString& field, const QString& text
         return true;
     }
     return false;
+}
+
+
+void QuickSearch::run(ui::TextBox& box, ui::DataControl& dc, const QString& field, std::initializer_list<ui::TextBox*> siblings,
+                      const std::function<void(const engine::DbError&)>& onError)
+{
+    // Emptying a sibling is a change of that box too; its own search must not run then, or it
+    // would empty this box again and lose the character just typed.
+    if (emptying_)
+        return;
+    emptying_ = true;
+    for (ui::TextBox* s : siblings)
+        s->clear();
+    emptying_ = false;
+    const QString text = box.text();
+    if (text.isEmpty() || !dc.isOpen())
+        return;
+    ui::dialogs().setPointer(ui::Pointer::Hourglass);
+    try {
+        findPrefix(dc.rs(), field, text);
+    } catch (const engine::DbError& e) {
+        onError(e);
+    }
+    ui::dialogs().setPointer(ui::Pointer::Arrow);
 }
 
 } // namespace receipts

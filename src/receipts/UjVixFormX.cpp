@@ -2,6 +2,7 @@
 
 #include "BevBizNyomFormX.h"
 #include "BevetbizonylatFormX.h"
+#include "BizNyomParancs.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
@@ -666,16 +667,6 @@ void UjVixFormX::DBGrid3_DblClick()
 
 // --- receipt documents ---------------------------------------------------------------------------
 
-void UjVixFormX::BizNyomTorol()
-{
-    BevBizNyomFormX::instance().BizNyomTorol();
-}
-
-void UjVixFormX::BizNyomKitolt(const engine::Recordset& rs)
-{
-    BevBizNyomFormX::instance().BizNyomKitolt(rs);
-}
-
 void UjVixFormX::NaploIras(const QString& tevekenyseg)
 {
     engine::Recordset* naplo = RegisztData.recordset();
@@ -689,102 +680,35 @@ void UjVixFormX::NaploIras(const QString& tevekenyseg)
 
 void UjVixFormX::NyomtatasS_Click()
 {
-    if (!vanSor() || !BevetData.rs().hasCurrent()) {
-        uzenetElott();
-        dialogs().message(QStringLiteral("Nincs adat vagy nem áll adatsoron!"), QStringLiteral("FIGYELEM!"), Icon::Critical);
-        return;
-    }
-    qint64 szam = qint64(Module1::NullSzam(Label22.text()).asDouble());
-    if (szam <= 0) {
-        uzenetElott();
-        if (dialogs().message(QStringLiteral("Kéri a bizonylat kiállítását?"), QStringLiteral("FIGYELEM! A bevétről bizonylat készítése!"),
-                              Icon::Question, Buttons::YesNo)
-            != Answer::Yes)
-            return;
-        receipts::ReceiptDocument doc;
-        try {
-            // The line's edits are saved first, so that the document and the line agree.
-            BevetData.updateRecord();
-            doc.bevetDatum = Funcs::NullDatum(Value(DTPicker1.date()));
-            doc.eladoNeve = Text16.text();
-            doc.eladoIrszam = Text17.text();
-            doc.eladoSzekhely = Text18.text();
-            doc.eladoCim = Text19.text();
-            doc.eladoAdoszam = Text20.text();
-            doc.megnevezes = Text4.text();
-            doc.arukod = Text11.text();
-            doc.cikkszam = Text26.text();
-            doc.mennyiseg = Module1::NullSzam(Text5.text());
-            doc.mennyEgyseg = Text6.text();
-            doc.beszerzesiAr = Module1::NullSzam(Text9.text());
-            doc.afa = Module1::NullSzam(Text10.text());
-            doc.bevetelezte = Module1::FelhasznaloKod;
-            szam = receipts::issueReceiptDocument(*BevetData.database(), aktualisSorAzonosito(), doc);
-        } catch (const DbError& e) {
-            adatbazisHiba(e);
-            return;
-        }
-        try {
-            BevetData.rs().refresh();   // the line shows its number
-        } catch (const DbError& e) {
-            adatbazisHiba(e);
-        }
-        if (szam == 0) {
-            // Another workstation made the document of this line meanwhile: offer its copy.
-            szam = qint64(Module1::NullSzam(Label22.text()).asDouble());
-            if (szam <= 0)
-                return;
-        } else {
-            try {
-                BizData.rs().requery();
-                BizData.rs().findLast({{QStringLiteral("Sorszám"), engine::Compare::Equal, Value(std::int64_t(szam))}});
-            } catch (const DbError&) {
-                // The document is made; the page is filled from the row read afresh below.
-            }
-            dialogs().setPointer(ui::Pointer::Hourglass);
-            BizNyomTorol();
-            if (BizData.isOpen() && BizData.rs().hasCurrent()) {
-                BizNyomKitolt(BizData.rs());
-            } else {
-                try {
-                    auto rs = BevetData.database()->openRecordset(
-                        QStringLiteral("select * from BeveteliBizonylat where Sorszám = ?"), {Value(std::int64_t(szam))});
-                    BizNyomKitolt(*rs);
-                } catch (const DbError&) {
-                }
-            }
-            dialogs().setPointer(ui::Pointer::Arrow);
-            BevBizNyomFormX::instance().showModal(this);
-            dialogs().setPointer(ui::Pointer::Arrow);
-            if (Module1::NyomtatasMegszakitva == 1)
-                return;
-            NaploIras(QStringLiteral("Bevételi bizonylat készítése"));
-            return;
-        }
-    }
-
-    // The line has a document: a copy of it, which writes nothing.
-    uzenetElott();
-    if (dialogs().message(QStringLiteral("Kéri a bizonylat másolatát?"), QStringLiteral("FIGYELEM! A bevétről már készült bizonylat!"),
-                          Icon::Question, Buttons::YesNo)
-        != Answer::Yes)
-        return;
-    std::unique_ptr<engine::Recordset> masolat;
-    try {
-        masolat = engine::Database::open(data::VixraktKmx)
-                      ->openRecordset(QStringLiteral("select * from BeveteliBizonylat where Sorszám = ? order by Azonosító"),
-                                      {Value(std::int64_t(szam))}, engine::OpenMode::Snapshot);
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-        return;
-    }
-    if (masolat->recordCount() == 0)
-        return;
-    masolat->moveFirst();
-    BizNyomTorol();
-    BizNyomKitolt(*masolat);
-    BevBizNyomFormX::instance().showModal(this);
-    dialogs().setPointer(ui::Pointer::Arrow);
+    BizNyomParancs p;
+    p.ablak = this;
+    p.sorok = &BevetData;
+    p.bizData = &BizData;
+    p.sorozat = &documents::receipts();
+    p.lap = []() -> BizNyomLap& { return BevBizNyomFormX::instance(); };
+    p.kiallitasKerdes = QStringLiteral("Kéri a bizonylat kiállítását?");
+    p.kiallitasCim = QStringLiteral("FIGYELEM! A bevétről bizonylat készítése!");
+    p.masolatCim = QStringLiteral("FIGYELEM! A bevétről már készült bizonylat!");
+    p.naploSzoveg = QStringLiteral("Bevételi bizonylat készítése");
+    p.sorSzama = [this] { return qint64(Module1::NullSzam(Label22.text()).asDouble()); };
+    p.masolat = [this] {
+        documents::Copy doc;
+        doc.lineDate = Funcs::NullDatum(Value(DTPicker1.date()));
+        doc.partner = {Text16.text(), Text17.text(), Text18.text(), Text19.text(), Text20.text()};
+        doc.megnevezes = Text4.text();
+        doc.arukod = Text11.text();
+        doc.cikkszam = Text26.text();
+        doc.mennyiseg = Module1::NullSzam(Text5.text());
+        doc.mennyEgyseg = Text6.text();
+        doc.ar = Module1::NullSzam(Text9.text());
+        doc.afa = Module1::NullSzam(Text10.text());
+        doc.szemely = Module1::FelhasznaloKod;
+        return doc;
+    };
+    p.naplo = [this](const QString& t) { NaploIras(t); };
+    p.uzenetElott = [this] { uzenetElott(); };
+    p.hiba = [this](const DbError& e) { adatbazisHiba(e); };
+    p.futtat();
 }
 
 // --- boxes ---------------------------------------------------------------------------------------
@@ -813,24 +737,7 @@ void UjVixFormX::Text5_LostFocus()
 void UjVixFormX::kereses(ui::TextBox& box, ui::DataControl& dc, const QString& field,
                          std::initializer_list<ui::TextBox*> siblings)
 {
-    // Emptying a sibling is a change of that box too; its own search must not run then, or it
-    // would empty this box again and lose the character just typed.
-    if (keresesUrites_)
-        return;
-    keresesUrites_ = true;
-    for (ui::TextBox* s : siblings)
-        s->clear();
-    keresesUrites_ = false;
-    const QString text = box.text();
-    if (text.isEmpty() || !dc.isOpen())
-        return;
-    dialogs().setPointer(ui::Pointer::Hourglass);
-    try {
-        receipts::findPrefix(dc.rs(), field, text);
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-    }
-    dialogs().setPointer(ui::Pointer::Arrow);
+    kereso_.run(box, dc, field, siblings, [this](const DbError& e) { adatbazisHiba(e); });
 }
 
 void UjVixFormX::Text24_Change()

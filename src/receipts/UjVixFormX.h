@@ -10,6 +10,7 @@
 #include "DataControl.h"
 #include "DataGrid.h"
 #include "FormBase.h"
+#include "TypeAhead.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -115,8 +116,6 @@ private:
     Vegrehajtas KeszletezesVegrehajtas(double mennyiseg);
     bool Ujrapozicionalas();
     void CikkAtvetel();
-    void BizNyomTorol();
-    void BizNyomKitolt(const engine::Recordset& rs);
     void NaploIras(const QString& tevekenyseg);
     bool ujSor(bool nullasErtekekkel);
     bool aktualisSorTorlese();
@@ -127,6 +126,6 @@ private:
     qint64 aktualisSorAzonosito() const;
 
     int mennyFigyelmeztetes_ = 0;   // the quantity warning: 0 armed, 1 disarmed
-    bool keresesUrites_ = false;    // a search box is emptying its siblings
+    receipts::QuickSearch kereso_;
     bool kilepesMegszakadt_ = false;
 };

@@ -91,6 +91,7 @@ protected:
         return out;
     }
 
+#ifdef RECEIPTS_PEER
     static std::unique_ptr<QProcess> peer(const QStringList& args)
     {
         auto p = std::make_unique<QProcess>();
@@ -98,6 +99,7 @@ protected:
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
+#endif
     static QStringList finish(QProcess& p)
     {
         EXPECT_TRUE(p.waitForFinished(60000));

@@ -1,4 +1,4 @@
-#include "BevBizNyomFormX.h"
+#include "BizNyomLap.h"
 
 #include "Format.h"
 #include "Module1.h"
@@ -9,8 +9,33 @@
 
 using engine::Value;
 
-BevBizNyomFormX::BevBizNyomFormX()
-    : PrintLayoutWindow(QStringLiteral("BevBizNyomFormX"), 10875, 13245, QPageLayout::Portrait)
+const BizNyomLap::Fajta& BizNyomLap::bevetel()
+{
+    static const Fajta f{QStringLiteral("RAKTÁRI BEVÉTELI BIZONYLAT"),
+                         QStringLiteral("Bevételezés dátuma:"),
+                         6840,
+                         QStringLiteral("Eladó neve:"),
+                         QStringLiteral("Mennyiség, menny.egység:") + QString(16, u' ')
+                             + QStringLiteral("Beszerzési nettó egységár:  ÁFA%:  Bruttó egységár: Devizanem:"),
+                         documents::receipts()};
+    return f;
+}
+
+const BizNyomLap::Fajta& BizNyomLap::kiadas()
+{
+    static const Fajta f{QStringLiteral("RAKTÁRI KIADÁSI BIZONYLAT"),
+                         QStringLiteral("Kiadás dátuma:"),
+                         7320,
+                         QStringLiteral("Vevő neve:"),
+                         QStringLiteral("Mennyiség, menny.egység:") + QString(21, u' ')
+                             + QStringLiteral("Eladási nettó egységár:  ÁFA%:  Bruttó egységár: Devizanem:"),
+                         documents::issues()};
+    return f;
+}
+
+BizNyomLap::BizNyomLap(const QString& formName, const Fajta& fajta)
+    : PrintLayoutWindow(formName, 10875, 13245, QPageLayout::Portrait)
+    , fajta_(fajta)
 {
     setCancelFlag([](int v) { Module1::NyomtatasMegszakitva = std::int16_t(v); });
     setPrintFailureMessage(QStringLiteral("HIBA! A nyomtató nincs készenlétben!"),
@@ -32,21 +57,18 @@ BevBizNyomFormX::BevBizNyomFormX()
     addLine(3960, 5400, 10560, 5400);        // Line8
 
     const QFont caption = ui::layoutFont(12, true);
-    addLabel(1, QStringLiteral("RAKTÁRI BEVÉTELI BIZONYLAT"), 3120, 720, 0, 0, ui::layoutFont(14.25, true, false, true));
+    addLabel(1, fajta_.Label1, 3120, 720, 0, 0, ui::layoutFont(14.25, true, false, true));
     ui::Label* brand = addLabel(2, QStringLiteral("Palmorin - Velquarin"), 120, 120, 0, 0, ui::layoutFont(3.75));
     ui::setForeColor(brand, ui::vbColor(0x800000));
     addLabel(4, QStringLiteral("Dátum:"), 360, 1320, 0, 0, caption);
-    addLabel(6, QStringLiteral("Bevételezés dátuma:"), 6840, 1320, 0, 0, caption);
-    addLabel(8, QStringLiteral("Eladó neve:"), 360, 1920, 0, 0, caption);
+    addLabel(6, fajta_.Label6, fajta_.Label6Left, 1320, 0, 0, caption);
+    addLabel(8, fajta_.Label8, 360, 1920, 0, 0, caption);
     addLabel(10, QStringLiteral("Ir.szám, székhely:"), 360, 2400, 0, 0, caption);
     addLabel(13, QStringLiteral("Cím, adószám:"), 360, 2880, 0, 0, caption);
     addLabel(16, QStringLiteral("Megnevezés:"), 360, 3480, 0, 0, caption);
     addLabel(18, QStringLiteral("Árukód:"), 360, 3960, 0, 0, caption);
     addLabel(19, QStringLiteral("Cikkszám:"), 4320, 3960, 0, 0, caption);
-    addLabel(22,
-             QStringLiteral("Mennyiség, menny.egység:") + QString(16, u' ')
-                 + QStringLiteral("Beszerzési nettó egységár:  ÁFA%:  Bruttó egységár: Devizanem:"),
-             360, 4440, 0, 0, ui::layoutFont(12, true, false, true));
+    addLabel(22, fajta_.Label22, 360, 4440, 0, 0, ui::layoutFont(12, true, false, true));
     addLabel(28, QStringLiteral("Összesen nettó:"), 2280, 5520, 0, 0, caption);
     addLabel(29, QStringLiteral("Összesen bruttó:"), 2160, 6000, 0, 0, caption);
     addLabel(34, QStringLiteral("Megjegyzés:"), 240, 8880, 0, 0, ui::layoutFont(12));
@@ -76,18 +98,13 @@ BevBizNyomFormX::BevBizNyomFormX()
     addLabel(33, QStringLiteral("Aláírás"), 5040, 8280, 0, 0, bold, Qt::AlignHCenter);
 }
 
-BevBizNyomFormX& BevBizNyomFormX::instance()
-{
-    return ui::Forms::get<BevBizNyomFormX>();
-}
-
-const std::vector<int>& BevBizNyomFormX::dataLabels()
+const std::vector<int>& BizNyomLap::dataLabels()
 {
     static const std::vector<int> order = {3, 5, 7, 9, 11, 12, 14, 15, 17, 20, 21, 23, 24, 25, 30, 27, 26, 32, 31, 33};
     return order;
 }
 
-void BevBizNyomFormX::BizNyomTorol()
+void BizNyomLap::BizNyomTorol()
 {
     for (int n : dataLabels())
         setLabel(n, QString());
@@ -113,18 +130,18 @@ QString textShown(const Value& v)
 }
 } // namespace
 
-void BevBizNyomFormX::BizNyomKitolt(const engine::Recordset& rs)
+void BizNyomLap::BizNyomKitolt(const engine::Recordset& rs)
 {
     if (!rs.isOpen() || !rs.hasCurrent())
         return;
     setLabel(3, numberShown(rs.value(QStringLiteral("Sorszám"))));
     setLabel(5, dateShown(rs.value(QStringLiteral("Dátum"))));
-    setLabel(7, dateShown(rs.value(QStringLiteral("BevétDátum"))));
-    setLabel(9, textShown(rs.value(QStringLiteral("EladóNeve"))));
-    setLabel(11, textShown(rs.value(QStringLiteral("EladóIrszám"))));
-    setLabel(12, textShown(rs.value(QStringLiteral("EladóSzékhely"))));
-    setLabel(14, textShown(rs.value(QStringLiteral("EladóCím"))));
-    setLabel(15, textShown(rs.value(QStringLiteral("EladóAdószám"))));
+    setLabel(7, dateShown(rs.value(fajta_.sorozat.lineDateColumn)));
+    setLabel(9, textShown(rs.value(fajta_.sorozat.partnerColumns[0])));
+    setLabel(11, textShown(rs.value(fajta_.sorozat.partnerColumns[1])));
+    setLabel(12, textShown(rs.value(fajta_.sorozat.partnerColumns[2])));
+    setLabel(14, textShown(rs.value(fajta_.sorozat.partnerColumns[3])));
+    setLabel(15, textShown(rs.value(fajta_.sorozat.partnerColumns[4])));
     setLabel(17, textShown(rs.value(QStringLiteral("Megnevezés"))));
     setLabel(20, textShown(rs.value(QStringLiteral("Árukód"))));
     setLabel(21, textShown(rs.value(QStringLiteral("Cikkszám"))));
@@ -138,7 +155,7 @@ void BevBizNyomFormX::BizNyomKitolt(const engine::Recordset& rs)
     setLabel(31, numberShown(rs.value(QStringLiteral("BruttóÖsszesen"))));
     // The date and time are those of the fill, so that a copy shows when it was printed.
     const QDateTime now = QDateTime::currentDateTime();
-    setLabel(33, textShown(rs.value(QStringLiteral("Bevételezte"))) + QStringLiteral("    Nyomtatva: ")
+    setLabel(33, textShown(rs.value(fajta_.sorozat.personColumn)) + QStringLiteral("    Nyomtatva: ")
                      + QLocale().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                      + now.time().toString(QStringLiteral("H:mm:ss")));
 }

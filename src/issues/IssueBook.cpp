@@ -1,0 +1,154 @@
+#include "IssueBook.h"
+
+#include "Module1.h"
+#include "Recordset.h"
+
+#include <QDate>
+
+namespace issues {
+
+using engine::Value;
+
+QString componentSource()
+{
+    return QStringLiteral("select * from Cikkszám where KészáruCikkszám = ? and BeépülöAnyag = True");
+}
+
+namespace {
+
+// Thrown inside the transaction to roll it back with the outcome to report.
+struct Refused {
+    StockOutcome outcome;
+};
+
+double number(const Value& v)
+{
+    return Module1::NullSzam(v).asDouble();
+}
+
+QString text(const Value& v)
+{
+    return Funcs::NullSzovegText(v);
+}
+
+// A warranty date of the component; an empty one becomes today.
+Value dateOrToday(const Value& v)
+{
+    return v.isDate() ? v : Value(QDate::currentDate());
+}
+
+// The stock as a figure: a stock never entered counts as 0.
+const QString kStock = QStringLiteral("IIf(IsNull([MENNYISEG]), 0, [MENNYISEG])");
+
+} // namespace
+
+StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
+                            const std::shared_ptr<engine::Database>& betarol, const Stocking& s)
+{
+    const Value line = Value(std::int64_t(s.lineRowid));
+    try {
+        // BEGIN IMMEDIATE on both files: no other workstation changes a stock or a line until this
+        // stocking has been written or dropped, so what is read below stays true until commit.
+        engine::MultiFileTransaction t({vixrakt, betarol});
+        t.lockRow(*vixrakt, QStringLiteral("KIVET"), s.lineRowid);
+        auto lineRows = vixrakt->openRecordset(QStringLiteral("select * from KIVET where rowid = ?"), {line},
+                                               engine::OpenMode::Snapshot);
+        if (lineRows->recordCount() == 0)
+            throw Refused{{StockResult::AlreadyStocked}};
+        const engine::Recordset& l = *lineRows;
+        const QString cikkszam = text(l.value(QStringLiteral("CIKKSZAM")));
+        const Value articleRowid =
+            t.scalar(*betarol, QStringLiteral("SELECT rowid FROM [Cikkszám] WHERE [cikkszám] = ? ORDER BY rowid"), {Value(cikkszam)});
+        if (cikkszam.isEmpty() || articleRowid.isNullOrEmpty())
+            throw Refused{{StockResult::ArticleMissing}};
+
+        // The check pass: every component's need against its stock, before anything is written.
+        std::unique_ptr<engine::Recordset> components;
+        if (s.components) {
+            components = betarol->openRecordset(componentSource(), {Value(cikkszam)});
+            if (components->recordCount() == 0)
+                throw Refused{{StockResult::NoComponents}};
+            for (components->moveFirst(); !components->eof(); components->moveNext()) {
+                const double need = number(components->value(QStringLiteral("SzukségesMenny")));
+                if (s.quantity * need > number(components->value(QStringLiteral("MENNYISEG"))))
+                    throw Refused{{StockResult::Short, text(components->value(QStringLiteral("cikkszám")))}};
+            }
+        }
+
+        // The line: stocked only once, whatever another workstation did a moment ago.
+        QString set = QStringLiteral("[Készletezve] = True, [MENNYISEG] = ?, [SZAMLAZVA] = ?");
+        engine::Params params{Value(s.quantity), Value(s.szamlazva)};
+        if (s.handedOver) {
+            set += QStringLiteral(", [AFA] = ?, [MENNY_EGYS] = ?, [NETTO] = ?, [ARUKOD] = ?, [POLCSZAM] = ?");
+            params.insert(params.end(), {s.handedOver->afa, Value(s.handedOver->mennyEgyseg), s.handedOver->netto,
+                                         Value(s.handedOver->arukod), Value(s.handedOver->tarhely)});
+        }
+        params.push_back(line);
+        if (t.execute(*vixrakt,
+                      QStringLiteral("UPDATE KIVET SET %1 WHERE rowid = ? AND ([Készletezve] = False OR [Készletezve] Is Null)")
+                          .arg(set),
+                      params)
+            == 0)
+            throw Refused{{StockResult::AlreadyStocked}};
+        t.lockRow(*betarol, QStringLiteral("Cikkszám"), articleRowid.asInt());
+        t.execute(*betarol, QStringLiteral("UPDATE [Cikkszám] SET [MENNYISEG] = %1 - ? WHERE rowid = ?").arg(kStock),
+                  {Value(s.quantity), articleRowid});
+
+        StockOutcome done;
+        if (components) {
+            // The customer and the date of the issue go onto every component line.
+            const Value kidatum = Funcs::NullDatum(l.value(QStringLiteral("KIDATUM")));
+            engine::Params customer;
+            for (const char* f : {"VEVONEV", "VEVOIRSZ", "VEVOSZEKH", "VEVOCIM", "VEVOADOSZ"})
+                customer.push_back(Value(text(l.value(QString::fromUtf8(f)))));
+            for (components->moveFirst(); !components->eof(); components->moveNext()) {
+                const engine::Recordset& c = *components;
+                const QString componentNumber = text(c.value(QStringLiteral("cikkszám")));
+                const double need = number(c.value(QStringLiteral("SzukségesMenny")));
+                const double issued = need * s.quantity;
+                t.lockRow(*betarol, QStringLiteral("Cikkszám"), c.bookmark().rowid);
+                // Conditional on the stock the file holds at this moment: a component is never overdrawn.
+                if (t.execute(*betarol,
+                              QStringLiteral("UPDATE [Cikkszám] SET [MENNYISEG] = %1 - ? WHERE rowid = ? AND %1 >= ?").arg(kStock),
+                              {Value(issued), Value(std::int64_t(c.bookmark().rowid)), Value(issued)})
+                    == 0)
+                    throw Refused{{StockResult::Short, componentNumber}};
+                engine::Params values{Value(text(c.value(QStringLiteral("megnevezés")))),
+                                      Value(text(c.value(QStringLiteral("ARUKOD")))),
+                                      Value(text(c.value(QStringLiteral("LiftAzonositó")))),
+                                      Value(issued),
+                                      Value(text(c.value(3))),   // mennyiségi egység, by its position
+                                      Value(number(c.value(QStringLiteral("NETTO")))),
+                                      Value(number(c.value(QStringLiteral("AFA")))),
+                                      Value(number(c.value(QStringLiteral("BRUTTO")))),
+                                      Value(text(c.value(QStringLiteral("Tárhely1")))),
+                                      Value(text(c.value(QStringLiteral("SZJ"))))};
+                values.insert(values.end(), customer.begin(), customer.end());
+                values.insert(values.end(),
+                              {Value(number(c.value(QStringLiteral("BESZNETTO")))), Value(number(c.value(QStringLiteral("AFA")))),
+                               kidatum, Value(number(c.value(QStringLiteral("ARRESSZAZA")))), Value(0.0), Value(QStringLiteral("N")),
+                               Value(componentNumber), dateOrToday(c.value(QStringLiteral("GaranciaKezd"))),
+                               dateOrToday(c.value(QStringLiteral("GARANCIALE"))),
+                               Value(number(c.value(QStringLiteral("SzervizIntervallum")))),
+                               Value(text(c.value(QStringLiteral("LiftAzonositó")))),
+                               Value(text(c.value(QStringLiteral("KészáruCikkszám")))), Value(componentNumber), Value(need),
+                               Value(true), Value(true)});
+                t.execute(*vixrakt,
+                          QStringLiteral("INSERT INTO KIVET ([MEGNEVEZES], [ARUKOD], [GKTIPUS], [MENNYISEG], [MENNY_EGYS], [NETTO], "
+                                         "[AFA], [BRUTTO], [POLCSZAM], [ITJ], [VEVONEV], [VEVOIRSZ], [VEVOSZEKH], [VEVOCIM], "
+                                         "[VEVOADOSZ], [BESZERZAR], [AFABESZ], [KIDATUM], [ARRES], [ENGEDMENY], [SZAMLAZVA], "
+                                         "[CIKKSZAM], [GaranciaKezdete], [GaranciaVége], [SzervizIntervallumNap], [LiftAzonosito], "
+                                         "[KészáruCikkszám], [Cikkszám], [SzukségesMenny], [BeépülöAnyag], [Készletezve]) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          values);
+                done.lastComponentLine = t.scalar(*vixrakt, QStringLiteral("SELECT last_insert_rowid()")).asInt();
+            }
+        }
+        t.commit();
+        return done;
+    } catch (const Refused& r) {
+        return r.outcome;
+    }
+}
+
+} // namespace issues

@@ -1,0 +1,94 @@
+// A second workstation for the issue tests: a separate process working in the same warehouse.
+//   issues_peer norm <folder> <product> <quantity>   appends an issue line of the product and stocks it
+//                                                     out with its components; prints OK or SHORT <article>
+//   issues_peer number <folder> <times>               appends <times> lines, an issue document for each;
+//                                                     prints one number per document
+// Then DONE; a step the database keeps refusing prints FAILED.
+#include "DocumentBook.h"
+#include "Errors.h"
+#include "IssueBook.h"
+#include "Recordset.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QThread>
+#include <cstdio>
+
+using namespace engine;
+
+namespace {
+
+// Retries a step that met a lock, as a user presses the button again.
+template <class F>
+auto retried(F f) -> decltype(f())
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return f();
+        } catch (const DbError& e) {
+            if (!e.isLock() || attempt == 200)
+                throw;
+            QThread::msleep(10);
+        }
+    }
+}
+
+qint64 appendLine(Recordset& kivet, const QString& article, double quantity)
+{
+    return retried([&] {
+        kivet.addNew();
+        kivet.setValue(QStringLiteral("CIKKSZAM"), article);
+        kivet.setValue(QStringLiteral("MENNYISEG"), quantity);
+        kivet.setValue(QStringLiteral("NETTO"), 1000.0);
+        kivet.update();
+        return kivet.lastModified().rowid;
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    const QStringList a = app.arguments();
+    if (a.size() < 4)
+        return 2;
+    QDir::setCurrent(a[2]);
+    try {
+        auto vixrakt = Database::open(QStringLiteral("vixrakt.kmx"));
+        auto betarol = Database::open(QStringLiteral("betarol.mdb"));
+        auto kivet = vixrakt->openRecordset(QStringLiteral("KIVET"));
+        if (a[1] == QLatin1String("norm") && a.size() >= 5) {
+            issues::Stocking s;
+            s.quantity = a[4].toDouble();
+            s.lineRowid = appendLine(*kivet, a[3], s.quantity);
+            s.components = true;
+            s.szamlazva = QStringLiteral("N");
+            const issues::StockOutcome o = retried([&] { return issues::stockIssueLine(vixrakt, betarol, s); });
+            if (o.result == issues::StockResult::Stocked)
+                std::printf("OK\n");
+            else if (o.result == issues::StockResult::Short)
+                std::printf("SHORT %s\n", o.shortComponent.toUtf8().constData());
+            else
+                std::printf("FAILED %d\n", int(o.result));
+        } else if (a[1] == QLatin1String("number")) {
+            const int times = a[3].toInt();
+            for (int i = 0; i < times; ++i) {
+                const qint64 line = appendLine(*kivet, QStringLiteral("C1"), 1);
+                documents::Copy doc;
+                doc.megnevezes = QStringLiteral("Peer");
+                const qint64 number = retried([&] { return documents::issue(*vixrakt, documents::issues(), line, doc); });
+                std::printf("%lld\n", static_cast<long long>(number));
+            }
+        } else {
+            return 2;
+        }
+    } catch (const DbError& e) {
+        std::printf("FAILED %s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+    std::printf("DONE\n");
+    return 0;
+}
