@@ -11,7 +11,7 @@ namespace rates {
 // A label sized to its caption.
 inline ui::Label* cimke(QWidget* szulo, const QString& szoveg, int bal, int felso, bool felkover = false)
 {
-    auto* l = new ui::Label(szulo, szoveg);
+    auto* l = new ui::Label(szulo);
     l->move(ui::tw(bal), ui::tw(felso));
     l->setAutoSize(true);
     if (felkover) {
@@ -19,6 +19,8 @@ inline ui::Label* cimke(QWidget* szulo, const QString& szoveg, int bal, int fels
         f.setBold(true);
         l->setFont(f);
     }
+    // The size follows the caption in the label's own font.
+    l->setText(szoveg);
     return l;
 }
 

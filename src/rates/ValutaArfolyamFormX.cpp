@@ -33,6 +33,9 @@ void betu(QWidget* w, double pont, bool felkover, bool alahuzott = false)
     f.setBold(felkover);
     f.setUnderline(alahuzott);
     w->setFont(f);
+    // A sized label measures its caption again in the new font.
+    if (auto* l = qobject_cast<ui::Label*>(w))
+        l->setText(l->text());
 }
 
 void vonal(QWidget* szulo, int felso)
@@ -113,6 +116,9 @@ void ValutaArfolyamFormX::layOut()
     Image1->setPixmap(penzkep(Image1->size()));
     Label5 = cimke(c, QStringLiteral("Devizaárfolyam"), 3360, 240);
     betu(Label5, 17.25, false);
+    // The picture lies under the grids that take its place.
+    for (QWidget* w : std::initializer_list<QWidget*>{Label5, Image1, Shape1})
+        w->lower();
     for (ui::DataGrid* g : {&DBGrid1, &DBGrid2}) {
         ui::place(g, 120, 120, 10935, 6615);
         g->setHeaderSort(false);
@@ -136,8 +142,15 @@ void ValutaArfolyamFormX::layOut()
     betu(Label8, 12, true, true);
 
     // The right-hand column: calendars and maintenance, commands, table choice, closing.
-    ui::place(&MonthView1, 11160, 360, 2595, 2370);
-    ui::place(&MonthView2, 11160, 360, 2595, 2370);
+    // The calendars are narrow: a smaller type keeps the seven days and the week numbers in.
+    for (ui::MonthView* m : {&MonthView1, &MonthView2}) {
+        ui::place(m, 11160, 360, 2595, 2370);
+        QFont f = m->font();
+        f.setPointSizeF(7);
+        m->setFont(f);
+        m->setGridVisible(false);
+        m->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    }
     Label6 = cimke(c, QStringLiteral("Utolsó felvitel hete:"), 11160, 120);
     Label7 = cimke(c, QStringLiteral("-----"), 12600, 120);
     const int label6Vege = Label6->x() + Label6->sizeHint().width() + ui::tw(60);

@@ -72,7 +72,7 @@ ValutavaltoFormX::ValutavaltoFormX()
     : FormBase(QStringLiteral("ValutavaltoFormX"))
 {
     setWindowTitle(QStringLiteral("Valuta átváltása forint alapon egységre számítva - Palmorin"));
-    setClientSizeTwips(9240, 5400);
+    setClientSizeTwips(11040, 5400);
     setBorderStyle(ui::BorderStyle::FixedSingle);
     setControlBox(false);
     setStartPosition(ui::StartPosition::CenterScreen);
@@ -100,45 +100,45 @@ void ValutavaltoFormX::layOut()
 {
     QWidget* c = client();
     // The pair list: cells are edited in place, rows come and go through the menu only.
-    ui::place(&DBGrid1, 120, 120, 3720, 4200);
-    DBGrid1.setColumns({{QStringLiteral("Mit"), QStringLiteral("Mit"), 1500, false},
-                        {QStringLiteral("Mire"), QStringLiteral("Mire"), 1500, false}});
+    ui::place(&DBGrid1, 120, 120, 5400, 4200);
+    DBGrid1.setColumns({{QStringLiteral("Mit"), QStringLiteral("Mit"), 2100, false},
+                        {QStringLiteral("Mire"), QStringLiteral("Mire"), 2100, false}});
     DBGrid1.setAllowUpdate(true);
     DBGrid1.setAllowDelete(false);
     DBGrid1.setHeaderSort(false);
-    ui::place(&ValutavaltData, 120, 4380, 3720, 300);
+    ui::place(&ValutavaltData, 120, 4380, 5400, 300);
     Command1 = gomb(c, QStringLiteral("OK"), 120, 4800, 1215, 375);
     Command1->setToolTip(QStringLiteral("Sor mentése"));
 
-    Label1 = cimke(c, QStringLiteral("Árfolyam dátuma - heti vagy napi:"), 4080, 120);
-    ui::place(&DTPicker1, 4080, 360, 1800, 315);
+    Label1 = cimke(c, QStringLiteral("Árfolyam dátuma - heti vagy napi:"), 5760, 120);
+    ui::place(&DTPicker1, 5760, 360, 1800, 315);
     MonthView1.hide();
-    Label2 = cimke(c, QStringLiteral("Átváltás ,-ról ,-ra"), 4080, 780, true);
+    Label2 = cimke(c, QStringLiteral("Átváltás ,-ról ,-ra"), 5760, 780, true);
 
-    Label4 = cimke(c, QStringLiteral("HETI ÁRFOLYAM SZERINTI VÁLTÁS"), 4080, 1140, true);
-    Command2 = gomb(c, QStringLiteral("Átváltás"), 4080, 1380, 1215, 375);
-    Label3 = cimke(c, QStringLiteral("Eredmény"), 5520, 1440, true);
-    Label11 = cimke(c, QString(), 4080, 1800);
+    Label4 = cimke(c, QStringLiteral("HETI ÁRFOLYAM SZERINTI VÁLTÁS"), 5760, 1140, true);
+    Command2 = gomb(c, QStringLiteral("Átváltás"), 5760, 1380, 1215, 375);
+    Label3 = cimke(c, QStringLiteral("Eredmény"), 7200, 1440, true);
+    Label11 = cimke(c, QString(), 5760, 1800);
 
-    Label5 = cimke(c, QStringLiteral("NAPI ÁRFOLYAM SZERINTI VÁLTÁS"), 4080, 2220, true);
-    Command3 = gomb(c, QStringLiteral("Átváltás"), 4080, 2460, 1215, 375);
-    Label6 = cimke(c, QStringLiteral("Eredmény"), 5520, 2520, true);
-    Label12 = cimke(c, QString(), 4080, 2880);
+    Label5 = cimke(c, QStringLiteral("NAPI ÁRFOLYAM SZERINTI VÁLTÁS"), 5760, 2220, true);
+    Command3 = gomb(c, QStringLiteral("Átváltás"), 5760, 2460, 1215, 375);
+    Label6 = cimke(c, QStringLiteral("Eredmény"), 7200, 2520, true);
+    Label12 = cimke(c, QString(), 5760, 2880);
 
-    Label7 = cimke(c, QStringLiteral("KÉZI ÁRFOLYAM SZERINTI VÁLTÁS"), 4080, 3300, true);
-    Label9 = cimke(c, QStringLiteral("Árfolyam érték - mit           mire:"), 4080, 3540);
-    ui::place(&Text1, 4080, 3780, 1215, 285);
-    ui::place(&Text2, 5400, 3780, 1215, 285);
-    Label10 = cimke(c, QStringLiteral("Egység:"), 6720, 3810);
-    ui::place(&Text3, 7440, 3780, 615, 285);
-    ui::place(&Text4, 8160, 3780, 615, 285);
+    Label7 = cimke(c, QStringLiteral("KÉZI ÁRFOLYAM SZERINTI VÁLTÁS"), 5760, 3300, true);
+    Label9 = cimke(c, QStringLiteral("Árfolyam érték - mit           mire:"), 5760, 3540);
+    ui::place(&Text1, 5760, 3780, 1215, 285);
+    ui::place(&Text2, 7080, 3780, 1215, 285);
+    Label10 = cimke(c, QStringLiteral("Egység:"), 8400, 3810);
+    ui::place(&Text3, 9120, 3780, 615, 285);
+    ui::place(&Text4, 9840, 3780, 615, 285);
     const int label10Vege = Label10->x() + Label10->sizeHint().width() + ui::tw(60);
     if (Text3.x() < label10Vege) {
         Text3.move(label10Vege, Text3.y());
         Text4.move(label10Vege + Text3.width() + ui::tw(90), Text4.y());
     }
-    Command4 = gomb(c, QStringLiteral("Átváltás"), 4080, 4200, 1215, 375);
-    Label8 = cimke(c, QStringLiteral("Eredmény"), 5520, 4260, true);
+    Command4 = gomb(c, QStringLiteral("Átváltás"), 5760, 4200, 1215, 375);
+    Label8 = cimke(c, QStringLiteral("Eredmény"), 7200, 4260, true);
 
     ValAdatm = menuBar()->addMenu(QStringLiteral("Adatműveletek"));
     ValUjSor = ValAdatm->addAction(QStringLiteral("Új sor"));
