@@ -6,6 +6,8 @@
 #include "Format.h"
 #include "FormBase.h"
 #include "HelpFormX.h"
+#include "KivetFormX.h"
+#include "KivetbizonylatFormX.h"
 #include "PalmorinFormX.h"
 #include "UjVixFormX.h"
 #include "ValutaArfolyamFormX.h"
@@ -30,9 +32,15 @@ int main(int argc, char* argv[])
     Ablakok::VamtarifaszamFormX = [] { return &VamtarifaszamFormX::instance(); };
     Ablakok::UjVixFormX = [] { return &UjVixFormX::instance(); };
     Ablakok::BevetbizonylatFormX = [] { return &BevetbizonylatFormX::instance(); };
+    Ablakok::KivetFormX = [] { return &KivetFormX::instance(); };
+    Ablakok::KivetbizonylatFormX = [] { return &KivetbizonylatFormX::instance(); };
+    // The article window's issue command (kept disabled in this program) shows the issue window.
+    cikkszamform::KivetAblakMegnyitasa = [](QWidget* owner) {
+        KivetFormX::instance().showModal(qobject_cast<ui::FormBase*>(owner));
+    };
     Ablakok::ValutaArfolyamFormX = [] { return &ValutaArfolyamFormX::instance(); };
     Ablakok::ValutavaltoFormX = [] { return &ValutavaltoFormX::instance(); };
-    // The receipt document list's help item shows the shell's help window.
+    // The document lists' help item shows the shell's help window.
     BevetbizonylatFormX::SegedletMegnyitas = [] { HelpFormX::instance().showModal(); };
 
     int kilepesiKod = 0;

@@ -234,6 +234,52 @@ SeedRow receiptRow(const SampleArticle& a, const QDate& day)
     };
 }
 
+// Components issued to customers from the stock that the receipts brought in.
+struct SampleIssue {
+    int component;   // index into Components
+    double quantity;
+    int customer;    // index into Customers
+};
+const SampleIssue Issues[] = {{2, 2, 0}, {4, 20, 1}, {3, 6, 2}};
+
+double issuedOf(const char* number)
+{
+    double sum = 0;
+    for (const auto& i : Issues)
+        if (QString::fromLatin1(Components[i.component].number) == QString::fromLatin1(number))
+            sum += i.quantity;
+    return sum;
+}
+
+// A stocked issue line of a component to a customer.
+SeedRow issueRow(const SampleIssue& i, const QDate& day)
+{
+    const SampleArticle& a = Components[i.component];
+    const SamplePartner& c = Customers[i.customer];
+    return {
+        {QStringLiteral("MEGNEVEZES"), Value(a.description)},
+        {QStringLiteral("ARUKOD"), Value(a.goodsCode)},
+        {QStringLiteral("MENNYISEG"), Value(i.quantity)},
+        {QStringLiteral("MENNY_EGYS"), Value(a.unit)},
+        {QStringLiteral("NETTO"), Value(round2(a.purchase * 1.3))},
+        {QStringLiteral("AFA"), Value(Vat)},
+        {QStringLiteral("POLCSZAM"), Value(a.place)},
+        {QStringLiteral("ITJ"), Value(a.tariff)},
+        {QStringLiteral("VEVONEV"), Value(c.name)},
+        {QStringLiteral("VEVOIRSZ"), Value(QString::fromUtf8(c.postalCode).left(4))},
+        {QStringLiteral("VEVOSZEKH"), Value(c.town)},
+        {QStringLiteral("VEVOCIM"), Value(c.street)},
+        {QStringLiteral("VEVOADOSZ"), Value(c.taxNumber)},
+        {QStringLiteral("BESZERZAR"), Value(a.purchase)},
+        {QStringLiteral("AFABESZ"), Value(Vat)},
+        {QStringLiteral("KIDATUM"), Value(day)},
+        {QStringLiteral("ENGEDMENY"), Value(0.0)},
+        {QStringLiteral("SZAMLAZVA"), Value("N")},
+        {QStringLiteral("CIKKSZAM"), Value(a.number)},
+        {QStringLiteral("Készletezve"), Value(true)},
+    };
+}
+
 void addSampleRows(const QString& folder)
 {
     const auto path = [&](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
@@ -262,8 +308,11 @@ void addSampleRows(const QString& folder)
                 {QStringLiteral("RaktEngErv"), Value(QDate(2020, 12, 31))},
             });
             insertRow(*db, QStringLiteral("Cikkszám"), articleRow(lift, 50.0, QString()));
-            for (const auto& c : Components)
-                insertRow(*db, QStringLiteral("Cikkszám"), articleRow(c, 30.0, QString::fromLatin1(LiftNumber)));
+            for (const auto& c : Components) {
+                SampleArticle left = c;
+                left.stock -= issuedOf(c.number);
+                insertRow(*db, QStringLiteral("Cikkszám"), articleRow(left, 30.0, QString::fromLatin1(LiftNumber)));
+            }
             for (const auto& t : Tariffs)
                 insertRow(*db, QStringLiteral("Vámtarifaszám"),
                           {{QStringLiteral("Vámtarifaszám"), Value(t[0])},
@@ -287,6 +336,8 @@ void addSampleRows(const QString& folder)
         db->transaction([&] {
             for (const auto& c : Components)
                 insertRow(*db, QStringLiteral("BEVET"), receiptRow(c, day));
+            for (const auto& i : Issues)
+                insertRow(*db, QStringLiteral("KIVET"), issueRow(i, day.addDays(3)));
         });
     }
 }

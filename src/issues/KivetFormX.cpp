@@ -12,6 +12,7 @@
 #include "TypeAhead.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -118,6 +119,10 @@ KivetFormX::KivetFormX()
         dc->onError = [this](const DbError& e) { adatbazisHiba(e); };
     BizData.setVisible(false);
     RegisztData.setVisible(false);
+    // The component list's caption leads with blanks; at the right end of its narrow bar the words
+    // stay whole.
+    if (auto* felirat = CikkBeepulData.findChild<QLabel*>())
+        felirat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // --- entry boxes ----------------------------------------------------------------------------
     struct Doboz {
@@ -218,14 +223,14 @@ void KivetFormX::layOut()
     setClientSizeTwips(15000, 10080);
 
     felirat(this, QStringLiteral("Megnevezés:"), 120, 165);
-    ui::place(&Text1, 2580, 120, 5340, 330);
+    ui::place(&Text1, 3000, 120, 4920, 330);
     felirat(this, QStringLiteral("Kivétel és mértékegysége:"), 120, 570, true);
-    ui::place(&Text2, 2580, 525, 1500, 330);
-    ui::place(&Text3, 4140, 525, 900, 330);
+    ui::place(&Text2, 3000, 525, 1200, 330);
+    ui::place(&Text3, 4260, 525, 780, 330);
     ui::place(&Label2, 5220, 525, 2700, 330);
     Label2.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     felirat(this, QStringLiteral("Cikkszám:"), 120, 975);
-    ui::place(&Label20, 2580, 930, 2460, 330);
+    ui::place(&Label20, 3000, 930, 2040, 330);
     ui::place(&Check1, 5220, 930, 2700, 330);
     ui::place(&Check3, 5220, 1320, 2700, 330);
     ui::place(&Label18, 120, 1320, 4920, 450);
@@ -274,7 +279,7 @@ void KivetFormX::layOut()
     felirat(this, QStringLiteral("Cím:"), x0, kozep(8));
     ui::place(&Text16, doboz, sor(8), 2580, 330);
     felirat(this, QStringLiteral("Adószám:"), 5280, kozep(8));
-    ui::place(&Text17, 6120, sor(8), 1620, 330);
+    ui::place(&Text17, 6300, sor(8), 1440, 330);
 
     // The customers with their quick search, then the components of the line's article.
     ui::place(&Text12, x0, 5550, 2400, 330);
