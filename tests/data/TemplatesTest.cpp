@@ -445,8 +445,10 @@ TEST_F(SampleWarehouse, HasALiftWithItsComponentsSuppliersAndCustomers)
         QStringLiteral("select * from Cikkszám where KészáruCikkszám = ? and BeépülöAnyag = True"), {Value(product)},
         OpenMode::Snapshot);
     ASSERT_GE(components->recordCount(), 3);
+    EXPECT_GE(Database::open(pathIn(dir, data::VixraktKmx))->recordCount(QStringLiteral("KIVET")), 2);
 
-    // Enough of every component for one lift, and every stock brought in by a stocked receipt.
+    // Enough of every component for one lift, and every stock what the stocked receipts brought in
+    // less what the stocked issues took out.
     auto vix = Database::open(pathIn(dir, data::VixraktKmx));
     for (components->moveFirst(); !components->eof(); components->moveNext()) {
         const QString number = components->value(QStringLiteral("cikkszám")).asText();
@@ -455,7 +457,9 @@ TEST_F(SampleWarehouse, HasALiftWithItsComponentsSuppliersAndCustomers)
         EXPECT_GE(stock, components->value(QStringLiteral("SzukségesMenny")).asDouble()) << number.toStdString();
         const Value received = vix->scalar(
             QStringLiteral("select sum(MENNYISEG) from BEVET where Cikkszám = ? and Készletezve = True"), {Value(number)});
-        EXPECT_EQ(received.asDouble(), stock) << number.toStdString();
+        const Value issued = vix->scalar(
+            QStringLiteral("select sum(MENNYISEG) from KIVET where CIKKSZAM = ? and Készletezve = True"), {Value(number)});
+        EXPECT_EQ(received.asDouble() - issued.asDouble(), stock) << number.toStdString();
     }
 
     EXPECT_GE(betarol->recordCount(QStringLiteral("beraktar")), 2);
