@@ -240,6 +240,20 @@ void ValutaArfolyamFormX::naplo(const QString& tevekenyseg)
     Module1::NaploIras(Regisztrálás.recordset(), tevekenyseg, false);
 }
 
+bool ValutaArfolyamFormX::utolsoSor(ui::DataControl& dc, rates::UtolsoSor& u)
+{
+    u = {};
+    if (!dc.database())
+        return true;
+    try {
+        u = rates::utolsoSor(*dc.database(), tablaNev());
+        return true;
+    } catch (const DbError& e) {
+        dc.reportError(e);
+        return false;
+    }
+}
+
 void ValutaArfolyamFormX::ujraOlvas(ui::DataControl& dc)
 {
     if (!dc.isOpen())
@@ -364,7 +378,7 @@ void ValutaArfolyamFormX::MonthView2_DateClick(const QDate&)
     ui::DataGrid& g = valasztottRacs();
     g.setAllowUpdate(false);
     g.setEnabled(true);
-    if (vanSor(dc)) {
+    if (vanSor(dc)) try {
         engine::Recordset& rs = dc.rs();
         bool talalt = false;
         if (vamTabla()) {
@@ -382,6 +396,8 @@ void ValutaArfolyamFormX::MonthView2_DateClick(const QDate&)
             d.message(vamTabla() ? QStringLiteral("Nincs ilyen hét! Keressen újra!") : QStringLiteral("Nincs ilyen nap! Keressen újra!"),
                       QStringLiteral("FIGYELEM! Hiba!"), Icon::Information);
         }
+    } catch (const DbError& e) {
+        dc.reportError(e);
     }
     g.setAllowUpdate(true);
     g.setEnabled(true);
@@ -413,7 +429,9 @@ void ValutaArfolyamFormX::Command5_Click()
     valasztoGombok(false);
     adatvezerlotMutat();
     ui::DataControl& dc = valasztott();
-    const rates::UtolsoSor u = dc.database() ? rates::utolsoSor(*dc.database(), tablaNev()) : rates::UtolsoSor{};
+    rates::UtolsoSor u;
+    if (!utolsoSor(dc, u))
+        return;
     if (u.van) {
         if (dc.isOpen() && dc.recordCount() > 0)
             dc.rs().moveLast();
@@ -442,7 +460,9 @@ void ValutaArfolyamFormX::MonthView1_DateClick(const QDate&)
     adatvezerlotMutat();
     ui::DataControl& dc = valasztott();
     ujraOlvas(dc);
-    const rates::UtolsoSor u = dc.database() ? rates::utolsoSor(*dc.database(), tablaNev()) : rates::UtolsoSor{};
+    rates::UtolsoSor u;
+    if (!utolsoSor(dc, u))
+        return;
     UtolsoHet = u.van ? qint32(Module1::NullSzam(u.hete).asDouble()) : 0;
     if (vamTabla() && !rates::hetElfogadhato(u, MonthView1.week())) {
         d.beep();

@@ -113,6 +113,8 @@ private:
     void valasztoGombok(bool lathato);
     void naplo(const QString& tevekenyseg);
     void racsKey(int& key);
+    // The chosen table's last row; false when the file could not be read (the error was shown).
+    bool utolsoSor(ui::DataControl& dc, rates::UtolsoSor& u);
     void ujraOlvas(ui::DataControl& dc);
     void irasHiba();
     void bezaras();
