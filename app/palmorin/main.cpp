@@ -2,6 +2,7 @@
 // which is the active warehouse.
 #include "Ablakok.h"
 #include "BevetbizonylatFormX.h"
+#include "CiksszamListaFormX.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "FormBase.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     };
     Ablakok::ValutaArfolyamFormX = [] { return &ValutaArfolyamFormX::instance(); };
     Ablakok::ValutavaltoFormX = [] { return &ValutavaltoFormX::instance(); };
+    Ablakok::CiksszamListaFormX = [] { return &CiksszamListaFormX::instance(); };
     // The document lists' help item shows the shell's help window.
     BevetbizonylatFormX::SegedletMegnyitas = [] { HelpFormX::instance().showModal(); };
 

@@ -1,0 +1,613 @@
+#include "CiksszamListaFormX.h"
+
+#include "CikkNyomFormX.h"
+#include "Dialogs.h"
+#include "Format.h"
+#include "Module1.h"
+#include "Report.h"
+#include "StockBook.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+using engine::DbError;
+using engine::Value;
+using ui::Icon;
+using ui::Pointer;
+
+namespace {
+
+const QString TeljesBevet = QStringLiteral("select * from BEVET order by MEGNEVEZES");
+const QString TeljesKivet = QStringLiteral("select * from KIVET order by MEGNEVEZES");
+const QString CikkForras = QStringLiteral("select * from Cikkszám order by megnevezés");
+const QColor Kek = ui::vbColor(0xFF0000);
+
+ui::Label* cimke(QWidget* szulo, const QString& szoveg, int bal, int felso)
+{
+    auto* l = new ui::Label(szulo, szoveg);
+    l->move(ui::tw(bal), ui::tw(felso));
+    l->setAutoSize(true);
+    return l;
+}
+
+QPushButton* gomb(QWidget* szulo, const QString& felirat, int bal, int felso, int szel, int mag)
+{
+    auto* b = new QPushButton(felirat, szulo);
+    ui::place(b, bal, felso, szel, mag);
+    return b;
+}
+
+QGroupBox* keret(QWidget* szulo, const QString& felirat, int bal, int felso, int szel, int mag, bool kek)
+{
+    auto* k = new QGroupBox(felirat, szulo);
+    ui::place(k, bal, felso, szel, mag);
+    if (kek)
+        k->setStyleSheet(QStringLiteral("QGroupBox::title { color: #0000FF; }"));
+    return k;
+}
+
+ui::DatePicker* datum(QWidget* szulo, int bal, int felso)
+{
+    auto* d = new ui::DatePicker(szulo);
+    ui::place(d, bal, felso, 1560, 315);
+    return d;
+}
+
+std::vector<ui::GridColumn> oszlopok(std::initializer_list<const char*> mezok)
+{
+    std::vector<ui::GridColumn> o;
+    for (const char* m : mezok)
+        o.push_back({QString::fromUtf8(m), {}, 0, true});
+    return o;
+}
+
+QString szam(double d) { return ui::numberText(d); }
+
+} // namespace
+
+CiksszamListaFormX::CiksszamListaFormX()
+    : FormBase(QStringLiteral("CiksszamListaFormX"))
+{
+    setWindowTitle(QStringLiteral("Egyszerűsített raktár lekérdezés-készletezés - Palmorin - Velquarin"));
+    setClientSizeTwips(13695, 10455);
+    setBorderStyle(ui::BorderStyle::FixedSingle);
+    setStartPosition(ui::StartPosition::CenterScreen);
+    layOut();
+    useQuitFlag([this] { Kilepes_Click(); });
+
+    connect(Command1, &QPushButton::clicked, this, &CiksszamListaFormX::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &CiksszamListaFormX::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &CiksszamListaFormX::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &CiksszamListaFormX::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &CiksszamListaFormX::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &CiksszamListaFormX::Command6_Click);
+    connect(OsszKeszlet, &QAction::triggered, this, &CiksszamListaFormX::OsszKeszlet_Click);
+    connect(ArukodKeszlet, &QAction::triggered, this, &CiksszamListaFormX::ArukodKeszlet_Click);
+    connect(CikkNyomMindet, &QAction::triggered, this, &CiksszamListaFormX::CikkNyomMindet_Click);
+    connect(Kilepes, &QAction::triggered, this, &CiksszamListaFormX::Kilepes_Click);
+    connect(&DBGrid1, &ui::DataGrid::click, this, &CiksszamListaFormX::DBGrid1_Click);
+    connect(&Text32, &ui::TextBox::changed, this, &CiksszamListaFormX::Text32_Change);
+    connect(&Text33, &ui::TextBox::changed, this, &CiksszamListaFormX::Text33_Change);
+    connect(&Text34, &ui::TextBox::changed, this, &CiksszamListaFormX::Text34_Change);
+    for (QObject* o : std::initializer_list<QObject*>{Frame3, Frame4, Frame5, DBGrid1.view()})
+        o->installEventFilter(this);
+}
+
+CiksszamListaFormX& CiksszamListaFormX::instance()
+{
+    return ui::Forms::get<CiksszamListaFormX>();
+}
+
+void CiksszamListaFormX::layOut()
+{
+    QWidget* c = client();
+    const QColor cian = ui::vbColor(0xFFFF00);
+    ui::place(&Text32, 120, 120, 1800, 285);
+    ui::place(&Text33, 2040, 120, 3000, 285);
+    ui::place(&Text34, 5160, 120, 1200, 285);
+    for (ui::TextBox* t : {&Text32, &Text33, &Text34})
+        ui::setBackColor(t, cian);
+    cimke(c, QStringLiteral("-árukód"), 6420, 150);
+
+    ui::place(&DBGrid1, 120, 480, 6600, 3480);
+    DBGrid1.setColumns(oszlopok({"cikkszám", "megnevezés", "vámtarifaszám", "mennyiségi egység", "hiba",
+                                 "tarifális megnevezés", "flag", "NettoSuly", "ErzekenyAru", "ARUCSOPORT", "NETTO", "AFA",
+                                 "MENNYISEG", "BRUTTO", "GYARISZAM", "GARANCIALE", "JOVEDEKADO", "FOGYASZTOA", "GONGYOLEG",
+                                 "SZJ", "PENZNEM", "TAM", "BESZNETTO", "ARRESSZAZA", "MEGJEGYZES", "ARUKOD", "BruttoSuly",
+                                 "KulonosMennyiseg", "KulonosMertekegys", "GaranciaKezd"}));
+    DBGrid1.setAllowUpdate(false);
+    DBGrid1.setAllowDelete(false);
+    DBGrid1.setFocusColour(true);
+    ui::place(&Cikkszam, 120, 3960, 6600, 300);
+
+    ui::place(&DataGrid1, 6840, 120, 6735, 1680);
+    DataGrid1.setColumns(oszlopok({"MEGNEVEZES", "ELADONEV", "ARUKOD", "GKTIPUS", "MENNYISEG", "MENNY_EGYS", "NETTO", "AFA",
+                                   "BRUTTO", "POLCSZAM", "ITJ", "ELADONEV", "ELADOIRSZ", "ELADOSZEKH", "ELADOCIM",
+                                   "ELADOADOSZ", "BESZERZAR", "OSSZBESZER", "AFABESZ", "BEDATUM"}));
+    ui::place(&BevetAdodc, 6840, 1800, 6735, 300);
+    cimke(c, QStringLiteral("Mennyiség össz.:"), 6840, 2160);
+    Label29 = cimke(c, QStringLiteral("-"), 8280, 2160);
+    ui::place(&DataGrid2, 6840, 2400, 6735, 1560);
+    DataGrid2.setColumns(oszlopok({"MEGNEVEZES", "VEVONEV", "ARUKOD", "GKTIPUS", "MENNYISEG", "MENNY_EGYS", "NETTO", "AFA",
+                                   "BRUTTO", "POLCSZAM", "ITJ", "VEVONEV", "VEVOIRSZ", "VEVOSZEKH", "VEVOCIM", "VEVOADOSZ",
+                                   "BESZERZAR", "AFABESZ", "KIDATUM", "ARRES", "ENGEDMENY"}));
+    ui::place(&KivetAdodc, 6840, 3960, 6735, 300);
+    cimke(c, QStringLiteral("Mennyiség össz.:"), 6840, 4320);
+    Label31 = cimke(c, QStringLiteral("-"), 8280, 4320);
+    for (ui::DataGrid* g : {&DataGrid1, &DataGrid2}) {
+        g->setHeaderSort(false);
+        g->setAllowUpdate(false);
+    }
+
+    // The middle row: valuation, searches, profit, turnover.
+    Frame3 = keret(c, QStringLiteral("< Áru összes készlete (megnevezés) >"), 120, 4620, 3480, 1620, true);
+    Label6 = cimke(Frame3, QStringLiteral("Készlet:"), 120, 300);
+    Label19 = cimke(Frame3, QStringLiteral("Nettó eladási érték:"), 120, 570);
+    Label20 = cimke(Frame3, QStringLiteral("Nettó beszerzési ár:"), 120, 840);
+    Command5 = gomb(Frame3, QStringLiteral("Megn."), 120, 1140, 1200, 360);
+    Command6 = gomb(Frame3, QStringLiteral("Árukód"), 1440, 1140, 1200, 360);
+    Frame1 = keret(c, QStringLiteral("Keresés az áruk- szolgáltatások között"), 3720, 4620, 3480, 1620, false);
+    Command3 = gomb(Frame1, QStringLiteral("Vámtarifaszámra"), 120, 300, 1560, 480);
+    Command1 = gomb(Frame1, QStringLiteral("Cikkszámra"), 1800, 300, 1560, 480);
+    Command4 = gomb(Frame1, QStringLiteral("Megjegyzésre"), 120, 960, 1560, 480);
+    Command2 = gomb(Frame1, QStringLiteral("Megnevezésre"), 1800, 960, 1560, 480);
+    Frame4 = keret(c, QStringLiteral("< Nyereség-veszteség Ft >"), 7320, 4620, 3060, 1620, true);
+    DTPicker3 = datum(Frame4, 120, 300);
+    DTPicker4 = datum(Frame4, 120, 720);
+    Label21 = cimke(Frame4, QStringLiteral("-"), 120, 1200);
+    Frame5 = keret(c, QStringLiteral("< Mennyiség forgalom db >"), 10500, 4620, 3075, 1620, true);
+    DTPicker5 = datum(Frame5, 120, 300);
+    DTPicker6 = datum(Frame5, 120, 720);
+    Label27 = cimke(Frame5, QStringLiteral("-"), 120, 1200);
+    for (QGroupBox* k : {Frame3, Frame4, Frame5})
+        k->setToolTip(QStringLiteral("Kattintson a keretre!"));
+
+    cikkMezokElrendezese();
+
+    // The day's figures.
+    Label1 = cimke(c, QStringLiteral("Nullás készlet száma:"), 9840, 6360);
+    Label22 = cimke(c, QStringLiteral("Mai napi bevét:"), 9840, 6660);
+    Label23 = cimke(c, QStringLiteral("Mai napi  kivét:"), 9840, 6960);
+    Label24 = cimke(c, QStringLiteral("Mai  napi   beszerzés:"), 9840, 7260);
+    Label25 = cimke(c, QStringLiteral("Kivét beszerzési áron:"), 9840, 7560);
+
+    RegisztParameterekData.hide();
+    Regisztrálás.hide();
+
+    QMenu* KeszletLekerdez = menuBar()->addMenu(QStringLiteral("&Készlet lekérdezések"));
+    OsszKeszlet = KeszletLekerdez->addAction(QStringLiteral("Összes készlet"));
+    ArukodKeszlet = KeszletLekerdez->addAction(QStringLiteral("Árukód szerinti készlet"));
+    QMenu* CikkNyomtat = menuBar()->addMenu(QStringLiteral("&Nyomtatás"));
+    CikkNyomMindet = CikkNyomtat->addAction(QStringLiteral("Minden adat"));
+    Kilepes = menuBar()->addAction(QStringLiteral("&Vissza"));
+}
+
+void CiksszamListaFormX::cikkMezokElrendezese()
+{
+    QWidget* c = client();
+    // The current article's boxes are displays: the window writes nothing.
+    struct Sor {
+        const char* cimke;
+        const char* mezo;
+        int bal, felso, szel;
+        int maxHossz;
+    };
+    const Sor fo[] = {
+        {"Cikkszám:", "cikkszám", 120, 6360, 1800, 30},
+        {"Mennyiségi egység:", "mennyiségi egység", 3480, 6360, 600, 5},
+        {"Nettó súlya:", "NettoSuly", 5280, 6360, 900, 0},
+        {"VTSZ:", "vámtarifaszám", 7080, 6360, 1200, 10},
+        {"Megnevezés:", "megnevezés", 120, 6780, 4560, 100},
+        {"Érzékeny áru:", "ErzekenyAru", 120, 7200, 1200, 12},
+        {"Árucsoport:", "ARUCSOPORT", 3000, 7200, 900, 8},
+    };
+    for (const Sor& s : fo) {
+        ui::Label* l = cimke(c, QString::fromUtf8(s.cimke), s.bal, s.felso + 30);
+        auto* t = new ui::BoundText(c, Cikkszam, QString::fromUtf8(s.mezo));
+        ui::place(t, 0, s.felso, s.szel, 285);
+        t->move(l->x() + l->sizeHint().width() + ui::tw(60), t->y());
+        if (s.maxHossz)
+            t->setMaxLength(s.maxHossz);
+        t->setEnabled(false);
+        cikkMezok.push_back(t);
+    }
+    Label9 = new ui::BoundLabel(c, Cikkszam, QStringLiteral("tarifális megnevezés"));
+    Label9->move(cikkMezok[4]->geometry().right() + ui::tw(120), ui::tw(6810));
+    Label9->setAutoSize(true);
+    cimke(c, QStringLiteral("Raklap súly (kg):"), 5040, 7230);
+    Label18 = new ui::BoundLabel(c, RegisztParameterekData, QStringLiteral("RaklapSuly"));
+    Label18->move(ui::tw(6480), ui::tw(7230));
+    Label18->setAutoSize(true);
+    auto* Check1 = new ui::CheckBox(c, QStringLiteral("Anyagnormás késztermék"));
+    ui::place(Check1, 7320, 7200, 2400, 285);
+    Check1->setEnabled(false);
+
+    // The invoicing details, in a frame that takes no input.
+    Frame2 = keret(c, QStringLiteral("Számlázáshoz a * -val jelölt adatokat is használja!"), 120, 7680, 13455, 2640, false);
+    Frame2->setEnabled(false);
+    struct Dobozsor {
+        int felso;
+        std::vector<std::pair<const char*, const char*>> mezok;   // heading, field
+    };
+    const Dobozsor sorok[] = {
+        {240, {{"Nettó egységár", "NETTO"}, {"ÁFA %*", "AFA"}, {"TAM", "TAM"}, {"Bruttó egységár", "BRUTTO"},
+               {"Pénznem*", "PENZNEM"}, {"Mennyiség", "MENNYISEG"}, {"Árrés %", "ARRESSZAZA"}, {"Árukód", "ARUKOD"}}},
+        {840, {{"Gyári szám", "GYARISZAM"}, {"SZJ-VTSZ", "SZJ"}, {"Nettó súly*", "NettoSuly"}, {"Bruttó súly*", "BruttoSuly"},
+               {"Különös mennyiség", "KulonosMennyiseg"}, {"m.egys*", "KulonosMertekegys"}}},
+        {1440, {{"Göngyöleg I/N", "GONGYOLEG"}, {"Árrés %", "ARRESSZAZA"}, {"Megjegyzés", "MEGJEGYZES"},
+                {"Származó I/N*", "Származó"}}},
+        {2040, {{"Jövedéki adó", "JOVEDEKADO"}, {"Fogyasztási adó", "FOGYASZTOA"}, {"Tárolási hely 1.", "Tárhely1"},
+                {"Tárolási hely 2.", "Tárhely2"}, {"Tárolási hely 3.", "Tárhely3"}}},
+    };
+    for (const Dobozsor& s : sorok) {
+        int bal = 120;
+        for (const auto& [fej, mezo] : s.mezok) {
+            cimke(Frame2, QString::fromUtf8(fej), bal, s.felso - 220);
+            auto* t = new ui::BoundText(Frame2, Cikkszam, QString::fromUtf8(mezo));
+            const int szel = QString::fromUtf8(mezo) == QLatin1String("MEGJEGYZES") ? 3600 : 1560;
+            ui::place(t, bal, s.felso, szel, 285);
+            cikkMezok.push_back(t);
+            bal += szel + 120;
+        }
+    }
+}
+
+// --- lifetime -------------------------------------------------------------------------------------
+
+void CiksszamListaFormX::Form_Load()
+{
+    for (ui::DatePicker* d : {DTPicker3, DTPicker4, DTPicker5, DTPicker6})
+        d->setDate(QDate::currentDate());
+    AlapNezet = 1;
+    ui::dialogs().setPointer(Pointer::Arrow);
+}
+
+bool CiksszamListaFormX::vanCikk() const
+{
+    return Cikkszam.isOpen() && Cikkszam.recordCount() > 0;
+}
+
+QString CiksszamListaFormX::cikkMezo(const QString& mezo) const
+{
+    if (!vanCikk() || !Cikkszam.rs().hasCurrent())
+        return {};
+    return Funcs::NullSzovegText(Cikkszam.rs().value(mezo));
+}
+
+void CiksszamListaFormX::adatbazisHiba(const DbError& e)
+{
+    ui::Dialogs& d = ui::dialogs();
+    d.setPointer(Pointer::Arrow);
+    d.message(e.message(), QStringLiteral("FIGYELEM! HIBA!"), Icon::Exclamation);
+}
+
+void CiksszamListaFormX::Form_Activate()
+{
+    ui::Dialogs& d = ui::dialogs();
+    if (!vanCikk()) {
+        d.setPointer(Pointer::Arrow);
+        return;
+    }
+    d.setPointer(Pointer::Hourglass);
+    try {
+        auto betarol = Cikkszam.database();
+        Label1->setText(QStringLiteral("Nullás készlet száma: ") + QString::number(queries::nullasKeszletSzama(*betarol)));
+        // The article list returns to description order.
+        Cikkszam.setRecordSource(CikkForras);
+        Cikkszam.refresh();
+        DTPicker3->setDate(QDate::currentDate());
+        DTPicker4->setDate(QDate::currentDate());
+        auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+        // A day without lines shows 0, never the figure of an earlier activation.
+        const queries::Mozgas be = queries::mozgas(
+            *vixrakt, QStringLiteral("BEVET"), queries::napok(QStringLiteral("BEDATUM"), DTPicker3->date(), DTPicker4->date()));
+        Label22->setText(QStringLiteral("Mai napi bevét: ") + szam(be.netto));
+        Label24->setText(QStringLiteral("Mai  napi   beszerzés: ") + szam(be.beszerzes));
+        const queries::Mozgas ki = queries::mozgas(
+            *vixrakt, QStringLiteral("KIVET"), queries::napok(QStringLiteral("KIDATUM"), DTPicker3->date(), DTPicker4->date()));
+        Label23->setText(QStringLiteral("Mai napi  kivét: ") + szam(ki.netto));
+        Label25->setText(QStringLiteral("Kivét beszerzési áron: ") + szam(ki.beszerzes));
+        TeljesListak();
+        if (vanCikk())
+            Cikkszam.rs().moveFirst();
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+    }
+    d.setPointer(Pointer::Arrow);
+}
+
+void CiksszamListaFormX::TeljesListak()
+{
+    BevetAdodc.setRecordSource(TeljesBevet);
+    BevetAdodc.refresh();
+    KivetAdodc.setRecordSource(TeljesKivet);
+    KivetAdodc.refresh();
+    Label29->setText(QStringLiteral("-"));
+    Label31->setText(QStringLiteral("-"));
+}
+
+void CiksszamListaFormX::Kilepes_Click()
+{
+    SetQui(0);
+    for (ui::DataControl* dc : {&RegisztParameterekData, &Regisztrálás, &Cikkszam})
+        dc->closeRecordset();
+    ui::dialogs().setPointer(Pointer::Arrow);
+    unload();
+}
+
+// --- searches --------------------------------------------------------------------------------------
+
+void CiksszamListaFormX::Kereses(const QString& mezo, const QString& kerdes, const QString& cim, const QString& nincs,
+                                 const QString& nincsCim, bool sipol)
+{
+    ui::Dialogs& d = ui::dialogs();
+    d.setPointer(Pointer::Arrow);
+    if (!vanCikk())
+        return;
+    const QString valasz = d.input(kerdes, cim);
+    if (valasz.isEmpty())
+        return;
+    d.setPointer(Pointer::Hourglass);
+    try {
+        engine::Recordset& rs = Cikkszam.rs();
+        // The typed text is matched literally from its start; only * and ? stand for other letters.
+        const bool talalt = !rs.eof() && rs.findNext({{mezo, engine::Compare::Like, valasz + QLatin1Char('*')}});
+        if (!talalt) {
+            d.setPointer(Pointer::Arrow);
+            if (sipol)
+                d.beep();
+            d.message(nincs, nincsCim, Icon::Information);
+            rs.requery();
+            rs.moveFirst();
+        }
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+    }
+    d.setPointer(Pointer::Arrow);
+}
+
+void CiksszamListaFormX::Command1_Click()
+{
+    Kereses(QStringLiteral("cikkszám"), QStringLiteral("Kérem a cikkszámot:"), QStringLiteral("Keresés cikkszámra"),
+            QStringLiteral("Nincs ilyen cikkszám! Keressen újra, vagy tallózzon a listában!"),
+            QStringLiteral("Eredménytelen keresés"), true);
+}
+
+void CiksszamListaFormX::Command2_Click()
+{
+    Kereses(QStringLiteral("megnevezés"), QStringLiteral("Kérem a megnevezést:"), QStringLiteral("Keresés az anyagokban"),
+            QStringLiteral("Nincs ilyen megnevezés! Keressen újra, vagy tallózzon a listában!"),
+            QStringLiteral("Eredménytelen keresés"), true);
+}
+
+void CiksszamListaFormX::Command3_Click()
+{
+    Kereses(QStringLiteral("vámtarifaszám"), QStringLiteral("Kérem a vámtarifaszámot:"),
+            QStringLiteral("Keresés vámtarifaszámra"),
+            QStringLiteral("Nincs ilyen vámtarifaszám! Keressen újra, vagy tallózzon a listában!"),
+            QStringLiteral("Eredménytelen keresés"), false);
+}
+
+void CiksszamListaFormX::Command4_Click()
+{
+    Kereses(QStringLiteral("MEGJEGYZES"), QStringLiteral("Kérem a megjegyzést:"), QStringLiteral("Keresés az anyagokban"),
+            QStringLiteral("Nincs ilyen megjegyzés! Keressen újra, vagy tallózzon a listában!"),
+            QStringLiteral("FIGYELEM! Eredménytelen keresés!"), true);
+}
+
+// --- movement history and valuations -------------------------------------------------------------
+
+void CiksszamListaFormX::Mozgasok(const QString& bevetFeltetel, const engine::Params& bevetErtekek,
+                                  const QString& kivetFeltetel, const engine::Params& kivetErtekek)
+{
+    BevetAdodc.setRecordSource(QStringLiteral("select * from BEVET where ") + bevetFeltetel, bevetErtekek);
+    BevetAdodc.refresh();
+    KivetAdodc.setRecordSource(QStringLiteral("select * from KIVET where ") + kivetFeltetel, kivetErtekek);
+    KivetAdodc.refresh();
+}
+
+void CiksszamListaFormX::Tortenet(const QString& mezo, const QString& ertek)
+{
+    try {
+        const queries::Szures sz = queries::mezoEgyenlo(mezo, ertek);
+        Mozgasok(sz.feltetel, sz.ertekek, sz.feltetel, sz.ertekek);
+        auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+        // An article without lines shows 0, never the figure of the article before.
+        Label29->setText(szam(queries::mozgas(*vixrakt, QStringLiteral("BEVET"), sz).mennyiseg));
+        Label31->setText(szam(queries::mozgas(*vixrakt, QStringLiteral("KIVET"), sz).mennyiseg));
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+    }
+}
+
+void CiksszamListaFormX::Command5_Click()
+{
+    if (!vanCikk())
+        return;
+    Tortenet(QStringLiteral("MEGNEVEZES"), cikkMezo(QStringLiteral("megnevezés")));
+}
+
+void CiksszamListaFormX::Command6_Click()
+{
+    if (!vanCikk())
+        return;
+    Tortenet(QStringLiteral("ARUKOD"), cikkMezo(QStringLiteral("ARUKOD")));
+}
+
+void CiksszamListaFormX::Frame3_Click()
+{
+    ui::Dialogs& d = ui::dialogs();
+    d.setPointer(Pointer::Hourglass);
+    queries::Keszlet k;
+    try {
+        if (vanCikk())
+            k = queries::megnevezesKeszlete(*Cikkszam.database(), cikkMezo(QStringLiteral("megnevezés")));
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+    }
+    Label6->setText(QStringLiteral("Készlet: ") + szam(k.mennyiseg));
+    Label19->setText(QStringLiteral("Nettó eladási érték: ") + szam(k.netto));
+    Label20->setText(QStringLiteral("Nettó beszerzési ár: ") + szam(k.beszerzes));
+    AlapNezet = 0;
+    d.setPointer(Pointer::Arrow);
+}
+
+void CiksszamListaFormX::OsszKeszlet_Click()
+{
+    ui::Dialogs& d = ui::dialogs();
+    if (vanCikk()) {
+        d.setPointer(Pointer::Hourglass);
+        try {
+            const queries::Keszlet k = queries::teljesKeszlet(*Cikkszam.database());
+            Label6->setText(QStringLiteral("Készlet: ") + szam(k.mennyiseg));
+            Label19->setText(QStringLiteral("Nettó eladási érték: ") + szam(k.netto));
+            Label20->setText(QStringLiteral("Nettó beszerzési ár: ") + szam(k.beszerzes));
+            AlapNezet = 0;
+        } catch (const DbError& e) {
+            adatbazisHiba(e);
+        }
+    }
+    d.setPointer(Pointer::Arrow);
+}
+
+// --- dates ------------------------------------------------------------------------------------------
+
+void CiksszamListaFormX::Frame4_Click()
+{
+    try {
+        const queries::Szures be = queries::napok(QStringLiteral("BEDATUM"), DTPicker3->date(), DTPicker4->date());
+        const queries::Szures ki = queries::napok(QStringLiteral("KIDATUM"), DTPicker3->date(), DTPicker4->date());
+        Mozgasok(be.feltetel, be.ertekek, ki.feltetel, ki.ertekek);
+        Label29->setText(QStringLiteral("-"));
+        Label31->setText(QStringLiteral("-"));
+        auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+        Label21->setText(szam(queries::nyereseg(*vixrakt, DTPicker3->date(), DTPicker4->date())));
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+    }
+    AlapNezet = 0;
+}
+
+void CiksszamListaFormX::Frame5_Click()
+{
+    try {
+        // Each picker is one day: receipts of the upper, issues of the lower.
+        const queries::Szures be = queries::napok(QStringLiteral("BEDATUM"), DTPicker5->date(), DTPicker5->date());
+        const queries::Szures ki = queries::napok(QStringLiteral("KIDATUM"), DTPicker6->date(), DTPicker6->date());
+        Mozgasok(be.feltetel, be.ertekek, ki.feltetel, ki.ertekek);
+        Label29->setText(QStringLiteral("-"));
+        Label31->setText(QStringLiteral("-"));
+        auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+        Label27->setText(szam(queries::mennyisegForgalom(*vixrakt, DTPicker5->date(), DTPicker6->date())));
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+    }
+    AlapNezet = 0;
+}
+
+// --- report, data sheet, article grid ------------------------------------------------------------------
+
+void CiksszamListaFormX::ArukodKeszlet_Click()
+{
+    std::vector<ui::ReportRow> sorok;
+    try {
+        if (Cikkszam.database())
+            sorok = queries::arukodSzerintiKeszlet(*Cikkszam.database());
+    } catch (const DbError& e) {
+        adatbazisHiba(e);
+        return;
+    }
+    ui::Report r;
+    r.title = QStringLiteral("KÉSZLET - ") + Module1::CegNev;
+    r.previewCaption = r.title;
+    r.pageHeader.height = 1000;
+    r.pageHeader.label(QStringLiteral("Cim"), r.title, 0, 0, 10000, 400, Qt::AlignLeft, {.pointSize = 14, .bold = true});
+    const ui::ReportFont fej{.bold = true};
+    r.pageHeader.label(QStringLiteral("F1"), QStringLiteral("Árukód"), 0, 600, 1400, 300, Qt::AlignLeft, fej);
+    r.pageHeader.label(QStringLiteral("F2"), QStringLiteral("Mennyiség"), 1500, 600, 1500, 300, Qt::AlignRight, fej);
+    r.pageHeader.label(QStringLiteral("F3"), QStringLiteral("Megnevezés"), 3200, 600, 4800, 300, Qt::AlignLeft, fej);
+    r.pageHeader.label(QStringLiteral("F4"), QStringLiteral("NettóÁr"), 8100, 600, 2200, 300, Qt::AlignRight, fej);
+    r.pageHeader.line(0, 950, 10300, 950);
+    r.detail.height = 300;
+    r.detail.field(QStringLiteral("D1"), QStringLiteral("Árukód"), 0, 0, 1400, 280);
+    r.detail.field(QStringLiteral("D2"), QStringLiteral("Mennyiség"), 1500, 0, 1500, 280, Qt::AlignRight, QStringLiteral("#,##0.##"));
+    r.detail.field(QStringLiteral("D3"), QStringLiteral("Megnevezés"), 3200, 0, 4800, 280);
+    r.detail.field(QStringLiteral("D4"), QStringLiteral("NettóÁr"), 8100, 0, 2200, 280, Qt::AlignRight, QStringLiteral("#,##0.00"));
+    r.pageFooter.height = 400;
+    r.pageFooter.pageNumbers(QStringLiteral("Oldal"), 0, 100, 10300, 280);
+    if (!ui::printReport(r, ui::ReportData(std::move(sorok)))) {
+        ui::Dialogs& d = ui::dialogs();
+        d.setPointer(Pointer::Arrow);
+        d.message(QStringLiteral("A nyomtató nincs készenlétben!"), QStringLiteral("FIGYELEM! HIBA!"), Icon::Exclamation);
+    }
+}
+
+void CiksszamListaFormX::CikkNyomMindet_Click()
+{
+    CikkNyomFormX::UresMegjelenites(this);
+}
+
+void CiksszamListaFormX::Alaphelyzet(bool mutato)
+{
+    if (mutato)
+        ui::dialogs().setPointer(Pointer::Arrow);
+    for (ui::Label* l : {Label6, Label19, Label20, Label21})
+        l->setText(QStringLiteral("-"));
+    if (AlapNezet == 0) {
+        try {
+            TeljesListak();
+        } catch (const DbError& e) {
+            adatbazisHiba(e);
+        }
+    }
+    AlapNezet = 1;
+}
+
+void CiksszamListaFormX::DBGrid1_Click() { Alaphelyzet(true); }
+void CiksszamListaFormX::DBGrid1_KeyDown() { Alaphelyzet(false); }
+
+bool CiksszamListaFormX::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (watched == Frame3)
+            Frame3_Click();
+        else if (watched == Frame4)
+            Frame4_Click();
+        else if (watched == Frame5)
+            Frame5_Click();
+    } else if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && watched == DBGrid1.view()) {
+        DBGrid1_KeyDown();
+    }
+    return FormBase::eventFilter(watched, e);
+}
+
+// --- type-ahead --------------------------------------------------------------------------------------
+
+void CiksszamListaFormX::BetuKereses(ui::TextBox& doboz, const QString& mezo)
+{
+    if (uritesKozben_)
+        return;
+    // At most one search box holds text; emptying the others searches nothing.
+    uritesKozben_ = true;
+    for (ui::TextBox* t : {&Text32, &Text33, &Text34})
+        if (t != &doboz)
+            t->clear();
+    uritesKozben_ = false;
+    if (doboz.text().isEmpty() || !vanCikk())
+        return;
+    ui::Dialogs& d = ui::dialogs();
+    d.setPointer(Pointer::Hourglass);
+    try {
+        Cikkszam.rs().findFirst({{mezo, engine::Compare::Like, doboz.text() + QLatin1Char('*')}});
+    } catch (const DbError&) {
+        // A text the engine cannot match leaves the current article where it was.
+    }
+    d.setPointer(Pointer::Arrow);
+}
+
+void CiksszamListaFormX::Text32_Change() { BetuKereses(Text32, QStringLiteral("cikkszám")); }
+void CiksszamListaFormX::Text33_Change() { BetuKereses(Text33, QStringLiteral("megnevezés")); }
+void CiksszamListaFormX::Text34_Change() { BetuKereses(Text34, QStringLiteral("ARUKOD")); }
