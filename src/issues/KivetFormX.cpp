@@ -695,17 +695,6 @@ void KivetFormX::DBGrid2_DblClick()
 
 // --- issue documents ---------------------------------------------------------------------------
 
-void KivetFormX::NaploIras(const QString& tevekenyseg)
-{
-    engine::Recordset* naplo = RegisztData.recordset();
-    if (!Module1::NaploIras(naplo, tevekenyseg, true, QStringLiteral("KivetFormX"), QStringLiteral("PQ")))
-        return;
-    try {
-        naplo->moveLast();
-    } catch (const DbError&) {
-    }
-}
-
 void KivetFormX::BizNyom_Click()
 {
     BizNyomParancs p;
@@ -733,7 +722,9 @@ void KivetFormX::BizNyom_Click()
         doc.szemely = Module1::FelhasznaloKod;
         return doc;
     };
-    p.naplo = [this](const QString& t) { NaploIras(t); };
+    p.naplo = &RegisztData;
+    p.naploModul = QStringLiteral("KivetFormX");
+    p.naploCimke = QStringLiteral("PQ");
     p.uzenetElott = [this] { uzenetElott(); };
     p.hiba = [this](const DbError& e) { adatbazisHiba(e); };
     p.futtat();

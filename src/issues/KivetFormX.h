@@ -111,7 +111,6 @@ private:
     void layOut();
     void BeepuloFrissit();
     bool KivetLezar(bool anyagnormaval);
-    void NaploIras(const QString& tevekenyseg);
     bool ujSor();
     bool aktualisSorTorlese();
     void kereses(ui::TextBox& box, ui::DataControl& dc, const QString& field, std::initializer_list<ui::TextBox*> siblings);

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Module1.h"
+#include "Naplo.h"
 
 using engine::DbError;
 using engine::Value;
@@ -66,7 +67,12 @@ void BizNyomParancs::futtat() const
             dialogs().setPointer(ui::Pointer::Arrow);
             if (Module1::NyomtatasMegszakitva == 1)
                 return;
-            naplo(naploSzoveg);
+            if (Module1::NaploIras(naplo->recordset(), naploSzoveg, true, naploModul, naploCimke)) {
+                try {
+                    naplo->rs().moveLast();
+                } catch (const DbError&) {
+                }
+            }
             return;
         }
     }

@@ -22,7 +22,8 @@ struct BizNyomParancs {
     QString kiallitasKerdes, kiallitasCim, masolatCim, naploSzoveg;
     std::function<qint64()> sorSzama;            // the line's document number as the window shows it
     std::function<documents::Copy()> masolat;    // what the document copies from the line's boxes
-    std::function<void(const QString&)> naplo;   // appends a log row
+    ui::DataControl* naplo = nullptr;            // the log, with the window's name and tag word
+    QString naploModul, naploCimke;
     std::function<void()> uzenetElott;           // the pointer and the beep before a box
     std::function<void(const engine::DbError&)> hiba;
 

@@ -667,17 +667,6 @@ void UjVixFormX::DBGrid3_DblClick()
 
 // --- receipt documents ---------------------------------------------------------------------------
 
-void UjVixFormX::NaploIras(const QString& tevekenyseg)
-{
-    engine::Recordset* naplo = RegisztData.recordset();
-    if (!Module1::NaploIras(naplo, tevekenyseg, true, QStringLiteral("UjVixFormX"), QStringLiteral("PQ")))
-        return;
-    try {
-        naplo->moveLast();
-    } catch (const DbError&) {
-    }
-}
-
 void UjVixFormX::NyomtatasS_Click()
 {
     BizNyomParancs p;
@@ -705,7 +694,9 @@ void UjVixFormX::NyomtatasS_Click()
         doc.szemely = Module1::FelhasznaloKod;
         return doc;
     };
-    p.naplo = [this](const QString& t) { NaploIras(t); };
+    p.naplo = &RegisztData;
+    p.naploModul = QStringLiteral("UjVixFormX");
+    p.naploCimke = QStringLiteral("PQ");
     p.uzenetElott = [this] { uzenetElott(); };
     p.hiba = [this](const DbError& e) { adatbazisHiba(e); };
     p.futtat();

@@ -116,7 +116,6 @@ private:
     Vegrehajtas KeszletezesVegrehajtas(double mennyiseg);
     bool Ujrapozicionalas();
     void CikkAtvetel();
-    void NaploIras(const QString& tevekenyseg);
     bool ujSor(bool nullasErtekekkel);
     bool aktualisSorTorlese();
     void kereses(ui::TextBox& box, ui::DataControl& dc, const QString& field, std::initializer_list<ui::TextBox*> siblings);

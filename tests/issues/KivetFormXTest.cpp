@@ -343,3 +343,47 @@ TEST_F(KivetFormXTest, EntryBoxesFilterKeysAndTheQuickSearchesFindByPrefix)
     w.Text12.setText(QStringLiteral("ö"));
     EXPECT_EQ(w.VevoData.rs().value("CimNev").asText(), QStringLiteral("Öntöde Zrt."));
 }
+
+TEST_F(KivetFormXTest, WithoutCustomersOrRecipeTheWindowSaysSoAndChangesNothing)
+{
+    addArticle("C1", QStringLiteral("Csavar"), 12.0);
+    addOpenIssue("C1", 2);
+    KivetFormX& w = browse();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList({QStringLiteral("Nincs vevő a törzsben! Az adat kötelező a kivéthez!"), kViewOnly}))
+        << "no customer: told, then the window opens in its mode";
+    EXPECT_TRUE(w.isLoaded());
+    w.DBGrid2_DblClick();
+    EXPECT_EQ(w.Text13.text(), QStringLiteral("Vevő Kft.")) << "the pick does nothing without customers";
+
+    w.Command1->setEnabled(true);
+    w.Check1.setChecked(true);
+    dialogs.answer(Answer::Yes, kComponents);
+    w.Command1_Click();
+    EXPECT_EQ(dialogs.lastMessage().text, QStringLiteral("Nem találtam felvéve beépülő anyagot!"));
+    EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("FIGYELEM! NINCS RECEPTÚRA MEGADVA A CIKKSZÁMHOZ!"));
+    EXPECT_EQ(Module1::KiadottMennyiseg, 2) << "the quantity stays handed back until the window is left";
+    EXPECT_FALSE(issueField(0, QStringLiteral("Készletezve")).asBool());
+    EXPECT_DOUBLE_EQ(stockOf("C1"), 12.0);
+
+    // With no article at all the run stops and the window closes.
+    db("betarol.mdb")->execute(QStringLiteral("DELETE FROM Cikkszám"));
+    dialogs.answer(Answer::Yes, kComponents).answer(Answer::No, kDelete);
+    w.Command1_Click();
+    EXPECT_TRUE(dialogs.messageTexts().contains(QStringLiteral("NINCS CIKKTÖRZS!")));
+    EXPECT_FALSE(w.isLoaded());
+    EXPECT_EQ(Module1::KiadottMennyiseg, 0);
+    EXPECT_TRUE(dialogs.scriptUsedUp());
+}
+
+TEST_F(KivetFormXTest, TheHandOffOfAProductTicksTheMaterialNorm)
+{
+    addCustomer(QStringLiteral("Vevő Kft."));
+    KivetFormX& w = handOff(1);
+    EXPECT_TRUE(w.Check1.isChecked());
+    EXPECT_TRUE(w.Command2->isEnabled());
+    dialogs.answer(Answer::Yes, kDelete);
+    w.Kilepes_Click();
+    EXPECT_FALSE(w.isLoaded());
+    EXPECT_EQ(rows("vixrakt.kmx", "KIVET"), 0);
+}

@@ -6,6 +6,7 @@
 // Then DONE; a step the database keeps refusing prints FAILED.
 #include "DocumentBook.h"
 #include "Errors.h"
+#include "support/Retried.h"
 #include "IssueBook.h"
 #include "Recordset.h"
 
@@ -18,21 +19,6 @@
 using namespace engine;
 
 namespace {
-
-// Retries a step that met a lock, as a user presses the button again.
-template <class F>
-auto retried(F f) -> decltype(f())
-{
-    for (int attempt = 0;; ++attempt) {
-        try {
-            return f();
-        } catch (const DbError& e) {
-            if (!e.isLock() || attempt == 200)
-                throw;
-            QThread::msleep(10);
-        }
-    }
-}
 
 qint64 appendLine(Recordset& kivet, const QString& article, double quantity)
 {

@@ -3,6 +3,7 @@
 //   receipts_peer number <folder> <times>                       appends <times> lines, a document for each
 // Prints one number per issued document, then DONE; a step the database keeps refusing prints FAILED.
 #include "Errors.h"
+#include "support/Retried.h"
 #include "Recordset.h"
 #include "ReceiptBook.h"
 
@@ -16,21 +17,6 @@
 using namespace engine;
 
 namespace {
-
-// Retries a step that met a lock, as a user presses the button again.
-template <class F>
-auto retried(F f) -> decltype(f())
-{
-    for (int attempt = 0;; ++attempt) {
-        try {
-            return f();
-        } catch (const DbError& e) {
-            if (!e.isLock() || attempt == 50)
-                throw;
-            QThread::msleep(10);
-        }
-    }
-}
 
 qint64 appendLine(Recordset& bevet, const QString& article, double quantity)
 {
