@@ -52,7 +52,7 @@ QGroupBox* keret(QWidget* szulo, const QString& felirat, int bal, int felso, int
 ui::DatePicker* datum(QWidget* szulo, int bal, int felso)
 {
     auto* d = new ui::DatePicker(szulo);
-    ui::place(d, bal, felso, 1560, 315);
+    ui::place(d, bal, felso, 1920, 315);
     return d;
 }
 
@@ -129,36 +129,36 @@ void CiksszamListaFormX::layOut()
                                    "ELADOADOSZ", "BESZERZAR", "OSSZBESZER", "AFABESZ", "BEDATUM"}));
     ui::place(&BevetAdodc, 6840, 1800, 6735, 300);
     cimke(c, QStringLiteral("Mennyiség össz.:"), 6840, 2160);
-    Label29 = cimke(c, QStringLiteral("-"), 8280, 2160);
+    Label29 = cimke(c, QStringLiteral("-"), 8760, 2160);
     ui::place(&DataGrid2, 6840, 2400, 6735, 1560);
     DataGrid2.setColumns(oszlopok({"MEGNEVEZES", "VEVONEV", "ARUKOD", "GKTIPUS", "MENNYISEG", "MENNY_EGYS", "NETTO", "AFA",
                                    "BRUTTO", "POLCSZAM", "ITJ", "VEVONEV", "VEVOIRSZ", "VEVOSZEKH", "VEVOCIM", "VEVOADOSZ",
                                    "BESZERZAR", "AFABESZ", "KIDATUM", "ARRES", "ENGEDMENY"}));
     ui::place(&KivetAdodc, 6840, 3960, 6735, 300);
     cimke(c, QStringLiteral("Mennyiség össz.:"), 6840, 4320);
-    Label31 = cimke(c, QStringLiteral("-"), 8280, 4320);
+    Label31 = cimke(c, QStringLiteral("-"), 8760, 4320);
     for (ui::DataGrid* g : {&DataGrid1, &DataGrid2}) {
         g->setHeaderSort(false);
         g->setAllowUpdate(false);
     }
 
     // The middle row: valuation, searches, profit, turnover.
-    Frame3 = keret(c, QStringLiteral("< Áru összes készlete (megnevezés) >"), 120, 4620, 3480, 1620, true);
+    Frame3 = keret(c, QStringLiteral("< Áru összes készlete (megnevezés) >"), 120, 4620, 3840, 1620, true);
     Label6 = cimke(Frame3, QStringLiteral("Készlet:"), 120, 300);
     Label19 = cimke(Frame3, QStringLiteral("Nettó eladási érték:"), 120, 570);
     Label20 = cimke(Frame3, QStringLiteral("Nettó beszerzési ár:"), 120, 840);
     Command5 = gomb(Frame3, QStringLiteral("Megn."), 120, 1140, 1200, 360);
     Command6 = gomb(Frame3, QStringLiteral("Árukód"), 1440, 1140, 1200, 360);
-    Frame1 = keret(c, QStringLiteral("Keresés az áruk- szolgáltatások között"), 3720, 4620, 3480, 1620, false);
-    Command3 = gomb(Frame1, QStringLiteral("Vámtarifaszámra"), 120, 300, 1560, 480);
-    Command1 = gomb(Frame1, QStringLiteral("Cikkszámra"), 1800, 300, 1560, 480);
-    Command4 = gomb(Frame1, QStringLiteral("Megjegyzésre"), 120, 960, 1560, 480);
-    Command2 = gomb(Frame1, QStringLiteral("Megnevezésre"), 1800, 960, 1560, 480);
-    Frame4 = keret(c, QStringLiteral("< Nyereség-veszteség Ft >"), 7320, 4620, 3060, 1620, true);
+    Frame1 = keret(c, QStringLiteral("Keresés az áruk- szolgáltatások között"), 4080, 4620, 3840, 1620, false);
+    Command3 = gomb(Frame1, QStringLiteral("Vámtarifaszámra"), 120, 300, 1740, 480);
+    Command1 = gomb(Frame1, QStringLiteral("Cikkszámra"), 1980, 300, 1740, 480);
+    Command4 = gomb(Frame1, QStringLiteral("Megjegyzésre"), 120, 960, 1740, 480);
+    Command2 = gomb(Frame1, QStringLiteral("Megnevezésre"), 1980, 960, 1740, 480);
+    Frame4 = keret(c, QStringLiteral("< Nyereség-veszteség Ft >"), 8040, 4620, 2640, 1620, true);
     DTPicker3 = datum(Frame4, 120, 300);
     DTPicker4 = datum(Frame4, 120, 720);
     Label21 = cimke(Frame4, QStringLiteral("-"), 120, 1200);
-    Frame5 = keret(c, QStringLiteral("< Mennyiség forgalom db >"), 10500, 4620, 3075, 1620, true);
+    Frame5 = keret(c, QStringLiteral("< Mennyiség forgalom db >"), 10800, 4620, 2775, 1620, true);
     DTPicker5 = datum(Frame5, 120, 300);
     DTPicker6 = datum(Frame5, 120, 720);
     Label27 = cimke(Frame5, QStringLiteral("-"), 120, 1200);
@@ -168,11 +168,11 @@ void CiksszamListaFormX::layOut()
     cikkMezokElrendezese();
 
     // The day's figures.
-    Label1 = cimke(c, QStringLiteral("Nullás készlet száma:"), 9840, 6360);
-    Label22 = cimke(c, QStringLiteral("Mai napi bevét:"), 9840, 6660);
-    Label23 = cimke(c, QStringLiteral("Mai napi  kivét:"), 9840, 6960);
-    Label24 = cimke(c, QStringLiteral("Mai  napi   beszerzés:"), 9840, 7260);
-    Label25 = cimke(c, QStringLiteral("Kivét beszerzési áron:"), 9840, 7560);
+    Label1 = cimke(c, QStringLiteral("Nullás készlet száma:"), 10080, 6360);
+    Label22 = cimke(c, QStringLiteral("Mai napi bevét:"), 10080, 6660);
+    Label23 = cimke(c, QStringLiteral("Mai napi  kivét:"), 10080, 6960);
+    Label24 = cimke(c, QStringLiteral("Mai  napi   beszerzés:"), 10080, 7260);
+    Label25 = cimke(c, QStringLiteral("Kivét beszerzési áron:"), 10080, 7560);
 
     RegisztParameterekData.hide();
     Regisztrálás.hide();
@@ -188,69 +188,112 @@ void CiksszamListaFormX::layOut()
 void CiksszamListaFormX::cikkMezokElrendezese()
 {
     QWidget* c = client();
-    // The current article's boxes are displays: the window writes nothing.
-    struct Sor {
+    // The current article's boxes are displays: the window writes nothing. Each line runs left
+    // to right, a caption and its box.
+    struct Doboz {
         const char* cimke;
         const char* mezo;
-        int bal, felso, szel;
-        int maxHossz;
+        int szel, maxHossz;
+        ui::KeyFilter szuro;
+    };
+    struct Sor {
+        int felso;
+        std::vector<Doboz> dobozok;
     };
     const Sor fo[] = {
-        {"Cikkszám:", "cikkszám", 120, 6360, 1800, 30},
-        {"Mennyiségi egység:", "mennyiségi egység", 3480, 6360, 600, 5},
-        {"Nettó súlya:", "NettoSuly", 5280, 6360, 900, 0},
-        {"VTSZ:", "vámtarifaszám", 7080, 6360, 1200, 10},
-        {"Megnevezés:", "megnevezés", 120, 6780, 4560, 100},
-        {"Érzékeny áru:", "ErzekenyAru", 120, 7200, 1200, 12},
-        {"Árucsoport:", "ARUCSOPORT", 3000, 7200, 900, 8},
+        {6360, {{"Cikkszám:", "cikkszám", 1560, 30, {}}, {"Mennyiségi egység:", "mennyiségi egység", 600, 5, {}},
+                {"Nettó súlya:", "NettoSuly", 900, 0, ui::KeyFilter::decimal()},
+                {"VTSZ:", "vámtarifaszám", 1200, 10, ui::KeyFilter::digits()}}},
+        {6780, {{"Megnevezés:", "megnevezés", 4560, 100, {}}}},
+        {7200, {{"Érzékeny áru:", "ErzekenyAru", 1200, 12, {}}, {"Árucsoport:", "ARUCSOPORT", 900, 8, ui::KeyFilter::decimal()}}},
     };
-    for (const Sor& s : fo) {
-        ui::Label* l = cimke(c, QString::fromUtf8(s.cimke), s.bal, s.felso + 30);
-        auto* t = new ui::BoundText(c, Cikkszam, QString::fromUtf8(s.mezo));
-        ui::place(t, 0, s.felso, s.szel, 285);
-        t->move(l->x() + l->sizeHint().width() + ui::tw(60), t->y());
-        if (s.maxHossz)
-            t->setMaxLength(s.maxHossz);
-        t->setEnabled(false);
-        cikkMezok.push_back(t);
+    int sorVege[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        int bal = ui::tw(120);
+        for (const Doboz& db : fo[i].dobozok) {
+            ui::Label* l = cimke(c, QString::fromUtf8(db.cimke), 0, fo[i].felso + 30);
+            l->move(bal, l->y());
+            auto* t = new ui::BoundText(c, Cikkszam, QString::fromUtf8(db.mezo));
+            ui::place(t, 0, fo[i].felso, db.szel, 285);
+            t->move(l->x() + l->sizeHint().width() + ui::tw(60), t->y());
+            if (db.maxHossz)
+                t->setMaxLength(db.maxHossz);
+            t->setKeyFilter(db.szuro);
+            t->setFocusColour(true);
+            t->setEnabled(false);
+            cikkMezok.push_back(t);
+            bal = t->geometry().right() + ui::tw(180);
+        }
+        sorVege[i] = bal;
     }
     Label9 = new ui::BoundLabel(c, Cikkszam, QStringLiteral("tarifális megnevezés"));
-    Label9->move(cikkMezok[4]->geometry().right() + ui::tw(120), ui::tw(6810));
-    Label9->setAutoSize(true);
-    cimke(c, QStringLiteral("Raklap súly (kg):"), 5040, 7230);
+    Label9->setGeometry(sorVege[1], ui::tw(6810), ui::tw(9600) - sorVege[1], ui::tw(255));
+    ui::Label* raklap = cimke(c, QStringLiteral("Raklap súly (kg):"), 0, 7230);
+    raklap->move(sorVege[2], raklap->y());
     Label18 = new ui::BoundLabel(c, RegisztParameterekData, QStringLiteral("RaklapSuly"));
-    Label18->move(ui::tw(6480), ui::tw(7230));
+    Label18->move(raklap->x() + raklap->sizeHint().width() + ui::tw(60), raklap->y());
     Label18->setAutoSize(true);
     auto* Check1 = new ui::CheckBox(c, QStringLiteral("Anyagnormás késztermék"));
-    ui::place(Check1, 7320, 7200, 2400, 285);
+    ui::place(Check1, 0, 7200, 3000, 285);
+    Check1->move(Label18->x() + ui::tw(480), Check1->y());
     Check1->setEnabled(false);
 
     // The invoicing details, in a frame that takes no input.
     Frame2 = keret(c, QStringLiteral("Számlázáshoz a * -val jelölt adatokat is használja!"), 120, 7680, 13455, 2640, false);
     Frame2->setEnabled(false);
+    // Heading, field, width; a field of "" is the date pickers of the warranty.
+    struct Keretdoboz {
+        const char* fej;
+        const char* mezo;
+        int szel;
+        bool szam;
+        bool lathato = true;
+    };
     struct Dobozsor {
         int felso;
-        std::vector<std::pair<const char*, const char*>> mezok;   // heading, field
+        std::vector<Keretdoboz> dobozok;
     };
     const Dobozsor sorok[] = {
-        {240, {{"Nettó egységár", "NETTO"}, {"ÁFA %*", "AFA"}, {"TAM", "TAM"}, {"Bruttó egységár", "BRUTTO"},
-               {"Pénznem*", "PENZNEM"}, {"Mennyiség", "MENNYISEG"}, {"Árrés %", "ARRESSZAZA"}, {"Árukód", "ARUKOD"}}},
-        {840, {{"Gyári szám", "GYARISZAM"}, {"SZJ-VTSZ", "SZJ"}, {"Nettó súly*", "NettoSuly"}, {"Bruttó súly*", "BruttoSuly"},
-               {"Különös mennyiség", "KulonosMennyiseg"}, {"m.egys*", "KulonosMertekegys"}}},
-        {1440, {{"Göngyöleg I/N", "GONGYOLEG"}, {"Árrés %", "ARRESSZAZA"}, {"Megjegyzés", "MEGJEGYZES"},
-                {"Származó I/N*", "Származó"}}},
-        {2040, {{"Jövedéki adó", "JOVEDEKADO"}, {"Fogyasztási adó", "FOGYASZTOA"}, {"Tárolási hely 1.", "Tárhely1"},
-                {"Tárolási hely 2.", "Tárhely2"}, {"Tárolási hely 3.", "Tárhely3"}}},
+        {520, {{"Nettó egységár", "NETTO", 1440, true}, {"ÁFA %*", "AFA", 900, true}, {"TAM", "TAM", 600, false},
+               {"Bruttó egységár", "BRUTTO", 1440, true}, {"Beszerzési nettó ár*", "BESZNETTO", 1440, true, false},
+               {"Pénznem*", "PENZNEM", 900, false}, {"Mennyiség", "MENNYISEG", 1200, true},
+               {"Árrés %", "ARRESSZAZA", 1000, true}, {"Árukód", "ARUKOD", 1200, false}}},
+        {1120, {{"Gyári szám", "GYARISZAM", 1800, false}, {"Garanciaidő*", "", 3480, false},
+                {"SZJ-VTSZ", "SZJ", 1300, false}, {"Nettó súly*", "NettoSuly", 1100, true},
+                {"Bruttó súly*", "BruttoSuly", 1100, true}, {"Különös mennyiség-m.egys*", "KulonosMennyiseg", 1200, true},
+                {"", "KulonosMertekegys", 900, false}}},
+        {1720, {{"Göngyöleg I/N", "GONGYOLEG", 1300, false}, {"Árrés %", "ARRESSZAZA", 1000, true},
+                {"Megjegyzés", "MEGJEGYZES", 4200, false}, {"Származó I/N*", "Származó", 1300, false}}},
+        {2320, {{"Jövedéki adó", "JOVEDEKADO", 1500, true}, {"Fogyasztási adó", "FOGYASZTOA", 1500, true},
+                {"Tárolási hely 1.", "Tárhely1", 1800, false}, {"Tárolási hely 2.", "Tárhely2", 1800, false},
+                {"Tárolási hely 3.", "Tárhely3", 1800, false}}},
     };
     for (const Dobozsor& s : sorok) {
         int bal = 120;
-        for (const auto& [fej, mezo] : s.mezok) {
-            cimke(Frame2, QString::fromUtf8(fej), bal, s.felso - 220);
-            auto* t = new ui::BoundText(Frame2, Cikkszam, QString::fromUtf8(mezo));
-            const int szel = QString::fromUtf8(mezo) == QLatin1String("MEGJEGYZES") ? 3600 : 1560;
-            ui::place(t, bal, s.felso, szel, 285);
-            cikkMezok.push_back(t);
-            bal += szel + 120;
+        for (const Keretdoboz& k : s.dobozok) {
+            if (!k.lathato) {
+                // Kept with its field, never shown.
+                auto* t = new ui::BoundText(Frame2, Cikkszam, QString::fromUtf8(k.mezo));
+                t->hide();
+                cikkMezok.push_back(t);
+                continue;
+            }
+            if (*k.fej)
+                cimke(Frame2, QString::fromUtf8(k.fej), bal, s.felso - 240);
+            if (!*k.mezo) {
+                auto* DTPicker1 = new ui::BoundDate(Frame2, Cikkszam, QStringLiteral("GaranciaKezd"));
+                ui::place(DTPicker1, bal, s.felso, 1680, 285);
+                auto* DTPicker2 = new ui::BoundDate(Frame2, Cikkszam, QStringLiteral("GARANCIALE"));
+                ui::place(DTPicker2, bal + 1800, s.felso, 1680, 285);
+            } else {
+                auto* t = new ui::BoundText(Frame2, Cikkszam, QString::fromUtf8(k.mezo));
+                ui::place(t, bal, s.felso, k.szel, 285);
+                if (k.szam)
+                    t->setKeyFilter(ui::KeyFilter::decimal());
+                t->setFocusColour(true);
+                cikkMezok.push_back(t);
+            }
+            bal += k.szel + 120;
         }
     }
 }
