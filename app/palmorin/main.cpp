@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "FormBase.h"
+#include "GyartasFormX.h"
 #include "HelpFormX.h"
 #include "KivetFormX.h"
 #include "KivetbizonylatFormX.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     Ablakok::UjVixFormX = [] { return &UjVixFormX::instance(); };
     Ablakok::BevetbizonylatFormX = [] { return &BevetbizonylatFormX::instance(); };
     Ablakok::KivetFormX = [] { return &KivetFormX::instance(); };
+    Ablakok::GyartasFormX = [] { return &GyartasFormX::instance(); };
     Ablakok::KivetbizonylatFormX = [] { return &KivetbizonylatFormX::instance(); };
     // The article window's issue command (kept disabled in this program) shows the issue window.
     cikkszamform::KivetAblakMegnyitasa = [](QWidget* owner) {

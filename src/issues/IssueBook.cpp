@@ -40,6 +40,84 @@ Value dateOrToday(const Value& v)
 // The stock as a figure: a stock never entered counts as 0.
 const QString kStock = QStringLiteral("IIf(IsNull([MENNYISEG]), 0, [MENNYISEG])");
 
+
+// What the component lines of one run carry besides the component's own figures.
+struct ComponentLines {
+    engine::Params customer;   // VEVONEV, VEVOIRSZ, VEVOSZEKH, VEVOCIM, VEVOADOSZ
+    Value kidatum;
+    QString szamlazva;
+    bool componentWarranty = true;   // the component's warranty dates; else today's
+};
+
+// The components of a product, read inside the caller's transaction, and the check pass: the
+// first component whose need for quantity is above its stock stops everything.
+std::unique_ptr<engine::Recordset> checkedComponents(engine::Database& betarol, const QString& product, double quantity)
+{
+    auto components = betarol.openRecordset(componentSource(), {Value(product)});
+    if (components->recordCount() == 0)
+        throw Refused{{StockResult::NoComponents}};
+    for (components->moveFirst(); !components->eof(); components->moveNext()) {
+        const double need = number(components->value(QStringLiteral("SzukségesMenny")));
+        if (quantity * need > number(components->value(QStringLiteral("MENNYISEG"))))
+            throw Refused{{StockResult::Short, text(components->value(QStringLiteral("cikkszám")))}};
+    }
+    return components;
+}
+
+// The write pass: each component's stock goes down by quantity × need, conditional on the stock
+// the file holds at this moment, and each gets its stocked issue line. Returns the rowid of the
+// last line.
+qint64 issueComponents(engine::MultiFileTransaction& t, engine::Database& vixrakt, engine::Database& betarol,
+                       engine::Recordset& components, double quantity, const ComponentLines& lines)
+{
+    qint64 last = 0;
+    for (components.moveFirst(); !components.eof(); components.moveNext()) {
+        const engine::Recordset& c = components;
+        const QString componentNumber = text(c.value(QStringLiteral("cikkszám")));
+        const double need = number(c.value(QStringLiteral("SzukségesMenny")));
+        const double issued = need * quantity;
+        t.lockRow(betarol, QStringLiteral("Cikkszám"), c.bookmark().rowid);
+        // Conditional on the stock the file holds at this moment: a component is never overdrawn.
+        if (t.execute(betarol,
+                      QStringLiteral("UPDATE [Cikkszám] SET [MENNYISEG] = %1 - ? WHERE rowid = ? AND %1 >= ?").arg(kStock),
+                      {Value(issued), Value(std::int64_t(c.bookmark().rowid)), Value(issued)})
+            == 0)
+            throw Refused{{StockResult::Short, componentNumber}};
+        const Value today(QDate::currentDate());
+        engine::Params values{Value(text(c.value(QStringLiteral("megnevezés")))),
+                              Value(text(c.value(QStringLiteral("ARUKOD")))),
+                              Value(text(c.value(QStringLiteral("LiftAzonositó")))),
+                              Value(issued),
+                              Value(text(c.value(3))),   // mennyiségi egység, by its position
+                              Value(number(c.value(QStringLiteral("NETTO")))),
+                              Value(number(c.value(QStringLiteral("AFA")))),
+                              Value(number(c.value(QStringLiteral("BRUTTO")))),
+                              Value(text(c.value(QStringLiteral("Tárhely1")))),
+                              Value(text(c.value(QStringLiteral("SZJ"))))};
+        values.insert(values.end(), lines.customer.begin(), lines.customer.end());
+        values.insert(values.end(),
+                      {Value(number(c.value(QStringLiteral("BESZNETTO")))), Value(number(c.value(QStringLiteral("AFA")))),
+                       lines.kidatum, Value(number(c.value(QStringLiteral("ARRESSZAZA")))), Value(0.0), Value(lines.szamlazva),
+                       Value(componentNumber),
+                       lines.componentWarranty ? dateOrToday(c.value(QStringLiteral("GaranciaKezd"))) : today,
+                       lines.componentWarranty ? dateOrToday(c.value(QStringLiteral("GARANCIALE"))) : today,
+                       Value(number(c.value(QStringLiteral("SzervizIntervallum")))),
+                       Value(text(c.value(QStringLiteral("LiftAzonositó")))),
+                       Value(text(c.value(QStringLiteral("KészáruCikkszám")))), Value(componentNumber), Value(need),
+                       Value(true), Value(true)});
+        t.execute(vixrakt,
+                  QStringLiteral("INSERT INTO KIVET ([MEGNEVEZES], [ARUKOD], [GKTIPUS], [MENNYISEG], [MENNY_EGYS], [NETTO], "
+                                 "[AFA], [BRUTTO], [POLCSZAM], [ITJ], [VEVONEV], [VEVOIRSZ], [VEVOSZEKH], [VEVOCIM], "
+                                 "[VEVOADOSZ], [BESZERZAR], [AFABESZ], [KIDATUM], [ARRES], [ENGEDMENY], [SZAMLAZVA], "
+                                 "[CIKKSZAM], [GaranciaKezdete], [GaranciaVége], [SzervizIntervallumNap], [LiftAzonosito], "
+                                 "[KészáruCikkszám], [Cikkszám], [SzukségesMenny], [BeépülöAnyag], [Készletezve]) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  values);
+        last = t.scalar(vixrakt, QStringLiteral("SELECT last_insert_rowid()")).asInt();
+    }
+    return last;
+}
+
 } // namespace
 
 StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
@@ -64,16 +142,8 @@ StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
 
         // The check pass: every component's need against its stock, before anything is written.
         std::unique_ptr<engine::Recordset> components;
-        if (s.components) {
-            components = betarol->openRecordset(componentSource(), {Value(cikkszam)});
-            if (components->recordCount() == 0)
-                throw Refused{{StockResult::NoComponents}};
-            for (components->moveFirst(); !components->eof(); components->moveNext()) {
-                const double need = number(components->value(QStringLiteral("SzukségesMenny")));
-                if (s.quantity * need > number(components->value(QStringLiteral("MENNYISEG"))))
-                    throw Refused{{StockResult::Short, text(components->value(QStringLiteral("cikkszám")))}};
-            }
-        }
+        if (s.components)
+            components = checkedComponents(*betarol, cikkszam, s.quantity);
 
         // The line: stocked only once, whatever another workstation did a moment ago.
         QString set = QStringLiteral("[Készletezve] = True, [MENNYISEG] = ?, [SZAMLAZVA] = ?");
@@ -97,53 +167,57 @@ StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
         StockOutcome done;
         if (components) {
             // The customer and the date of the issue go onto every component line.
-            const Value kidatum = Funcs::NullDatum(l.value(QStringLiteral("KIDATUM")));
-            engine::Params customer;
+            ComponentLines lines;
             for (const char* f : {"VEVONEV", "VEVOIRSZ", "VEVOSZEKH", "VEVOCIM", "VEVOADOSZ"})
-                customer.push_back(Value(text(l.value(QString::fromUtf8(f)))));
-            for (components->moveFirst(); !components->eof(); components->moveNext()) {
-                const engine::Recordset& c = *components;
-                const QString componentNumber = text(c.value(QStringLiteral("cikkszám")));
-                const double need = number(c.value(QStringLiteral("SzukségesMenny")));
-                const double issued = need * s.quantity;
-                t.lockRow(*betarol, QStringLiteral("Cikkszám"), c.bookmark().rowid);
-                // Conditional on the stock the file holds at this moment: a component is never overdrawn.
-                if (t.execute(*betarol,
-                              QStringLiteral("UPDATE [Cikkszám] SET [MENNYISEG] = %1 - ? WHERE rowid = ? AND %1 >= ?").arg(kStock),
-                              {Value(issued), Value(std::int64_t(c.bookmark().rowid)), Value(issued)})
-                    == 0)
-                    throw Refused{{StockResult::Short, componentNumber}};
-                engine::Params values{Value(text(c.value(QStringLiteral("megnevezés")))),
-                                      Value(text(c.value(QStringLiteral("ARUKOD")))),
-                                      Value(text(c.value(QStringLiteral("LiftAzonositó")))),
-                                      Value(issued),
-                                      Value(text(c.value(3))),   // mennyiségi egység, by its position
-                                      Value(number(c.value(QStringLiteral("NETTO")))),
-                                      Value(number(c.value(QStringLiteral("AFA")))),
-                                      Value(number(c.value(QStringLiteral("BRUTTO")))),
-                                      Value(text(c.value(QStringLiteral("Tárhely1")))),
-                                      Value(text(c.value(QStringLiteral("SZJ"))))};
-                values.insert(values.end(), customer.begin(), customer.end());
-                values.insert(values.end(),
-                              {Value(number(c.value(QStringLiteral("BESZNETTO")))), Value(number(c.value(QStringLiteral("AFA")))),
-                               kidatum, Value(number(c.value(QStringLiteral("ARRESSZAZA")))), Value(0.0), Value(QStringLiteral("N")),
-                               Value(componentNumber), dateOrToday(c.value(QStringLiteral("GaranciaKezd"))),
-                               dateOrToday(c.value(QStringLiteral("GARANCIALE"))),
-                               Value(number(c.value(QStringLiteral("SzervizIntervallum")))),
-                               Value(text(c.value(QStringLiteral("LiftAzonositó")))),
-                               Value(text(c.value(QStringLiteral("KészáruCikkszám")))), Value(componentNumber), Value(need),
-                               Value(true), Value(true)});
-                t.execute(*vixrakt,
-                          QStringLiteral("INSERT INTO KIVET ([MEGNEVEZES], [ARUKOD], [GKTIPUS], [MENNYISEG], [MENNY_EGYS], [NETTO], "
-                                         "[AFA], [BRUTTO], [POLCSZAM], [ITJ], [VEVONEV], [VEVOIRSZ], [VEVOSZEKH], [VEVOCIM], "
-                                         "[VEVOADOSZ], [BESZERZAR], [AFABESZ], [KIDATUM], [ARRES], [ENGEDMENY], [SZAMLAZVA], "
-                                         "[CIKKSZAM], [GaranciaKezdete], [GaranciaVége], [SzervizIntervallumNap], [LiftAzonosito], "
-                                         "[KészáruCikkszám], [Cikkszám], [SzukségesMenny], [BeépülöAnyag], [Készletezve]) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          values);
-                done.lastComponentLine = t.scalar(*vixrakt, QStringLiteral("SELECT last_insert_rowid()")).asInt();
-            }
+                lines.customer.push_back(Value(text(l.value(QString::fromUtf8(f)))));
+            lines.kidatum = Funcs::NullDatum(l.value(QStringLiteral("KIDATUM")));
+            lines.szamlazva = QStringLiteral("N");
+            done.lastComponentLine = issueComponents(t, *vixrakt, *betarol, *components, s.quantity, lines);
         }
+        t.commit();
+        return done;
+    } catch (const Refused& r) {
+        return r.outcome;
+    }
+}
+
+StockOutcome manufacture(const std::shared_ptr<engine::Database>& vixrakt, const std::shared_ptr<engine::Database>& betarol,
+                         const QString& product, double quantity)
+{
+    try {
+        engine::MultiFileTransaction t({vixrakt, betarol});
+        auto productRows = betarol->openRecordset(QStringLiteral("select * from Cikkszám where cikkszám = ?"), {Value(product)});
+        if (product.isEmpty() || productRows->recordCount() == 0)
+            throw Refused{{StockResult::ArticleMissing}};
+        productRows->moveFirst();
+        const engine::Recordset& p = *productRows;
+        auto components = checkedComponents(*betarol, product, quantity);
+
+        ComponentLines lines;
+        lines.customer = {Value(QStringLiteral("GYÁRTÁS")), Value::null(), Value::null(), Value::null(), Value::null()};
+        lines.kidatum = Value(QDate::currentDate());
+        lines.szamlazva = QStringLiteral("I");
+        lines.componentWarranty = false;
+        StockOutcome done;
+        done.lastComponentLine = issueComponents(t, *vixrakt, *betarol, *components, quantity, lines);
+
+        // The finished product comes in: its stock up by the quantity, and its receipt line.
+        t.lockRow(*betarol, QStringLiteral("Cikkszám"), p.bookmark().rowid);
+        t.execute(*betarol, QStringLiteral("UPDATE [Cikkszám] SET [MENNYISEG] = %1 + ? WHERE rowid = ?").arg(kStock),
+                  {Value(quantity), Value(std::int64_t(p.bookmark().rowid))});
+        t.execute(*vixrakt,
+                  QStringLiteral("INSERT INTO BEVET ([MEGNEVEZES], [ARUKOD], [GKTIPUS], [MENNYISEG], [MENNY_EGYS], [NETTO], [AFA], "
+                                 "[BRUTTO], [POLCSZAM], [ITJ], [ELADONEV], [BESZERZAR], [AFABESZ], [BEDATUM], [Cikkszám], "
+                                 "[KészáruCikkszám], [SzukségesMenny], [BeépülöAnyag], [Készletezve]) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {Value(text(p.value(QStringLiteral("megnevezés")))), Value(text(p.value(QStringLiteral("ARUKOD")))),
+                   Value(text(p.value(QStringLiteral("LiftAzonositó")))), Value(quantity), Value(text(p.value(3))),
+                   Value(number(p.value(QStringLiteral("NETTO")))), Value(number(p.value(QStringLiteral("AFA")))),
+                   Value(number(p.value(QStringLiteral("BRUTTO")))), Value(text(p.value(QStringLiteral("Tárhely1")))),
+                   Value(text(p.value(QStringLiteral("SZJ")))), Value(QStringLiteral("GYÁRTÁS-KÉSZTERMÉK")),
+                   Value(number(p.value(QStringLiteral("BESZNETTO")))), Value(number(p.value(QStringLiteral("AFA")))),
+                   Value(QDate::currentDate()), Value(product), Value(text(p.value(QStringLiteral("KészáruCikkszám")))),
+                   Value(number(p.value(QStringLiteral("SzukségesMenny")))), Value(false), Value(true)});
         t.commit();
         return done;
     } catch (const Refused& r) {

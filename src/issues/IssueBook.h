@@ -1,7 +1,7 @@
 #pragma once
-// The change of goods issue that several workstations may make on the same files at the same
-// moment: stocking an issue line out of its article, optionally together with the built-in
-// components of that article by its material norm. Everything a stocking changes — the line's
+// The changes of goods issue and manufacturing that several workstations may make on the same
+// files at the same moment: stocking an issue line out of its article, optionally together with
+// the built-in components of that article by its material norm, and a manufacturing run. Everything a stocking changes — the line's
 // stocked flag and figures, the article's stock, one issue line per component and every
 // component's stock — commits in one transaction or not at all, and every stock goes down by a
 // decrement on the stored figure, so that another workstation's movement is never overwritten.
@@ -55,5 +55,13 @@ QString componentSource();
 // (Locked when another user holds one of the rows); then nothing has changed either.
 StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
                             const std::shared_ptr<engine::Database>& betarol, const Stocking& s);
+
+// A manufacturing run: quantity of the finished product made from the components of its material
+// norm, as the file holds them now. Every component's stock goes down by quantity × need with its
+// stocked issue line to "GYÁRTÁS" (invoiced), and the product's stock goes up by quantity with its
+// stocked receipt line from "GYÁRTÁS-KÉSZTERMÉK"; all in one transaction or nothing. Results:
+// Stocked, ArticleMissing (no such product), NoComponents, Short. Throws engine::DbError.
+StockOutcome manufacture(const std::shared_ptr<engine::Database>& vixrakt, const std::shared_ptr<engine::Database>& betarol,
+                         const QString& product, double quantity);
 
 } // namespace issues

@@ -1,6 +1,7 @@
 // A second workstation for the issue tests: a separate process working in the same warehouse.
 //   issues_peer norm <folder> <product> <quantity>   appends an issue line of the product and stocks it
 //                                                     out with its components; prints OK or SHORT <article>
+//   issues_peer make <folder> <product> <quantity>   a manufacturing run; prints OK or SHORT <article>
 //   issues_peer number <folder> <times>               appends <times> lines, an issue document for each;
 //                                                     prints one number per document
 // Then DONE; a step the database keeps refusing prints FAILED.
@@ -46,13 +47,17 @@ int main(int argc, char** argv)
         auto vixrakt = Database::open(QStringLiteral("vixrakt.kmx"));
         auto betarol = Database::open(QStringLiteral("betarol.mdb"));
         auto kivet = vixrakt->openRecordset(QStringLiteral("KIVET"));
-        if (a[1] == QLatin1String("norm") && a.size() >= 5) {
+        if ((a[1] == QLatin1String("norm") || a[1] == QLatin1String("make")) && a.size() >= 5) {
             issues::Stocking s;
             s.quantity = a[4].toDouble();
-            s.lineRowid = appendLine(*kivet, a[3], s.quantity);
             s.components = true;
             s.szamlazva = QStringLiteral("N");
-            const issues::StockOutcome o = retried([&] { return issues::stockIssueLine(vixrakt, betarol, s); });
+            if (a[1] == QLatin1String("norm"))
+                s.lineRowid = appendLine(*kivet, a[3], s.quantity);
+            const issues::StockOutcome o = retried([&] {
+                return a[1] == QLatin1String("norm") ? issues::stockIssueLine(vixrakt, betarol, s)
+                                                     : issues::manufacture(vixrakt, betarol, a[3], s.quantity);
+            });
             if (o.result == issues::StockResult::Stocked)
                 std::printf("OK\n");
             else if (o.result == issues::StockResult::Short)
