@@ -305,6 +305,7 @@ void CiksszamListaFormX::Form_Load()
     for (ui::DatePicker* d : {DTPicker3, DTPicker4, DTPicker5, DTPicker6})
         d->setDate(QDate::currentDate());
     AlapNezet = 1;
+    frissenBetoltve_ = true;
     ui::dialogs().setPointer(Pointer::Arrow);
 }
 
@@ -338,9 +339,14 @@ void CiksszamListaFormX::Form_Activate()
     try {
         auto betarol = Cikkszam.database();
         Label1->setText(QStringLiteral("Nullás készlet száma: ") + QString::number(queries::nullasKeszletSzama(*betarol)));
-        // The article list returns to description order.
-        Cikkszam.setRecordSource(CikkForras);
-        Cikkszam.refresh();
+        // The lists return to every row in description order; right after the load they stand
+        // there already, and reading a large table twice is what a user would wait for.
+        const bool ujraOlvas = !frissenBetoltve_;
+        frissenBetoltve_ = false;
+        if (ujraOlvas) {
+            Cikkszam.setRecordSource(CikkForras);
+            Cikkszam.refresh();
+        }
         DTPicker3->setDate(QDate::currentDate());
         DTPicker4->setDate(QDate::currentDate());
         auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
@@ -353,7 +359,8 @@ void CiksszamListaFormX::Form_Activate()
             *vixrakt, QStringLiteral("KIVET"), queries::napok(QStringLiteral("KIDATUM"), DTPicker3->date(), DTPicker4->date()));
         Label23->setText(QStringLiteral("Mai napi  kivét: ") + szam(ki.netto));
         Label25->setText(QStringLiteral("Kivét beszerzési áron: ") + szam(ki.beszerzes));
-        TeljesListak();
+        if (ujraOlvas)
+            TeljesListak();
         if (vanCikk())
             Cikkszam.rs().moveFirst();
     } catch (const DbError& e) {

@@ -97,4 +97,5 @@ private:
     void Alaphelyzet(bool mutato);
     void adatbazisHiba(const engine::DbError& e);
     bool uritesKozben_ = false;
+    bool frissenBetoltve_ = false;   // the data controls have just opened their design sources
 };
