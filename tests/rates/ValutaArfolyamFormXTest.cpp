@@ -285,3 +285,17 @@ TEST_F(ValutaArfolyamTest, TheServiceRunRederivesBothTablesAndHidesTheGrids)
     EXPECT_FALSE(w.DBGrid2.isVisibleTo(&w));
     EXPECT_EQ(w.Label8->text(), QString());
 }
+
+TEST_F(ValutaArfolyamTest, OkOnARowLockedElsewhereSaysSo)
+{
+    sor(KereskTabla, "EUR", 300, QDate(2026, 3, 4), 10, 2026, 1);
+    ValutaArfolyamFormX& w = ablak();
+    w.Command2_Click();   // before a choice: the commercial table, which is free
+    EXPECT_EQ(d.messageCount(), 0);
+    std::shared_ptr<engine::Database> masik;
+    auto zar = masikGepZarolja(KereskTabla, 0, masik);
+    w.Command2_Click();
+    EXPECT_EQ(d.lastMessage().text, QStringLiteral("Az aktuális adat jelenleg zárolt! Később javíthatja!"));
+    EXPECT_EQ(d.lastMessage().title, QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) DevizaKeresk"));
+    EXPECT_TRUE(w.isLoaded());
+}
