@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <cstdlib>
 
 using engine::DbError;
 using engine::Value;
@@ -385,6 +386,30 @@ void CiksszamListaFormX::Kilepes_Click()
     for (ui::DataControl* dc : {&RegisztParameterekData, &Regisztrálás, &Cikkszam})
         dc->closeRecordset();
     ui::dialogs().setPointer(Pointer::Arrow);
+    unload();
+}
+
+void CiksszamListaFormX::CikkTorzsEllenorzes()
+{
+    if (vanCikk())
+        return;
+    ui::Dialogs& d = ui::dialogs();
+    if (!Cikkszam.isOpen()) {
+        d.beep();
+        d.message(QStringLiteral("Lemezhiba, nem található az adatbázis! A program kilép!"),
+                  QStringLiteral("FIGYELEM! SÚLYOS HIBA!"), Icon::Critical);
+        if (ProgramVege)
+            ProgramVege();
+        else
+            std::exit(EXIT_FAILURE);
+        return;
+    }
+    d.setPointer(Pointer::Arrow);
+    d.beep();
+    d.message(QStringLiteral("Törzsadat hiba! Nincs cikkszámtörzs felvéve!"), QStringLiteral("FIGYELEM! Hiba: cikkszám"),
+              Icon::Exclamation);
+    Regisztrálás.closeRecordset();
+    Cikkszam.closeRecordset();
     unload();
 }
 

@@ -11,6 +11,7 @@
 
 #include <QGroupBox>
 #include <QPushButton>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -39,6 +40,11 @@ public:
     void DBGrid1_Click();
     void DBGrid1_KeyDown();
     void Kilepes_Click();      // "&Vissza"
+    // The article-table check: nothing in the program calls it. An unreadable table ends the
+    // program, an empty one closes the window.
+    void CikkTorzsEllenorzes();
+    // Ends the program after the fatal message (tests put a stand-in here).
+    static inline std::function<void()> ProgramVege;
     // --- type-ahead ---------------------------------------------------------------------------
     void Text32_Change();
     void Text33_Change();

@@ -222,3 +222,26 @@ TEST_F(CiksszamListaTest, HeaderClicksSortTheArticlesAndTheTenthReadsThemAfresh)
     w.DBGrid1.clickHeader(0);   // the tenth
     EXPECT_EQ(elso(), "1") << "read afresh, then ascending";
 }
+
+TEST_F(CiksszamListaTest, TheArticleTableCheckClosesOnAnEmptyTableAndEndsOnAnUnreadableOne)
+{
+    CiksszamListaFormX& w = ablak();
+    w.CikkTorzsEllenorzes();
+    EXPECT_EQ(d.lastMessage().text, QStringLiteral("Törzsadat hiba! Nincs cikkszámtörzs felvéve!"));
+    EXPECT_EQ(d.lastMessage().title, QStringLiteral("FIGYELEM! Hiba: cikkszám"));
+    EXPECT_FALSE(w.isLoaded());
+
+    cikk("1", "Ablak", 1);
+    CiksszamListaFormX& w2 = ablak();
+    w2.CikkTorzsEllenorzes();
+    EXPECT_EQ(d.messageCount(), 1) << "a table with articles passes";
+    EXPECT_TRUE(w2.isLoaded());
+
+    int vege = 0;
+    CiksszamListaFormX::ProgramVege = [&] { ++vege; };
+    w2.Cikkszam.closeRecordset();
+    w2.CikkTorzsEllenorzes();
+    CiksszamListaFormX::ProgramVege = nullptr;
+    EXPECT_EQ(d.lastMessage().text, QStringLiteral("Lemezhiba, nem található az adatbázis! A program kilép!"));
+    EXPECT_EQ(vege, 1);
+}
