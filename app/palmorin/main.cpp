@@ -29,23 +29,18 @@ int main(int argc, char* argv[])
     // The main window's exit routine ends the program, not the last window that hides.
     app.setQuitOnLastWindowClosed(false);
 
-    // The windows that the main window opens from its menu and toolbar.
-    Ablakok::cikkszamform = [] { return &cikkszamform::instance(); };
-    Ablakok::VamtarifaszamFormX = [] { return &VamtarifaszamFormX::instance(); };
-    Ablakok::UjVixFormX = [] { return &UjVixFormX::instance(); };
-    Ablakok::BevetbizonylatFormX = [] { return &BevetbizonylatFormX::instance(); };
-    Ablakok::KivetFormX = [] { return &KivetFormX::instance(); };
-    Ablakok::GyartasFormX = [] { return &GyartasFormX::instance(); };
-    Ablakok::KivetbizonylatFormX = [] { return &KivetbizonylatFormX::instance(); };
-    // The article window's issue command (kept disabled in this program) shows the issue window.
-    cikkszamform::KivetAblakMegnyitasa = [](QWidget* owner) {
-        KivetFormX::instance().showModal(qobject_cast<ui::FormBase*>(owner));
-    };
-    Ablakok::ValutaArfolyamFormX = [] { return &ValutaArfolyamFormX::instance(); };
-    Ablakok::ValutavaltoFormX = [] { return &ValutavaltoFormX::instance(); };
-    Ablakok::CiksszamListaFormX = [] { return &CiksszamListaFormX::instance(); };
-    // The document lists' help item shows the shell's help window.
-    BevetbizonylatFormX::SegedletMegnyitas = [] { HelpFormX::instance().showModal(); };
+    // The windows that one window opens from another, by name.
+    ui::Ablakok::add<cikkszamform>(QStringLiteral("cikkszamform"));
+    ui::Ablakok::add<VamtarifaszamFormX>(QStringLiteral("VamtarifaszamFormX"));
+    ui::Ablakok::add<UjVixFormX>(QStringLiteral("UjVixFormX"));
+    ui::Ablakok::add<BevetbizonylatFormX>(QStringLiteral("BevetbizonylatFormX"));
+    ui::Ablakok::add<KivetFormX>(QStringLiteral("KivetFormX"));
+    ui::Ablakok::add<GyartasFormX>(QStringLiteral("GyartasFormX"));
+    ui::Ablakok::add<KivetbizonylatFormX>(QStringLiteral("KivetbizonylatFormX"));
+    ui::Ablakok::add<ValutaArfolyamFormX>(QStringLiteral("ValutaArfolyamFormX"));
+    ui::Ablakok::add<ValutavaltoFormX>(QStringLiteral("ValutavaltoFormX"));
+    ui::Ablakok::add<CiksszamListaFormX>(QStringLiteral("CiksszamListaFormX"));
+    ui::Ablakok::add<HelpFormX>(QStringLiteral("HelpFormX"));
 
     int kilepesiKod = 0;
     PalmorinFormX& foablak = PalmorinFormX::instance();

@@ -3,6 +3,7 @@
 #include "DataControl.h"
 #include "Format.h"
 #include "Module1.h"
+#include "PagedPrint.h"
 #include "Printing.h"
 
 #include <QDate>
@@ -97,40 +98,19 @@ void CikkListaFormX::Nyomtatas(ui::DataControl& cikkek)
     }
 
     CikkListaFormX& lap = instance();
-    try {
-        int lapszam = 1;
-        lap.LapKezdes(lapszam);
-        int sor = 1;
-        // The list starts wherever the article window stands and follows its current order.
-        while (!cikkek.rs().eof()) {
-            lap.SorKitoltes(sor, cikkek.rs());
-            cikkek.rs().moveNext();
-            ++sor;
-            // Tested before the end: a multiple of 22 articles ends with a page without rows.
-            if (sor == SorokLaponkent + 1) {
-                d.setPointer(Pointer::Arrow);
-                lap.showModal();
-                if (Module1::NyomtatasMegszakitva == 1)
-                    return;
-                ++lapszam;
-                lap.LapKezdes(lapszam);
-                sor = 1;
-            }
-        }
-        d.setPointer(Pointer::Arrow);
-        lap.showModal();
-        d.setPointer(Pointer::Arrow);
-        if (Module1::NyomtatasMegszakitva == 1)
-            return;
+    // The list starts wherever the article window stands and follows its current order.
+    ui::PagedPrint run{.page = lap, .mode = ui::PagedPrint::Rows, .rowsPerPage = SorokLaponkent};
+    run.startPage = [&](int lapszam) { lap.LapKezdes(lapszam); };
+    run.atEnd = [&] { return cikkek.rs().eof(); };
+    run.fillRow = [&](int sor) { lap.SorKitoltes(sor, cikkek.rs()); };
+    run.nextRow = [&] { cikkek.rs().moveNext(); };
+    run.afterLast = [&] {
         engine::Recordset& rs = cikkek.rs();
         if (rs.eof() && rs.recordCount() > 0)
             rs.moveLast();
-    } catch (const engine::DbError& e) {
-        // Reading or moving the articles failed (the pending edits of the article window could
-        // not be saved on a move): the run ends with the engine's word on it.
-        if (lap.isLoaded())
-            lap.unload();
-        d.setPointer(Pointer::Arrow);
-        cikkek.reportError(e);
-    }
+    };
+    // Reading or moving the articles failed (the pending edits of the article window could not
+    // be saved on a move): the run ends with the engine's word on it.
+    run.onRefusal = [&](const engine::DbError& e) { cikkek.reportError(e); };
+    run.run();
 }

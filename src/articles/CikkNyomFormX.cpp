@@ -3,10 +3,12 @@
 #include "DataControl.h"
 #include "Format.h"
 #include "Module1.h"
+#include "PagedPrint.h"
 #include "Printing.h"
 
 #include <QDate>
 #include <QPushButton>
+#include <utility>
 
 using ui::Pointer;
 
@@ -125,47 +127,31 @@ void CikkNyomFormX::AdatlapKitoltes(const engine::Recordset& rs)
 
 void CikkNyomFormX::Nyomtatas(ui::DataControl& cikkek, QWidget* cikkAblak)
 {
-    ui::Dialogs& d = ui::dialogs();
-    if (cikkAblak)
-        cikkAblak->setEnabled(false);
-    const auto vege = [&] {
-        d.setPointer(Pointer::Arrow);
-        if (cikkAblak)
-            cikkAblak->setEnabled(true);
-    };
     if (cikkek.recordCount() == 0) {
-        vege();
+        ui::dialogs().setPointer(Pointer::Arrow);
         return;
     }
-
     CikkNyomFormX& lap = instance();
-    try {
-        Module1::NyomtatasMegszakitva = 0;
-        if (cikkek.rs().eof())
-            cikkek.rs().moveLast();
-        if (cikkek.rs().bof())
-            cikkek.rs().moveFirst();
-        while (!cikkek.rs().eof()) {
-            lap.AdatlapKitoltes(cikkek.rs());
-            lap.showModal();
-            // The window's load cleared the flag: it is 1 only when this very page was cancelled,
-            // and the article of that page stays current.
-            if (Module1::NyomtatasMegszakitva == 1) {
-                vege();
-                return;
-            }
-            cikkek.rs().moveNext();
+    // One article a page; "Mégse" leaves the article of that page current.
+    ui::PagedPrint run{.page = lap, .mode = ui::PagedPrint::Records, .disabledDuring = cikkAblak};
+    // The run starts on the current article, or on the last one when the recordset stands past it.
+    run.atEnd = [&, elso = true]() mutable {
+        engine::Recordset& rs = cikkek.rs();
+        if (std::exchange(elso, false)) {
+            if (rs.eof())
+                rs.moveLast();
+            if (rs.bof())
+                rs.moveFirst();
         }
-        cikkek.rs().moveLast();
-    } catch (const engine::DbError& e) {
-        // Reading or moving the articles failed (the pending edits of the article window could
-        // not be saved on a move): the run ends with the engine's word on it.
-        if (lap.isLoaded())
-            lap.unload();
-        d.setPointer(Pointer::Arrow);
-        cikkek.reportError(e);
-    }
-    vege();
+        return rs.eof();
+    };
+    run.fillRow = [&](int) { lap.AdatlapKitoltes(cikkek.rs()); };
+    run.nextRow = [&] { cikkek.rs().moveNext(); };
+    run.afterLast = [&] { cikkek.rs().moveLast(); };
+    // Reading or moving the articles failed (the pending edits of the article window could not
+    // be saved on a move): the run ends with the engine's word on it.
+    run.onRefusal = [&](const engine::DbError& e) { cikkek.reportError(e); };
+    run.run();
 }
 
 void CikkNyomFormX::UresMegjelenites(ui::FormBase* owner)

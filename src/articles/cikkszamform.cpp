@@ -359,10 +359,7 @@ void cikkszamform::CikkTorzsEllenorzes()
         dialogs().message(QStringLiteral("Lemezhiba, nem található az adatbázis! A program kilép!"),
                           QStringLiteral("SÚLYOS HIBA! Értesítse a fejlesztőket! Tel-FAX: ") + TamogatasTelefon,
                           Icon::Critical);
-        if (ProgramVege)
-            ProgramVege();
-        else
-            std::exit(EXIT_FAILURE);
+        dialogs().endProgram(EXIT_FAILURE);
         return;
     }
     if (Cikkszam.recordCount() != 0)

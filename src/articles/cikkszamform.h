@@ -32,13 +32,6 @@ public:
     cikkszamform();
     static cikkszamform& instance();
 
-    // The issue window is shown through this opener (modally, over the window given). The
-    // program sets it once the issue window exists; left empty, the hand-off shows nothing and
-    // the stock stays as it is.
-    static inline std::function<void(QWidget* owner)> KivetAblakMegnyitasa;
-    // Ends the program after the fatal message of an unreadable article table.
-    static inline std::function<void()> ProgramVege;
-
     // The tariff number last picked in the tariff picker; nothing outside the window reads it.
     QString VTSZ;
 

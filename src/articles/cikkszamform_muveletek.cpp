@@ -6,6 +6,7 @@
 
 #include "Dialogs.h"
 #include "Format.h"
+#include "Ablakok.h"
 #include "Module1.h"
 #include "Naplo.h"
 
@@ -206,8 +207,10 @@ void cikkszamform::CikkKiadas_Click()
     Module1::KivetVtsz = Text6.text();
     Module1::AnyagnormasAlap = Check1.isChecked() ? 0 : 1;
 
-    if (KivetAblakMegnyitasa)
-        KivetAblakMegnyitasa(this);
+    // The issue window, where the program has one, shown modally over this one; without it the
+    // hand-off shows nothing and the stock stays as it is.
+    if (ui::FormBase* kivet = ui::Ablakok::window(QStringLiteral("KivetFormX")))
+        kivet->showModal(this);
 
     setEnabled(true);
     if (Module1::KiadottMennyiseg > 0 && Text1.text() == Module1::KivetCikkszam)

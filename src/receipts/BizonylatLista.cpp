@@ -1,9 +1,11 @@
 #include "BizonylatLista.h"
 
+#include "Ablakok.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
 #include "Naplo.h"
+#include "PagedPrint.h"
 #include "Schema.h"
 
 #include <QAction>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <cmath>
+#include <utility>
 
 using engine::DbError;
 using engine::Value;
@@ -203,20 +206,18 @@ void BizonylatLista::BizNyomSorozat()
     if (!NyelvData.isOpen() || NyelvData.recordCount() == 0)
         return;
     engine::Recordset& rs = NyelvData.rs();
-    try {
-        rs.moveFirst();
-        while (!rs.eof()) {
-            BizNyomLap& lap = leiras_.lap();
-            lap.BizNyomTorol();
-            lap.BizNyomKitolt(rs);
-            lap.showModal(this);
-            if (Module1::NyomtatasMegszakitva == 1)
-                break;
-            rs.moveNext();
-        }
-    } catch (const DbError&) {
-        // A row that cannot be read ends the series.
-    }
+    BizNyomLap& lap = leiras_.lap();
+    ui::PagedPrint run{.page = lap, .mode = ui::PagedPrint::Records, .owner = this};
+    run.startPage = [&](int) { lap.BizNyomTorol(); };
+    run.atEnd = [&, elso = true]() mutable {
+        if (std::exchange(elso, false))
+            rs.moveFirst();
+        return rs.eof();
+    };
+    run.fillRow = [&](int) { lap.BizNyomKitolt(rs); };
+    run.nextRow = [&] { rs.moveNext(); };
+    // A row that cannot be read ends the series without a message.
+    run.run();
 }
 
 // After a print the whole list comes back, in the order the documents were made, on the row
@@ -241,8 +242,8 @@ void BizonylatLista::listaVisszaallitasa()
 void BizonylatLista::Segedlet_Click()
 {
     Module1::SegedletKulcs = leiras_.formName;
-    if (SegedletMegnyitas)
-        SegedletMegnyitas();
+    if (ui::FormBase* segedlet = ui::Ablakok::window(QStringLiteral("HelpFormX")))
+        segedlet->showModal();
 }
 
 void BizonylatLista::Kilepes_Click()

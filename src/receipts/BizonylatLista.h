@@ -4,8 +4,8 @@
 // document that one partner got on one day, and a header sort. It changes no document; it only
 // appends log rows. The two lists are one window class; what differs is given per series.
 //
-// Callers set nothing before the show. The help window is opened through SegedletMegnyitas,
-// which the program sets to the help window's modal show.
+// Callers set nothing before the show. The help item shows the program's help window
+// ("HelpFormX" in the opener registry).
 
 #include "BizNyomLap.h"
 #include "BoundControls.h"
@@ -37,9 +37,6 @@ public:
     };
 
     explicit BizonylatLista(const Leiras& leiras);
-
-    // Shows the help window modally (after SegedletKulcs has been set); nothing when unset.
-    static inline std::function<void()> SegedletMegnyitas;
 
     void Text1_Change();          // quick search by document number
     void Nyomtat_Click();         // "Kijelölt adatsor": a copy of the selected document

@@ -28,8 +28,6 @@ protected:
     {
         ui::Forms::clear();
         engine::test_hooks::clearFailures();
-        cikkszamform::KivetAblakMegnyitasa = nullptr;
-        cikkszamform::ProgramVege = nullptr;
     }
 
     std::shared_ptr<engine::Database> betarol() { return engine::Database::open(QStringLiteral("betarol.mdb")); }

@@ -1,5 +1,6 @@
 // Commands on the current article: the fault flag, deletion, the description rename across
 // the receipt and issue lines, and the hand-off to the issue window.
+#include "Ablakok.h"
 #include "ArticleFixture.h"
 
 #include <QLabel>
@@ -279,13 +280,17 @@ TEST_F(CikkszamformMuveletekTest, TheHandOffTakesTheReportedIssueOffTheStockBox)
         {"nothing issued", 0, {}, "12"},
         {"another article number", 5, "B2", "12"},
     };
+    // The issue window's stand-in, shown through the opener registry.
+    ui::FormBase kivet(QStringLiteral("KivetFormX"));
+    ui::Ablakok::Replace csere(QStringLiteral("KivetFormX"), [&] { return &kivet; });
     for (const Case& c : cases) {
         ugras(w, "A1");
         w.Text1.setText("A1");
         w.Text14.setText("12");
         bool latta = false;
-        cikkszamform::KivetAblakMegnyitasa = [&](QWidget* owner) {
+        d.onModal(QStringLiteral("KivetFormX"), [&](ui::FormBase& ablak) {
             // The issue window's side: it reads the hand-off and reports what it issued.
+            const ui::FormBase* owner = ablak.owner();
             latta = true;
             EXPECT_EQ(owner, &w);
             EXPECT_FALSE(w.isEnabled());
@@ -303,7 +308,8 @@ TEST_F(CikkszamformMuveletekTest, TheHandOffTakesTheReportedIssueOffTheStockBox)
             Module1::KiadottMennyiseg = c.kiadott;
             if (!c.masikCikkszam.isEmpty())
                 w.Text1.setText(c.masikCikkszam);
-        };
+            ablak.unload();
+        });
         w.CikkKiadas_Click();
         EXPECT_TRUE(latta) << c.name;
         EXPECT_TRUE(w.isEnabled()) << c.name;
@@ -314,7 +320,10 @@ TEST_F(CikkszamformMuveletekTest, TheHandOffTakesTheReportedIssueOffTheStockBox)
 
     // The new stock reaches the table with the row.
     w.Text14.setText("12");
-    cikkszamform::KivetAblakMegnyitasa = [](QWidget*) { Module1::KiadottMennyiseg = 5; };
+    d.onModal(QStringLiteral("KivetFormX"), [](ui::FormBase& ablak) {
+        Module1::KiadottMennyiseg = 5;
+        ablak.unload();
+    });
     w.CikkKiadas_Click();
     w.OKE_Click();
     EXPECT_DOUBLE_EQ(cikkMezo("A1", "MENNYISEG").asDouble(), 7.0);

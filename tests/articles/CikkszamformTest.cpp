@@ -77,7 +77,7 @@ TEST_F(CikkszamformTest, AnUnreadableArticleTableEndsTheProgram)
 {
     QFile::remove(wh.file("betarol.mdb"));
     bool vege = false;
-    cikkszamform::ProgramVege = [&] { vege = true; };
+    d.onEndProgram = [&](int) { vege = true; };
     cikkszamform::instance();
     EXPECT_TRUE(vege);
     EXPECT_EQ(d.lastMessage().text, QStringLiteral("Lemezhiba, nem található az adatbázis! A program kilép!"));

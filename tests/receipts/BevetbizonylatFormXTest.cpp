@@ -1,6 +1,7 @@
 // The receipt document list: the quick search by number, the copy print, the series print of one
 // supplier's documents of one day, the list brought back after a print, the header sort, help,
 // and the log rows it writes.
+#include "Ablakok.h"
 #include "BevBizNyomFormX.h"
 #include "BevetbizonylatFormX.h"
 #include "ReceiptFixture.h"
@@ -174,9 +175,15 @@ TEST_F(BevetbizonylatFormXTest, HelpAndExit)
     addDocument(1, "A", QDate::currentDate());
     BevetbizonylatFormX& w = open();
     QString key;
-    BevetbizonylatFormX::SegedletMegnyitas = [&] { key = Module1::SegedletKulcs; };
-    w.Segedlet_Click();
-    BevetbizonylatFormX::SegedletMegnyitas = nullptr;
+    {
+        ui::FormBase segedlet(QStringLiteral("HelpFormX"));
+        ui::Ablakok::Replace csere(QStringLiteral("HelpFormX"), [&] { return &segedlet; });
+        dialogs.onModal(QStringLiteral("HelpFormX"), [&](ui::FormBase& ablak) {
+            key = Module1::SegedletKulcs;
+            ablak.unload();
+        });
+        w.Segedlet_Click();
+    }
     EXPECT_EQ(key, "BevetbizonylatFormX");
 
     w.close();

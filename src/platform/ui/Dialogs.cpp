@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <cstdlib>
 
 namespace ui {
 
@@ -160,6 +161,13 @@ void QtDialogs::runModal(FormBase& form)
 bool QtDialogs::startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     return QProcess::startDetached(program, arguments, workingFolder);
+}
+
+void QtDialogs::endProgram(int exitCode)
+{
+    if (exitCode != 0)
+        std::exit(exitCode);
+    QCoreApplication::exit(0);
 }
 
 bool QtDialogs::openUrl(const QUrl& url)

@@ -50,6 +50,10 @@ public:
     // where none is set up, a PDF file in the working folder named after the job. Null when the
     // printer is not ready; the caller then shows its own message.
     virtual std::unique_ptr<QPrinter> openPrinter(const QString& jobName, QPageLayout::Orientation orientation) = 0;
+
+    // Ends the program. 0: the event loops end and main() closes the windows; any other code ends
+    // at once, as after a fault that leaves nothing to save.
+    virtual void endProgram(int exitCode) = 0;
 };
 
 // The Dialogs in force (QtDialogs unless another was installed).
@@ -77,6 +81,7 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
     bool openUrl(const QUrl& url) override;
     std::unique_ptr<QPrinter> openPrinter(const QString& jobName, QPageLayout::Orientation orientation) override;
+    void endProgram(int exitCode) override;
 
 private:
     Pointer pointer_ = Pointer::Default;

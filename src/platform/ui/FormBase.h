@@ -94,6 +94,8 @@ public:
     // Hides the window and keeps it loaded; ends a modal show.
     void hideForm();
     bool isShownModally() const { return shownModally_; }
+    // The window it was last shown over (its owner, or the window active at the show).
+    FormBase* owner() const { return owner_; }
 
     // --- quit flag --------------------------------------------------------------------
     // Windows with a quit flag run their exit routine when closed by the frame while the flag

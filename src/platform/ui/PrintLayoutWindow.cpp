@@ -124,9 +124,15 @@ void PrintLayoutWindow::setFlag(int v) const
         setCancelFlag_(v);
 }
 
+void PrintLayoutWindow::clearCancelFlag()
+{
+    cancelled_ = false;
+    setFlag(0);
+}
+
 void PrintLayoutWindow::Form_Load()
 {
-    setFlag(0);
+    clearCancelFlag();
     dialogs().setPointer(Pointer::Arrow);
 }
 
@@ -163,6 +169,7 @@ void PrintLayoutWindow::Command2_Click()
 
 void PrintLayoutWindow::Command3_Click()
 {
+    cancelled_ = true;
     setFlag(1);
     unload();
 }

@@ -48,6 +48,11 @@ public:
     // been shown.
     bool printPage();
 
+    // "Mégse" was pressed on the page last shown (the print-cancel flag is 1).
+    bool cancelled() const { return cancelled_; }
+    // Sets the print-cancel flag to 0, as a load does, at the start of a print run.
+    void clearCancelFlag();
+
     QPageLayout::Orientation orientation() const { return orientation_; }
     // The page as printed: the window's client area.
     QWidget* page() const;
@@ -84,6 +89,7 @@ private:
     QString failText_;
     QString failTitle_;
     Icon failIcon_ = Icon::Critical;
+    bool cancelled_ = false;
     std::map<int, Label*> labels_;
     class PageArea* page_ = nullptr;
 };

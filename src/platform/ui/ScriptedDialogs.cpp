@@ -95,6 +95,7 @@ void ScriptedDialogs::clearRecord()
     urls_.clear();
     printJobs_.clear();
     unexpected_.clear();
+    ends_.clear();
 }
 
 void ScriptedDialogs::report(const QString& problem)
@@ -172,6 +173,13 @@ bool ScriptedDialogs::startProgram(const QString& program, const QStringList& ar
 {
     starts_.push_back({program, arguments, workingFolder});
     return startResult_;
+}
+
+void ScriptedDialogs::endProgram(int exitCode)
+{
+    ends_.push_back(exitCode);
+    if (onEndProgram)
+        onEndProgram(exitCode);
 }
 
 bool ScriptedDialogs::openUrl(const QUrl& url)

@@ -68,6 +68,8 @@ public:
     // Told about every box without a scripted answer and every answer whose text did not match.
     // Tests set it to fail (ADD_FAILURE); when unset the problems are kept in unexpected().
     std::function<void(const QString&)> onUnexpected;
+    // Told when the program would end, with its exit code.
+    std::function<void(int)> onEndProgram;
 
     // --- the record -------------------------------------------------------------------
     const std::vector<Shown>& shown() const { return shown_; }   // boxes in the order shown
@@ -82,6 +84,7 @@ public:
     const QList<QUrl>& urls() const { return urls_; }
     const std::vector<PrintJob>& printJobs() const { return printJobs_; }
     const QStringList& unexpected() const { return unexpected_; }
+    const std::vector<int>& programEnds() const { return ends_; }   // exit codes, in order
     // True when every scripted answer, input and modal callback has been used.
     bool scriptUsedUp() const { return answers_.empty() && inputs_.empty() && modals_.empty(); }
     // Forgets the record (not the script).
@@ -97,6 +100,8 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
     bool openUrl(const QUrl& url) override;
     std::unique_ptr<QPrinter> openPrinter(const QString& jobName, QPageLayout::Orientation orientation) override;
+    // Records the end and tells onEndProgram; the test goes on.
+    void endProgram(int exitCode) override;
 
 private:
     struct Scripted {
@@ -128,6 +133,7 @@ private:
     QList<QUrl> urls_;
     std::vector<PrintJob> printJobs_;
     QStringList unexpected_;
+    std::vector<int> ends_;
 };
 
 } // namespace ui

@@ -394,11 +394,11 @@ void PalmorinFormX::CegNevBeallitas()
 
 // --- opening the other windows ----------------------------------------------------------------
 
-void PalmorinFormX::Megnyit(const Ablakok::Nyito& nyito, OwnerDuring kozben, int ujAdatMod)
+void PalmorinFormX::Megnyit(const QString& ablakNev, OwnerDuring kozben, int ujAdatMod)
 {
     ui::FormBase* ablak = nullptr;
     try {
-        ablak = nyito ? nyito() : nullptr;
+        ablak = ui::Ablakok::window(ablakNev);
     } catch (const std::exception& e) {
         ui::dialogs().message(QString::fromUtf8(e.what()), QStringLiteral("HIBA!"), ui::Icon::Critical);
         return;
@@ -423,23 +423,23 @@ void PalmorinFormX::Mutat(ui::FormBase& ablak, OwnerDuring kozben)
     }
 }
 
-void PalmorinFormX::KCikkt_Click() { Megnyit(Ablakok::cikkszamform, OwnerDuring::Disabled); }
-void PalmorinFormX::VixBeszallito_Click() { Megnyit(Ablakok::BeraktarozokFormX, OwnerDuring::Unchanged); }
-void PalmorinFormX::VixCimzett_Click() { Megnyit(Ablakok::CimzettForm, OwnerDuring::Unchanged); }
-void PalmorinFormX::VTSZSajat_Click() { Megnyit(Ablakok::VamtarifaszamFormX, OwnerDuring::Disabled); }
-void PalmorinFormX::VixArfolyam_Click() { Megnyit(Ablakok::ValutaArfolyamFormX, OwnerDuring::Disabled); }
-void PalmorinFormX::VixBe_Click() { Megnyit(Ablakok::UjVixFormX, OwnerDuring::Unchanged, 1); }
-void PalmorinFormX::Gyartas_Click() { Megnyit(Ablakok::GyartasFormX, OwnerDuring::Unchanged); }
-void PalmorinFormX::VixKiadas_Click() { Megnyit(Ablakok::cikkszamform, OwnerDuring::Unchanged); }
-void PalmorinFormX::BevetekLista_Click() { Megnyit(Ablakok::UjVixFormX, OwnerDuring::Unchanged, 0); }
-void PalmorinFormX::KivetLista_Click() { Megnyit(Ablakok::KivetFormX, OwnerDuring::Unchanged, 0); }
-void PalmorinFormX::BevBiz_Click() { Megnyit(Ablakok::BevetbizonylatFormX, OwnerDuring::Hidden); }
-void PalmorinFormX::KivBiz_Click() { Megnyit(Ablakok::KivetbizonylatFormX, OwnerDuring::Hidden); }
-void PalmorinFormX::VixKeszlet_Click() { Megnyit(Ablakok::CiksszamListaFormX, OwnerDuring::Unchanged); }
-void PalmorinFormX::UgyfelOssz_Click() { Megnyit(Ablakok::CimzettOsszesitoForm, OwnerDuring::Disabled); }
-void PalmorinFormX::BeszKesz_Click() { Megnyit(Ablakok::ArutulajOsszesitoForm, OwnerDuring::Hidden); }
-void PalmorinFormX::VixValValt_Click() { Megnyit(Ablakok::ValutavaltoFormX, OwnerDuring::Disabled); }
-void PalmorinFormX::LiftekMutat() { Megnyit(Ablakok::LiftekFormX, OwnerDuring::Hidden); }
+void PalmorinFormX::KCikkt_Click() { Megnyit(QStringLiteral("cikkszamform"), OwnerDuring::Disabled); }
+void PalmorinFormX::VixBeszallito_Click() { Megnyit(QStringLiteral("BeraktarozokFormX"), OwnerDuring::Unchanged); }
+void PalmorinFormX::VixCimzett_Click() { Megnyit(QStringLiteral("CimzettForm"), OwnerDuring::Unchanged); }
+void PalmorinFormX::VTSZSajat_Click() { Megnyit(QStringLiteral("VamtarifaszamFormX"), OwnerDuring::Disabled); }
+void PalmorinFormX::VixArfolyam_Click() { Megnyit(QStringLiteral("ValutaArfolyamFormX"), OwnerDuring::Disabled); }
+void PalmorinFormX::VixBe_Click() { Megnyit(QStringLiteral("UjVixFormX"), OwnerDuring::Unchanged, 1); }
+void PalmorinFormX::Gyartas_Click() { Megnyit(QStringLiteral("GyartasFormX"), OwnerDuring::Unchanged); }
+void PalmorinFormX::VixKiadas_Click() { Megnyit(QStringLiteral("cikkszamform"), OwnerDuring::Unchanged); }
+void PalmorinFormX::BevetekLista_Click() { Megnyit(QStringLiteral("UjVixFormX"), OwnerDuring::Unchanged, 0); }
+void PalmorinFormX::KivetLista_Click() { Megnyit(QStringLiteral("KivetFormX"), OwnerDuring::Unchanged, 0); }
+void PalmorinFormX::BevBiz_Click() { Megnyit(QStringLiteral("BevetbizonylatFormX"), OwnerDuring::Hidden); }
+void PalmorinFormX::KivBiz_Click() { Megnyit(QStringLiteral("KivetbizonylatFormX"), OwnerDuring::Hidden); }
+void PalmorinFormX::VixKeszlet_Click() { Megnyit(QStringLiteral("CiksszamListaFormX"), OwnerDuring::Unchanged); }
+void PalmorinFormX::UgyfelOssz_Click() { Megnyit(QStringLiteral("CimzettOsszesitoForm"), OwnerDuring::Disabled); }
+void PalmorinFormX::BeszKesz_Click() { Megnyit(QStringLiteral("ArutulajOsszesitoForm"), OwnerDuring::Hidden); }
+void PalmorinFormX::VixValValt_Click() { Megnyit(QStringLiteral("ValutavaltoFormX"), OwnerDuring::Disabled); }
+void PalmorinFormX::LiftekMutat() { Megnyit(QStringLiteral("LiftekFormX"), OwnerDuring::Hidden); }
 
 void PalmorinFormX::SzamlaAllapot_Click() { Mutat(SzamlaAllapotFormX::instance(), OwnerDuring::Unchanged); }
 void PalmorinFormX::Adatbazis_Click() { Mutat(SzervizFormX::instance(), OwnerDuring::Unchanged); }
@@ -448,12 +448,12 @@ void PalmorinFormX::Uzemelteto_Click() { Mutat(UzemeltetokForm::instance(), Owne
 
 void PalmorinFormX::Leltar_Click()
 {
-    if (!TLeltar && !Ablakok::frmLeltar)
+    if (!TLeltar && !ui::Ablakok::has(QStringLiteral("frmLeltar")))
         return;   // the inventory window is not part of this build
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
     try {
         if (!TLeltar)
-            TLeltar = Ablakok::frmLeltar();
+            TLeltar = ui::Ablakok::window(QStringLiteral("frmLeltar"));
         // Modeless: the menu stays usable while the inventory window is open.
         if (TLeltar)
             TLeltar->showModeless(this);
@@ -503,8 +503,5 @@ void PalmorinFormX::Kilepes_Click()
         TLeltar->unload();
     BettorzsData.closeRecordset();
     unload();
-    if (ProgramVege)
-        ProgramVege();
-    else
-        QCoreApplication::exit(0);
+    ui::dialogs().endProgram(0);
 }

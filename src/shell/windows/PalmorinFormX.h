@@ -31,9 +31,6 @@ public:
     // Hides the main window while the lift register is open. Nothing calls it.
     void LiftekMutat();
 
-    // What ends the program after the exit routine (the event loop's end unless replaced).
-    static inline std::function<void()> ProgramVege;
-
     // The pages the window opens in the browser.
     static const QUrl TaricCim;
     static const QUrl KeszitoCim;
@@ -79,7 +76,9 @@ private:
     QAction* Menupont(QMenu* menu, const char* name, const QString& caption, void (PalmorinFormX::*handler)());
     QToolButton* Gomb(const char* name, const QString& toolTip, int left, const QIcon& icon,
                       void (PalmorinFormX::*handler)());
-    void Megnyit(const Ablakok::Nyito& nyito, ui::OwnerDuring kozben, int ujAdatMod = -1);
+    // Opens a window of another subsystem through the opener registry; nothing when the program
+    // has no such window.
+    void Megnyit(const QString& ablakNev, ui::OwnerDuring kozben, int ujAdatMod = -1);
     void Mutat(ui::FormBase& ablak, ui::OwnerDuring kozben);
     void KulsoProgram(const QString& mappa, const QString& programFajl);
     void CegNevBeallitas();

@@ -38,29 +38,18 @@ protected:
     void Form_Unload(bool&) override { ++lezarva; }
 };
 
-Ablakok::Nyito* const nyitok[] = {
-    &Ablakok::cikkszamform,       &Ablakok::BeraktarozokFormX,    &Ablakok::CimzettForm,
-    &Ablakok::VamtarifaszamFormX, &Ablakok::ValutaArfolyamFormX,  &Ablakok::UjVixFormX,
-    &Ablakok::GyartasFormX,       &Ablakok::KivetFormX,           &Ablakok::BevetbizonylatFormX,
-    &Ablakok::KivetbizonylatFormX, &Ablakok::CiksszamListaFormX,  &Ablakok::CimzettOsszesitoForm,
-    &Ablakok::ArutulajOsszesitoForm, &Ablakok::ValutavaltoFormX,  &Ablakok::LiftekFormX,
-    &Ablakok::frmLeltar,
-};
 
 class PalmorinFormXTest : public ShellTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        for (Ablakok::Nyito* n : nyitok)
-            *n = nullptr;
-        PalmorinFormX::ProgramVege = [this] { ++vege; };
+        ui::Ablakok::clear();
+        d->onEndProgram = [this](int) { ++vege; };
     }
     void TearDown() override
     {
-        for (Ablakok::Nyito* n : nyitok)
-            *n = nullptr;
-        PalmorinFormX::ProgramVege = nullptr;
+        ui::Ablakok::clear();
         ShellTest::TearDown();
     }
 
@@ -249,30 +238,27 @@ TEST_F(PalmorinFormXTest, EachItemOpensItsWindowWithTheMainWindowDisabledHiddenO
 {
     // One stand-in per target window, named after it.
     std::vector<std::unique_ptr<Proba>> probak;
-    const struct {
-        Ablakok::Nyito* nyito;
-        const char* nev;
-    } celok[] = {
-        {&Ablakok::cikkszamform, "cikkszamform"},
-        {&Ablakok::BeraktarozokFormX, "BeraktarozokFormX"},
-        {&Ablakok::CimzettForm, "CimzettForm"},
-        {&Ablakok::VamtarifaszamFormX, "VamtarifaszamFormX"},
-        {&Ablakok::ValutaArfolyamFormX, "ValutaArfolyamFormX"},
-        {&Ablakok::UjVixFormX, "UjVixFormX"},
-        {&Ablakok::GyartasFormX, "GyartasFormX"},
-        {&Ablakok::KivetFormX, "KivetFormX"},
-        {&Ablakok::BevetbizonylatFormX, "BevetbizonylatFormX"},
-        {&Ablakok::KivetbizonylatFormX, "KivetbizonylatFormX"},
-        {&Ablakok::CiksszamListaFormX, "CiksszamListaFormX"},
-        {&Ablakok::CimzettOsszesitoForm, "CimzettOsszesitoForm"},
-        {&Ablakok::ArutulajOsszesitoForm, "ArutulajOsszesitoForm"},
-        {&Ablakok::ValutavaltoFormX, "ValutavaltoFormX"},
-        {&Ablakok::LiftekFormX, "LiftekFormX"},
+    const char* const celok[] = {
+        "cikkszamform",
+        "BeraktarozokFormX",
+        "CimzettForm",
+        "VamtarifaszamFormX",
+        "ValutaArfolyamFormX",
+        "UjVixFormX",
+        "GyartasFormX",
+        "KivetFormX",
+        "BevetbizonylatFormX",
+        "KivetbizonylatFormX",
+        "CiksszamListaFormX",
+        "CimzettOsszesitoForm",
+        "ArutulajOsszesitoForm",
+        "ValutavaltoFormX",
+        "LiftekFormX",
     };
-    for (const auto& c : celok) {
-        probak.push_back(std::make_unique<Proba>(QString::fromLatin1(c.nev)));
+    for (const char* nev : celok) {
+        probak.push_back(std::make_unique<Proba>(QString::fromLatin1(nev)));
         Proba* p = probak.back().get();
-        *c.nyito = [p] { return p; };
+        ui::Ablakok::set(QString::fromLatin1(nev), [p] { return p; });
     }
 
     enum Allapot { Valtozatlan, Tiltva, Rejtve };
@@ -385,7 +371,7 @@ TEST_F(PalmorinFormXTest, AWindowThatCannotStartLeavesTheMainWindowAsItWas)
 {
     Proba hibas("BevetbizonylatFormX");
     hibas.hibasBetoltes = true;
-    Ablakok::BevetbizonylatFormX = [&] { return &hibas; };
+    ui::Ablakok::set(QStringLiteral("BevetbizonylatFormX"), [&] { return &hibas; });
     PalmorinFormX& f = indit();
     valaszt(f, "BevBiz");
     EXPECT_TRUE(f.isVisible());
@@ -447,10 +433,10 @@ TEST_F(PalmorinFormXTest, InventoryIsOneModelessWindowClosedProperlyByTheExit)
 {
     Proba leltar("frmLeltar");
     int keszitve = 0;
-    Ablakok::frmLeltar = [&] {
+    ui::Ablakok::set(QStringLiteral("frmLeltar"), [&] {
         ++keszitve;
         return &leltar;
-    };
+    });
     PalmorinFormX& f = indit();
     valaszt(f, "Leltar");
     valaszt(f, "Leltar");
@@ -465,7 +451,7 @@ TEST_F(PalmorinFormXTest, InventoryIsOneModelessWindowClosedProperlyByTheExit)
 
     // While it is open the menu still opens modal windows.
     Proba cikk("cikkszamform");
-    Ablakok::cikkszamform = [&] { return &cikk; };
+    ui::Ablakok::set(QStringLiteral("cikkszamform"), [&] { return &cikk; });
     d->onModal("cikkszamform", [](ui::FormBase& a) { a.unload(); });
     valaszt(f, "KCikkt");
     EXPECT_EQ(d->modalShows(), QStringList{"cikkszamform"});
@@ -479,10 +465,10 @@ TEST_F(PalmorinFormXTest, InventoryIsOneModelessWindowClosedProperlyByTheExit)
 TEST_F(PalmorinFormXTest, AnInventoryWindowThatCannotStartShowsTheModuleMessage)
 {
     int kiserlet = 0;
-    Ablakok::frmLeltar = [&]() -> ui::FormBase* {
+    ui::Ablakok::set(QStringLiteral("frmLeltar"), [&]() -> ui::FormBase* {
         ++kiserlet;
         throw engine::DbError(engine::ErrorKind::NotFound, QString::fromUtf8("Nem található az adatbázis-fájl: vixrakt.kmx"));
-    };
+    });
     PalmorinFormX& f = indit();
     valaszt(f, "Leltar");
     ASSERT_EQ(d->messageCount(), 1);

@@ -1,0 +1,57 @@
+#pragma once
+// The window opener registry: the one way a window opens a window of another subsystem.
+//
+// The program registers an opener for every window it is built with, by the window's name
+// (app/palmorin/main.cpp); a window that opens another asks the registry for it by that name and
+// shows what it gets in its own way (modal, with its owner disabled or hidden):
+//
+//   ui::Ablakok::add<cikkszamform>("cikkszamform");                // the program's wiring
+//   if (ui::FormBase* kivet = ui::Ablakok::window("KivetFormX"))   // a window's handler
+//       kivet->showModal(this);
+//
+// A name without an opener (a window not part of this build) gives no window: the command then
+// does nothing. Tests put a stand-in in place of an opener with Ablakok::Replace.
+
+#include "FormBase.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace ui {
+
+class Ablakok {
+public:
+    using Nyito = std::function<FormBase*()>;
+
+    // Registers (or with an empty opener, removes) the opener of the named window.
+    static void set(const QString& formName, Nyito opener);
+    // Registers the program's single instance of T as the named window.
+    template <class T>
+    static void add(const QString& formName)
+    {
+        set(formName, [] { return static_cast<FormBase*>(&Forms::get<T>()); });
+    }
+    static bool has(const QString& formName);
+    // The window to show, or null when the program has none by that name. An error of the
+    // window's creation reaches the caller.
+    static FormBase* window(const QString& formName);
+    // Removes every opener (tests, between cases).
+    static void clear();
+
+    // A test's stand-in for one window: replaces its opener while the object lives, then puts
+    // back what was registered before.
+    class Replace {
+    public:
+        Replace(const QString& formName, Nyito opener);
+        ~Replace();
+        Replace(const Replace&) = delete;
+        Replace& operator=(const Replace&) = delete;
+
+    private:
+        QString name_;
+        Nyito previous_;
+    };
+};
+
+} // namespace ui
