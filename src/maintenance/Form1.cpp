@@ -1,7 +1,6 @@
 #include "Form1.h"
 
 #include "Controls.h"
-#include "Database.h"
 #include "Format.h"
 
 #include <QCoreApplication>
@@ -196,10 +195,7 @@ void Form1::setSablonMappa(const QString& folder)
 
 void Form1::Command1_Click()
 {
-    fajlLista_ = QStringList{QStringLiteral("betarol.mdb"), QStringLiteral("vixrakt.kmx"),
-                             QStringLiteral("kitarol.mdb"), QStringLiteral("liftek.kmx"),
-                             QStringLiteral("lszamla.mdb"), QStringLiteral("parameter.kmx"),
-                             QStringLiteral("regiszt.mdb")};
+    fajlLista_ = maintenance::AdatbazisFrissito::fajlLista();
     AdatbazisFrissites();
 }
 

@@ -137,3 +137,24 @@ TEST_F(MigrationTest, TheUnattendedRunTellsItsOutcomeInTheExitStatus)
         EXPECT_FALSE(form->isLoaded()) << "the program ends after the run";
     }
 }
+
+TEST_F(MigrationTest, TheUnattendedRunRefusesAZeroByteTemplateAndSaysSoInItsExitStatus)
+{
+    {
+        QFile f(templ("kitarol.mdb"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    addRows(work("kitarol.mdb"), "Címzett", {"CimNev"}, {{"Építő Zrt."}});
+    const QByteArray before = fileHash(work("kitarol.mdb"));
+    dialogs.answer(Answer::Yes);
+
+    EXPECT_EQ(mdlDorvalin::Main("/s"), 1);
+
+    const auto shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "Hiba!");
+    EXPECT_TRUE(shown[0].text.contains(QDir::toNativeSeparators(templ("kitarol.mdb")))) << shown[0].text.toStdString();
+    EXPECT_EQ(shown[1].text, EndMessage);
+    EXPECT_EQ(fileHash(work("kitarol.mdb")), before);
+    EXPECT_EQ(rowsOf(work("kitarol.mdb"), "Címzett", "CimNev"), QStringList{"Építő Zrt."});
+}

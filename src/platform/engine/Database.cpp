@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QHash>
 
 namespace engine {
@@ -115,6 +116,29 @@ QString Database::resolvePath(const QString& nameOrPath)
 
 bool Database::isFileInUse(const QString& path) { return LockFile::inUse(resolvePath(path)); }
 
+QStringList Database::removeStaleSuperJournals(const QString& folder)
+{
+    // A super-journal ("<file>-mj" and eight hex digits) lists the journals of the files that a
+    // transaction over several files changed, each name ending in a zero byte. SQLite still needs
+    // it while one of those journals exists with content: opening that file rolls the journal back
+    // and removes the super-journal itself. Once none does, nothing will ever remove it.
+    QStringList removed;
+    const QDir dir(folder);
+    static const QRegularExpression name(QStringLiteral("-mj[0-9A-Fa-f]{8}$"));
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (!name.match(entry).hasMatch()) continue;
+        QFile super(dir.filePath(entry));
+        if (!super.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> journals = super.readAll().split('\0');
+        super.close();
+        bool needed = false;
+        for (const QByteArray& j : journals)
+            if (!j.isEmpty() && QFileInfo(QFile::decodeName(j)).size() > 0) needed = true;
+        if (!needed && super.remove()) removed << entry;
+    }
+    return removed;
+}
+
 Database::Database(const QString& path, bool /*isolated*/, bool create)
     : path_(path), conn_(std::make_unique<Connection>(path, create))
 {
@@ -160,6 +184,23 @@ std::shared_ptr<Database> Database::create(const QString& pathIn)
 QString Database::fileName() const { return QFileInfo(path_).fileName(); }
 sqlite3* Database::handle() const { return conn_->db(); }
 QString Database::attach(const QString& path) { return conn_->attach(resolvePath(path)); }
+
+qint64 Database::copyRows(const QString& sourcePath, const QString& sourceTable, const QString& table,
+                          const std::vector<std::pair<QString, QString>>& columns)
+{
+    const QString schema = attach(sourcePath);
+    QStringList from, to;
+    for (const auto& [source, target] : columns) {
+        from << jet::quoteIdent(source);
+        to << jet::quoteIdent(target);
+    }
+    const QString sql = QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) SELECT %3 FROM %4.%5")
+                            .arg(jet::quoteIdent(table), to.join(QLatin1Char(',')), from.join(QLatin1Char(',')), schema,
+                                 jet::quoteIdent(sourceTable));
+    qint64 copied = 0;
+    transaction([&] { copied = conn_->exec(sql); });
+    return copied;
+}
 
 LockFile& Database::locks() { return locksFor(path_); }
 

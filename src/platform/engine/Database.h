@@ -71,6 +71,10 @@ public:
     static QString resolvePath(const QString& nameOrPath);
     // True when some connection (of this or another process) has the file open.
     static bool isFileInUse(const QString& path);
+    // Removes the super-journals in a folder that a change over several files, killed while it
+    // committed, left behind and that no journal of an unfinished transaction still names.
+    // Returns the names of the files removed.
+    static QStringList removeStaleSuperJournals(const QString& folder);
 
     const QString& path() const { return path_; }
     QString fileName() const;
@@ -106,6 +110,13 @@ public:
 
     // Schema name under which the file at path is attached to this connection.
     QString attach(const QString& path);
+    // Copies the rows of sourceTable of the file at sourcePath into table of this file in one
+    // statement, over (source column, target column) pairs. Rows the target refuses (a duplicate
+    // key, a value that does not fit) are left out one by one, as the original engine's statement
+    // without its fail-on-error option did. Returns the number of rows copied. Attach the source
+    // before a transaction that encloses the copy.
+    qint64 copyRows(const QString& sourcePath, const QString& sourceTable, const QString& table,
+                    const std::vector<std::pair<QString, QString>>& columns);
     // Row locks of this file (or of a file whose tables this connection reaches through an
     // attached table), shared by every recordset of this connection.
     LockFile& locks();

@@ -14,7 +14,8 @@ namespace engine {
 
 class LockFile {
 public:
-    // One lock file per database file and connection.
+    // One lock file per database file and connection. Throws DbError(Io), naming the lock file,
+    // when it exists but this user account cannot write it.
     explicit LockFile(const QString& dbPath);
     ~LockFile();
     LockFile(const LockFile&) = delete;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -169,4 +171,41 @@ TEST_F(Locking, FileNamesAreFoundInAnyLetterCase)
     text.write("ez nem adatbázis, csak egy szöveg, amely elég hosszú ahhoz, hogy fejlécnek nézzék\n");
     text.close();
     EXPECT_THROW(Database::open("szoveg.mdb"), DbError);
+}
+
+TEST_F(Locking, AnotherUserAccountLocksInALockFileMadeByThisOneAndAnUnwritableOneIsNamed)
+{
+    // Made under the usual umask, the lock file is still writable by every account.
+    const QString lock = folder.file("betarol.ldb");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+
+    if (::geteuid() == 0) {
+        // The second workstation as another account, on a folder and files shared with it.
+        for (const QString& p : {folder.path(), db->path()})
+            ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), p == folder.path() ? 0777 : 0666), 0);
+        qputenv("LOCK_PEER_UID", "65534");
+        auto other = peer({"tryedit", db->path(), "C1"});
+        EXPECT_EQ(finish(*other), "SAVED");
+        EXPECT_EQ(stored("megnevezés").asText(), "peer");
+
+        // A lock file that account cannot write: the message names it, it is no lock of another user.
+        ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        auto refused = peer({"tryedit", db->path(), "C1"});
+        const QString out = finish(*refused);
+        qunsetenv("LOCK_PEER_UID");
+        EXPECT_TRUE(out.startsWith("FAILED")) << out.toStdString();
+        EXPECT_TRUE(out.contains("betarol.ldb")) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8("nem írható"))) << out.toStdString();
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0444), 0);
+        try {
+            Database::openIsolated(db->path());
+            FAIL() << "a lock file this account cannot write was taken for a working one";
+        } catch (const DbError& e) {
+            EXPECT_NE(e.kind(), ErrorKind::Locked);
+            EXPECT_TRUE(e.message().contains("betarol.ldb")) << e.message().toStdString();
+        }
+    }
 }

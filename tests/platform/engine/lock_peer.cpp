@@ -2,17 +2,25 @@
 //   lock_peer hold <db> <article> <ms> <new description>   edit, wait, save
 //   lock_peer tryedit <db> <article>                        prints LOCKED or SAVED
 //   lock_peer increment <db> <article> <times>              stock + 1, each in its own transaction
+// With LOCK_PEER_UID set (and the test running as root) the peer works as that user account, as a
+// workstation logged in as somebody else.
 #include "Database.h"
 #include "Recordset.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 using namespace engine;
 
 int main(int argc, char** argv)
 {
+    if (const char* uid = std::getenv("LOCK_PEER_UID")) {
+        const uid_t u = uid_t(std::atoi(uid));
+        if (::setgid(u) != 0 || ::setuid(u) != 0) return 4;
+    }
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() < 4) return 2;

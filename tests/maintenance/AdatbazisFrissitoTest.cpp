@@ -1,0 +1,249 @@
+// The migration run driven directly, without its window: what a run that is killed part-way
+// leaves, unusable templates, leftovers of earlier runs.
+#include "MigrationFixture.h"
+
+#include "AdatbazisFrissito.h"
+
+#include <QRegularExpression>
+
+using maintenance::AdatbazisFrissito;
+using maintenance::Jelentes;
+using maintenance::Kimenet;
+using maintenance::LepesHiba;
+
+namespace {
+
+// Stands for the process being killed: nothing of the run handles it.
+struct Megolve {};
+
+// Follows a run: answers its questions from a script, records them, and can stop the run dead
+// at a given step ("tabla:vixrakt.kmx:2" after the second table of vixrakt.kmx, "vege:betarol.mdb"
+// when betarol.mdb's turn ends, "indul:kitarol.mdb" when kitarol.mdb's turn begins).
+class Kovetes : public maintenance::Nezet {
+public:
+    QStringList valaszok;            // "igen" / "nem", in order
+    QList<LepesHiba> kerdesek;
+    QString megallas;
+
+    void fajlIndul(const QString& b) override
+    {
+        fajl_ = b;
+        tabla_ = 0;
+        pont(QStringLiteral("indul:") + b);
+    }
+    void tablaVege() override { pont(QStringLiteral("tabla:%1:%2").arg(fajl_).arg(++tabla_)); }
+    void fajlVege() override { pont(QStringLiteral("vege:") + fajl_); }
+    bool kerdes(const LepesHiba& h) override
+    {
+        kerdesek << h;
+        if (valaszok.isEmpty()) {
+            ADD_FAILURE() << "unexpected question: " << h.leiras.toStdString();
+            return false;
+        }
+        return valaszok.takeFirst() == QLatin1String("igen");
+    }
+
+private:
+    void pont(const QString& p)
+    {
+        if (!megallas.isEmpty() && p == megallas)
+            throw Megolve{};
+    }
+    QString fajl_;
+    int tabla_ = 0;
+};
+
+// Row counts of every table of every file of a folder, "file/table" → rows.
+std::map<QString, qint64> sorszamok(const QString& folder)
+{
+    std::map<QString, qint64> out;
+    for (const QString& f : warehouseFiles()) {
+        auto db = engine::Database::openIsolated(QDir(folder).filePath(f));
+        for (const engine::TableInfo& t : db->tableDefs())
+            if (!t.isLink()) out[f + QLatin1Char('/') + t.name] = db->recordCount(t.name);
+    }
+    return out;
+}
+
+QString integritas(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QString out;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+QStringList felkeszultek(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("dorvalin-uj-*")}, QDir::Files);
+}
+
+class AdatbazisFrissitoTest : public MigrationTest {
+protected:
+    Jelentes futtat(Kovetes& k, int masodperc = 9)
+    {
+        AdatbazisFrissito futas(warehouse.path(), templates.path(), k);
+        return futas.futtat(AdatbazisFrissito::fajlLista(), QDateTime(QDate(2013, 3, 5), QTime(14, 7, masodperc)));
+    }
+    // The warehouse folder as it was made: the built templates and nothing else.
+    void ujraktar()
+    {
+        QDir d(warehouse.path());
+        for (const QString& e : d.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
+            QFileInfo fi(d.filePath(e));
+            if (fi.isDir()) QDir(fi.filePath()).removeRecursively();
+            else QFile::remove(fi.filePath());
+        }
+        const QDir built(QCoreApplication::applicationDirPath() + QStringLiteral("/Data"));
+        for (const QString& f : built.entryList(QDir::Files)) QFile::copy(built.filePath(f), work(f));
+    }
+    void toltes()
+    {
+        std::vector<QStringList> sorok;
+        for (int i = 0; i < 40; ++i) sorok.push_back({QStringLiteral("Őrölt kávé %1").arg(i), QStringLiteral("C%1").arg(i)});
+        addRows(work("vixrakt.kmx"), "BEVET", {"MEGNEVEZES", "Cikkszám"}, sorok);
+        addRows(work("vixrakt.kmx"), "KIVET", {"MEGNEVEZES", "Cikkszám"}, sorok);
+        addRows(work("vixrakt.kmx"), "BeveteliBizonylat", {"Megnevezés", "Cikkszám"}, sorok);
+        addRows(work("betarol.mdb"), "Cikkszám", {"megnevezés", "cikkszám"}, sorok);
+        addRows(work("kitarol.mdb"), "Címzett", {"CimNev", "CimSzekhely"}, {{"Építő Zrt.", "Győr"}});
+    }
+};
+
+} // namespace
+
+TEST_F(AdatbazisFrissitoTest, AKilledRunLeavesEveryFileOldOrNewAndTheNextRunCarriesEveryRow)
+{
+    const QStringList pontok = {"tabla:vixrakt.kmx:1", "tabla:vixrakt.kmx:3", "indul:kitarol.mdb", "vege:betarol.mdb",
+                                "vege:regiszt.mdb"};
+    for (const QString& pont : pontok) {
+        SCOPED_TRACE(pont.toStdString());
+        ujraktar();
+        toltes();
+        const auto elotte = sorszamok(warehouse.path());
+        ASSERT_GE(elotte.at("vixrakt.kmx/BEVET"), 40);
+
+        Kovetes elso;
+        elso.megallas = pont;
+        EXPECT_THROW(futtat(elso), Megolve);
+
+        // Every working file is whole, old or new, with every row it had.
+        for (const QString& f : warehouseFiles())
+            EXPECT_EQ(integritas(work(f)), "ok") << f.toStdString();
+        EXPECT_EQ(sorszamok(warehouse.path()), elotte);
+        for (const QString& f : warehouseFiles())
+            if (QFileInfo::exists(backup(f)))
+                EXPECT_EQ(integritas(backup(f)), "ok") << f.toStdString();
+
+        Kovetes masodik;
+        const QStringList maradt = felkeszultek(warehouse.path()).filter(QRegularExpression("\\.(mdb|kmx)$"));
+        const Jelentes j = futtat(masodik, 10);
+        EXPECT_EQ(j.kimenet, Kimenet::Rendben);
+        EXPECT_EQ(j.torolt, maradt) << "a half-built file is reported";
+        EXPECT_TRUE(felkeszultek(warehouse.path()).isEmpty());
+        EXPECT_TRUE(masodik.kerdesek.isEmpty());
+        EXPECT_EQ(sorszamok(warehouse.path()), elotte);
+        EXPECT_EQ(rowsOf(work("kitarol.mdb"), "Címzett", "CimNev, CimSzekhely"), QStringList{"Építő Zrt.|Győr"});
+    }
+}
+
+TEST_F(AdatbazisFrissitoTest, AKillWhileAFileIsBeingFilledLeavesAHalfBuiltFileThatTheNextRunRemoves)
+{
+    toltes();
+    Kovetes elso;
+    elso.megallas = "tabla:vixrakt.kmx:2";
+    EXPECT_THROW(futtat(elso), Megolve);
+    EXPECT_TRUE(felkeszultek(warehouse.path()).contains("dorvalin-uj-vixrakt.kmx"));
+    EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "BEVET").size(), 40);
+
+    Kovetes masodik;
+    const Jelentes j = futtat(masodik, 10);
+    EXPECT_EQ(j.torolt, QStringList{"dorvalin-uj-vixrakt.kmx"});
+    EXPECT_EQ(j.kimenet, Kimenet::Rendben);
+    EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "KIVET").size(), 40);
+}
+
+TEST_F(AdatbazisFrissitoTest, AnUnusableTemplateIsRefusedBeforeTheFileIsTouched)
+{
+    struct Eset {
+        const char* nev;
+        std::function<void(const QString&)> sablon;
+        const char* forras;
+    };
+    const Eset esetek[] = {
+        {"zero bytes", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly | QIODevice::Truncate); }, "Dorvalin"},
+        {"missing", [](const QString& p) { QFile::remove(p); }, "Fájlrendszer"},
+        {"text", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly | QIODevice::Truncate); f.write("szöveg\n"); },
+         "Dorvalin"},
+        {"no tables", [](const QString& p) { QFile::remove(p); engine::Database::create(p).reset(); }, "Dorvalin"},
+    };
+    int masodperc = 0;
+    for (const Eset& e : esetek) {
+        SCOPED_TRACE(e.nev);
+        e.sablon(templ("kitarol.mdb"));
+        addRows(work("kitarol.mdb"), "Címzett", {"CimNev"}, {{"Építő Zrt."}});
+        const QByteArray elotte = fileHash(work("kitarol.mdb"));
+        Kovetes k;
+        k.valaszok = {"igen"};
+
+        const Jelentes j = futtat(k, ++masodperc);
+
+        ASSERT_EQ(k.kerdesek.size(), 1);
+        EXPECT_EQ(k.kerdesek[0].forras, e.forras);
+        EXPECT_TRUE(k.kerdesek[0].leiras.contains(QDir::toNativeSeparators(templ("kitarol.mdb"))))
+            << k.kerdesek[0].leiras.toStdString();
+        EXPECT_EQ(j.kimenet, Kimenet::Hianyos);
+        EXPECT_EQ(fileHash(work("kitarol.mdb")), elotte);
+        EXPECT_FALSE(QFileInfo::exists(warehouse.file(j.mentesMappa + "/kitarol.mdb")));
+        EXPECT_TRUE(QFileInfo::exists(warehouse.file(j.mentesMappa + "/liftek.kmx"))) << "the run went on";
+        EXPECT_TRUE(felkeszultek(warehouse.path()).isEmpty());
+    }
+}
+
+TEST_F(AdatbazisFrissitoTest, WithoutAnyTemplateNothingIsTouchedAndNoBackupFolderIsLeft)
+{
+    for (const QString& f : warehouseFiles()) QFile::remove(templ(f));
+    const auto elotte = hashes(warehouse.path());
+    Kovetes k;
+    for (int i = 0; i < 7; ++i) k.valaszok << "igen";
+
+    const Jelentes j = futtat(k);
+
+    EXPECT_EQ(k.kerdesek.size(), 7);
+    EXPECT_EQ(j.kimenet, Kimenet::Hianyos);
+    EXPECT_TRUE(j.mentesMappa.isEmpty());
+    EXPECT_TRUE(QDir(warehouse.path()).entryList({"SAVE-*"}, QDir::Dirs).isEmpty());
+    EXPECT_EQ(hashes(warehouse.path()), elotte);
+}
+
+TEST_F(AdatbazisFrissitoTest, AStaleSuperJournalIsRemovedAndOneStillNeededIsKept)
+{
+    // What a multi-file commit killed after its files were done leaves: a super-journal whose
+    // journals are gone. The other one names a journal that still holds an unfinished change.
+    const QString needed = work("vixrakt.kmx-journal");
+    QFile naplo(needed);
+    ASSERT_TRUE(naplo.open(QIODevice::WriteOnly));
+    naplo.write(QByteArray(512, 'x'));
+    naplo.close();
+    auto super = [&](const QString& nev, const QStringList& journals) {
+        QFile f(work(nev));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString& j : journals) f.write(QFile::encodeName(j) + QByteArray(1, '\0'));
+    };
+    super("vixrakt.kmx-mj0A1B2C3D", {work("vixrakt.kmx-journal-gone"), work("betarol.mdb-journal")});
+    super("vixrakt.kmx-mj11223344", {needed, work("betarol.mdb-journal")});
+
+    EXPECT_EQ(engine::Database::removeStaleSuperJournals(warehouse.path()), QStringList{"vixrakt.kmx-mj0A1B2C3D"});
+    EXPECT_TRUE(QFileInfo::exists(work("vixrakt.kmx-mj11223344")));
+
+    // The migration cleans them too, before it touches any file.
+    QFile::remove(needed);
+    Kovetes k;
+    futtat(k);
+    EXPECT_FALSE(QFileInfo::exists(work("vixrakt.kmx-mj11223344")));
+}
