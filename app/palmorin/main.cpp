@@ -16,6 +16,7 @@
 #include "ValutavaltoFormX.h"
 #include "VamtarifaszamFormX.h"
 #include "cikkszamform.h"
+#include "frmLeltar.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     ui::Ablakok::add<ValutaArfolyamFormX>(QStringLiteral("ValutaArfolyamFormX"));
     ui::Ablakok::add<ValutavaltoFormX>(QStringLiteral("ValutavaltoFormX"));
     ui::Ablakok::add<CiksszamListaFormX>(QStringLiteral("CiksszamListaFormX"));
+    ui::Ablakok::add<queries::frmLeltar>(QStringLiteral("frmLeltar"));
     ui::Ablakok::add<HelpFormX>(QStringLiteral("HelpFormX"));
 
     int kilepesiKod = 0;
