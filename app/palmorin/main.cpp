@@ -9,6 +9,7 @@
 #include "GyartasFormX.h"
 #include "HelpFormX.h"
 #include "KivetFormX.h"
+#include "LiftekFormX.h"
 #include "KivetbizonylatFormX.h"
 #include "PalmorinFormX.h"
 #include "UjVixFormX.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     Ablakok::BevetbizonylatFormX = [] { return &BevetbizonylatFormX::instance(); };
     Ablakok::KivetFormX = [] { return &KivetFormX::instance(); };
     Ablakok::GyartasFormX = [] { return &GyartasFormX::instance(); };
+    Ablakok::LiftekFormX = [] { return &LiftekFormX::instance(); };
     Ablakok::KivetbizonylatFormX = [] { return &KivetbizonylatFormX::instance(); };
     // The article window's issue command (kept disabled in this program) shows the issue window.
     cikkszamform::KivetAblakMegnyitasa = [](QWidget* owner) {
