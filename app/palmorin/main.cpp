@@ -17,6 +17,7 @@
 #include "ValutavaltoFormX.h"
 #include "VamtarifaszamFormX.h"
 #include "cikkszamform.h"
+#include "frmLeltar.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
     Ablakok::ValutaArfolyamFormX = [] { return &ValutaArfolyamFormX::instance(); };
     Ablakok::ValutavaltoFormX = [] { return &ValutavaltoFormX::instance(); };
     Ablakok::CiksszamListaFormX = [] { return &CiksszamListaFormX::instance(); };
+    Ablakok::frmLeltar = [] { return &queries::frmLeltar::instance(); };
     // The document lists' help item shows the shell's help window.
     BevetbizonylatFormX::SegedletMegnyitas = [] { HelpFormX::instance().showModal(); };
 

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "Database.h"
 #include "Format.h"
+#include "Report.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -99,7 +100,9 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
         if (yesNo && role == Qt::DisplayRole)
             return {};
         rowsRead_.insert(index.row());
-        return displayText(dc_.recordset()->valueAt(index.row(), fieldIndex(index.column())));
+        const engine::Value v = dc_.recordset()->valueAt(index.row(), fieldIndex(index.column()));
+        const QString& format = columns_[size_t(index.column())].format;
+        return role == Qt::DisplayRole && !format.isEmpty() ? formatReportValue(v, format) : displayText(v);
     }
     case Qt::CheckStateRole: {
         if (!yesNo)

@@ -24,6 +24,7 @@ struct GridColumn {
     QString caption;       // header text; the field name when empty
     int widthTwips = 0;    // 0: a width from the caption and the field's size
     bool readOnly = false;
+    QString format;        // display format of the cells ("###,###,##0.0#"), as reports format fields
 };
 
 // The table model over a data control's recordset, read on demand.

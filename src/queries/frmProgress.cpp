@@ -1,0 +1,37 @@
+#include "frmProgress.h"
+
+#include "Format.h"
+
+#include <QKeyEvent>
+
+namespace queries {
+
+frmProgress::frmProgress()
+    : FormBase(QStringLiteral("frmProgress"))
+{
+    setBorderStyle(ui::BorderStyle::None);
+    setWindowFlag(Qt::Tool);   // no button in the task bar
+    setStartPosition(ui::StartPosition::CenterOwner);
+    setClientSizeTwips(5970, 690);
+    client()->setObjectName(QStringLiteral("frmProgressClient"));
+    client()->setStyleSheet(QStringLiteral("#frmProgressClient { border: 2px outset palette(mid); }"));
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(9.75);
+    f.setBold(true);
+    Label1 = new ui::Label(client());
+    Label1->setFont(f);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setAttribute(Qt::WA_TranslucentBackground);
+    ui::place(Label1, 0, 240, 5970, 255);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void frmProgress::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        emit OpCancelled();
+    // Every keystroke ends here: the window has nothing that takes input.
+}
+
+} // namespace queries
