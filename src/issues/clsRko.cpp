@@ -160,8 +160,8 @@ ui::Report clsRko::rptRko()
     h.label("L5", QStringLiteral("Raktározási okmány azonosítószáma"), 0, 1701, 3345, 285, Qt::AlignLeft, b, true);
     h.field("oid", "oid", 3402, 1701, jobb - 3402, 285, Qt::AlignRight, {}, b, true);
     h.label("L6", QStringLiteral("ÁFA raktár"), 0, 2098, jobb, 285, Qt::AlignHCenter, b);
-    h.label("L7", QStringLiteral("BE"), 4195, 2268, 630, 170, Qt::AlignHCenter, {});
-    h.label("L8", QStringLiteral("KI"), 4819, 2268, 630, 170, Qt::AlignHCenter, {});
+    h.label("L7", QStringLiteral("BE"), 3700, 2480, 450, 240, Qt::AlignRight, b);
+    h.label("L8", QStringLiteral("KI"), 5500, 2480, 450, 240, Qt::AlignLeft, b);
     h.box(4195, 2438, 630, 330);
     h.box(4819, 2438, 630, 330);
     h.field("BE", "BE", 4195, 2438, 630, 330, Qt::AlignHCenter, {}, nagy);
@@ -169,8 +169,8 @@ ui::Report clsRko::rptRko()
     h.label("L9", QStringLiteral("Raktározási okmány"), 0, 2891, jobb, 285, Qt::AlignHCenter, b);
     // The party table: a caption column, the storing and the withdrawing party.
     h.box(57, 3175, jobb - 57, 1247);
-    h.line(1644, 3175, 0, 1247);
-    h.line(5613, 3175, 0, 1247);
+    h.line(1644, 3175, 1644, 4422);
+    h.line(5613, 3175, 5613, 4422);
     h.label("P0", QStringLiteral(" "), 57, 3175, 1587, 240, Qt::AlignLeft, b);
     h.label("P1", QStringLiteral("Beraktározó"), 1644, 3175, 3969, 240, Qt::AlignHCenter, b);
     h.label("P2", QStringLiteral("Kiraktározó"), 5613, 3175, 3911, 240, Qt::AlignHCenter, b);
@@ -178,7 +178,7 @@ ui::Report clsRko::rptRko()
                               {"VPID-szám", "bvpid", "vvpid"}};
     for (int i = 0; i < 4; ++i) {
         const int y = 3430 + i * 248;
-        h.line(57, y, jobb - 57, 0);
+        h.line(57, y, jobb, y);
         h.label(QStringLiteral("PS%1").arg(i), QString::fromUtf8(sorok[i][0]), 100, y, 1500, 240, Qt::AlignLeft, b);
         h.field(QString::fromUtf8(sorok[i][1]), QString::fromUtf8(sorok[i][1]), 1700, y, 3860, 240);
         h.field(QString::fromUtf8(sorok[i][2]), QString::fromUtf8(sorok[i][2]), 5670, y, 3800, 240);
@@ -186,11 +186,21 @@ ui::Report clsRko::rptRko()
     h.label("L10", QStringLiteral("Be/Kiraktározott termék"), 0, 4592, jobb, 285, Qt::AlignHCenter, b);
     h.box(57, 4932, jobb - 57, 454);
     for (int x : {2835, 4762, 6463})
-        h.line(x, 4932, 0, 454);
-    h.label("G1", QStringLiteral("Megnevezése (TARIC-kód/ nemzeti kiegészítőkód)"), 80, 4950, 2740, 420, Qt::AlignLeft);
-    h.label("G2", QStringLiteral("Mennyisége/ mértékegysége"), 2860, 4950, 1880, 420, Qt::AlignLeft);
-    h.label("G3", QStringLiteral("Értéke/ pénznem"), 4790, 4950, 1650, 420, Qt::AlignLeft);
-    h.label("G4", QStringLiteral("Csomagok jele, száma darabszáma"), 6490, 4950, 3000, 420, Qt::AlignLeft);
+        h.line(x, 4932, x, 5386);
+    // The goods table's heading, each caption on two lines as its column is narrow.
+    const struct {
+        int left, width;
+        const char* line1;
+        const char* line2;
+    } fejlec[] = {{80, 2740, "Megnevezése (TARIC-kód/", "nemzeti kiegészítőkód)"},
+                  {2860, 1880, "Mennyisége/", "mértékegysége"},
+                  {4790, 1650, "Értéke/", "pénznem"},
+                  {6490, 3000, "Csomagok jele, száma", "darabszáma"}};
+    int n = 0;
+    for (const auto& c : fejlec) {
+        h.label(QStringLiteral("G%1a").arg(++n), QString::fromUtf8(c.line1), c.left, 4955, c.width, 210);
+        h.label(QStringLiteral("G%1b").arg(n), QString::fromUtf8(c.line2), c.left, 5160, c.width, 210);
+    }
 
     r.detail.height = 227;
     r.detail.field("ITJ", "ITJ", 80, 0, 2740, 227);
@@ -198,29 +208,29 @@ ui::Report clsRko::rptRko()
     r.detail.field("ert", "ert", 4790, 0, 1650, 227, Qt::AlignRight);
     r.detail.field("cs", "cs", 6463, 0, jobb - 6463, 227, Qt::AlignRight, {}, {}, true);
     for (int x : {57, 2835, 4762, 6463, jobb})
-        r.detail.line(x, 0, 0, 227);
-    r.detail.line(57, 227, jobb - 57, 0);
+        r.detail.line(x, 0, x, 227);
+    r.detail.line(57, 227, jobb, 227);
 
     ui::ReportBand& f = peldany.footer;
     f.height = 4320;
     f.label("Z1", QStringLiteral("A termék értékesítéséről kiállított számla sorszáma:"), 0, 113, 4700, 240, Qt::AlignLeft, b);
     f.field("szla", "szla", 4762, 113, jobb - 4762, 240);
-    f.line(4762, 353, jobb - 4762, 0);
+    f.line(4762, 353, jobb, 353);
     f.label("Z2", QStringLiteral("A be/kiraktározás időpontja"), 0, 397, 2700, 240, Qt::AlignLeft, b);
     f.field("dat", "dat", 2721, 397, 3000, 240, Qt::AlignLeft, QStringLiteral("yyyy.mm.dd."));
-    f.line(2721, 637, 3000, 0);
-    f.line(5800, 940, 3700, 0);
+    f.line(2721, 637, 5721, 637);
+    f.line(5800, 940, jobb, 940);
     f.label("Z3", QStringLiteral("Be/kiraktározó cégszerű aláírása"), 5800, 964, 3700, 240, Qt::AlignHCenter);
-    f.line(0, 1247, jobb, 0);
+    f.line(0, 1247, jobb, 1247);
     f.label("Z4", QStringLiteral("Az áruvizsgálat  - módja:"), 0, 1417, 2600, 240);
-    f.line(2600, 1640, 6900, 0);
+    f.line(2600, 1640, jobb, 1640);
     f.label("Z5", QStringLiteral("- eredménye:"), 1300, 1700, 1300, 240);
-    f.line(2600, 1920, 6900, 0);
+    f.line(2600, 1920, jobb, 1920);
     f.label("Z6", QStringLiteral("Az 1992. évi LXXIV. tv. 66/I. § (6) és (7) bekezdés szerinti biztosíték:"), 0, 1984, jobb, 240);
     const char* biztositek[] = {"- módja:", "- azonosítója:", "- összege:"};
     for (int i = 0; i < 3; ++i) {
         f.label(QStringLiteral("ZB%1").arg(i), QString::fromUtf8(biztositek[i]), 567, 2268 + i * 283, 1600, 240);
-        f.line(2200, 2268 + i * 283 + 220, 7300, 0);
+        f.line(2200, 2268 + i * 283 + 220, jobb, 2268 + i * 283 + 220);
     }
     f.label("Z7", QStringLiteral("______________________ 20_____ év _______________________ hó __________ -n."), 0, 3175, jobb, 240);
     f.label("Z8", QStringLiteral("P.H."), 5300, 3572, 600, 240);
