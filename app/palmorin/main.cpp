@@ -9,6 +9,7 @@
 #include "GyartasFormX.h"
 #include "HelpFormX.h"
 #include "KivetFormX.h"
+#include "LiftekFormX.h"
 #include "KivetbizonylatFormX.h"
 #include "PalmorinFormX.h"
 #include "UjVixFormX.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     ui::Ablakok::add<BevetbizonylatFormX>(QStringLiteral("BevetbizonylatFormX"));
     ui::Ablakok::add<KivetFormX>(QStringLiteral("KivetFormX"));
     ui::Ablakok::add<GyartasFormX>(QStringLiteral("GyartasFormX"));
+    ui::Ablakok::add<LiftekFormX>(QStringLiteral("LiftekFormX"));
     ui::Ablakok::add<KivetbizonylatFormX>(QStringLiteral("KivetbizonylatFormX"));
     ui::Ablakok::add<ValutaArfolyamFormX>(QStringLiteral("ValutaArfolyamFormX"));
     ui::Ablakok::add<ValutavaltoFormX>(QStringLiteral("ValutavaltoFormX"));

@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "IssueBook.h"
 #include "Module1.h"
+#include "Oszlopok.h"
 #include "Schema.h"
 
 #include <QAction>
@@ -42,14 +43,8 @@ GyartasFormX::GyartasFormX()
     layOut();
 
     // Both grids show the article table's 44 columns in table order; they are for picking only.
-    std::vector<ui::GridColumn> oszlopok;
-    if (const data::TableDef* t = data::table(data::BetarolMdb, QStringLiteral("Cikkszám"))) {
-        const QStringList names = t->columnNames();
-        for (int i = 0; i < 44 && i < names.size(); ++i)
-            oszlopok.push_back({names[i], {}, 0, false});
-    }
     for (ui::DataGrid* g : {&DBGrid1, &DBGrid2}) {
-        g->setColumns(oszlopok);
+        g->setColumns(issues::tablaOszlopai(data::BetarolMdb, QStringLiteral("Cikkszám"), 44, false));
         g->setHeaderSort(false);
     }
     ui::setBackColor(DBGrid1.view(), ui::vbColor(0xC0FFFF));
@@ -99,9 +94,9 @@ GyartasFormX& GyartasFormX::instance()
 // the right-hand column.
 void GyartasFormX::layOut()
 {
-    setClientSizeTwips(12585, 6600);
-    ui::place(&DBGrid1, 60, 60, 12465, 2850);
-    ui::place(&KesztermekData, 60, 2910, 12465, 345);
+    setClientSizeTwips(14400, 6600);
+    ui::place(&DBGrid1, 60, 60, 14280, 2850);
+    ui::place(&KesztermekData, 60, 2910, 14280, 345);
     ui::place(&Label1, 60, 3360, 3000, 330);
     ui::place(&DBGrid2, 60, 3780, 8400, 2370);
     ui::place(&BeepulData, 60, 6150, 8400, 345);
@@ -113,10 +108,10 @@ void GyartasFormX::layOut()
     Line1->setFrameShadow(QFrame::Sunken);
     ui::place(Line1, 8580, 3360, 60, 3135);
     ui::place(&Label4, 8760, 3405, 900, 330);
-    ui::place(&Label3, 9720, 3360, 2805, 330);
-    ui::place(&Label2, 8760, 3960, 3765, 330);
-    ui::place(&Text1, 8760, 4380, 3765, 360);
-    ui::place(Command1, 8760, 5040, 3765, 900);
+    ui::place(&Label3, 9720, 3360, 4620, 330);
+    ui::place(&Label2, 8760, 3960, 5580, 330);
+    ui::place(&Text1, 8760, 4380, 5580, 360);
+    ui::place(Command1, 8760, 5040, 5580, 900);
     for (ui::DataControl* dc : {&KivetData, &BevetData, &Regisztralas})
         ui::place(dc, 0, 6540, 60, 60);
 }

@@ -8,6 +8,7 @@
 #include "KivBizNyomFormX.h"
 #include "Module1.h"
 #include "Naplo.h"
+#include "Oszlopok.h"
 #include "Schema.h"
 #include "TypeAhead.h"
 
@@ -90,12 +91,9 @@ KivetFormX::KivetFormX()
     layOut();
 
     // --- grids --------------------------------------------------------------------------------
-    std::vector<ui::GridColumn> kivetOszlopok;
-    if (const data::TableDef* t = data::table(data::VixraktKmx, QStringLiteral("KIVET"))) {
-        const QStringList names = t->columnNames();
-        for (int i = 0; i < 32 && i < names.size(); ++i)
-            kivetOszlopok.push_back({names[i], i == 2 ? QStringLiteral("TIPUS") : QString(), 0, false});
-    }
+    std::vector<ui::GridColumn> kivetOszlopok = issues::tablaOszlopai(data::VixraktKmx, QStringLiteral("KIVET"), 32, false);
+    if (kivetOszlopok.size() > 2)
+        kivetOszlopok[2].caption = QStringLiteral("TIPUS");
     DBGrid1.setColumns(kivetOszlopok);
     std::vector<ui::GridColumn> vevoOszlopok;
     for (const char* f : {"CimNev", "CimIrszam", "CimSzekhely", "CimCim", "CimTelefon", "CimFax", "CimMobil", "CimAdoszam",

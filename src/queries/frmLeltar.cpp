@@ -34,8 +34,9 @@ frmLeltar::frmLeltar()
                                                  {Qt::Key_Escape, [this] { Command3_Click(); }}});
     setWindowTitle(QString::fromUtf8("Leltári lekérdezés - Palmorin - Velquarin"));
     setBorderStyle(ui::BorderStyle::FixedSingle);
-    setControlBox(true);
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    // A close box, but neither minimize nor maximize.
+    setWindowFlags((windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+                   | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setStartPosition(ui::StartPosition::CenterScreen);
     setClientSizeTwips(12720, 7140);
 
@@ -45,21 +46,21 @@ frmLeltar::frmLeltar()
     Data1.setRecordSource(NapSorai, {engine::Value::null()});
     Data1.hide();
     ui::place(&DBGrid1, 120, 540, 12480, 5340);
-    DBGrid1.setColumns({{QStringLiteral("nev"), QString::fromUtf8("Árumegnevezés"), 3000, true},
-                        {QStringLiteral("me"), QString::fromUtf8("Menny.egys."), 1000, true},
+    DBGrid1.setColumns({{QStringLiteral("nev"), QString::fromUtf8("Árumegnevezés"), 2650, true},
+                        {QStringLiteral("me"), QString::fromUtf8("Menny.egys."), 1250, true},
                         {QStringLiteral("ear"), QString::fromUtf8("Egységár"), 1100, true},
-                        {QStringLiteral("afa"), QString::fromUtf8("Áfa"), 600, true},
-                        {QStringLiteral("k"), QString::fromUtf8("Készlet"), 1000, true},
-                        {QStringLiteral("vk"), QString::fromUtf8("Valós készlet"), 1200, true},
-                        {QStringLiteral("elt"), QString::fromUtf8("Eltérés"), 1000, true},
-                        {QStringLiteral("ele"), QString::fromUtf8("Eltérés értéke"), 1300, true},
-                        {QStringLiteral("ela"), QString::fromUtf8("Eltérés ÁFA tartalma"), 1900, true}});
+                        {QStringLiteral("afa"), QString::fromUtf8("Áfa"), 500, true},
+                        {QStringLiteral("k"), QString::fromUtf8("Készlet"), 950, true},
+                        {QStringLiteral("vk"), QString::fromUtf8("Valós készlet"), 1300, true},
+                        {QStringLiteral("elt"), QString::fromUtf8("Eltérés"), 850, true},
+                        {QStringLiteral("ele"), QString::fromUtf8("Eltérés értéke"), 1500, true},
+                        {QStringLiteral("ela"), QString::fromUtf8("Eltérés ÁFA tartalma"), 2050, true}});
     DBGrid1.setAllowUpdate(false);
     DBGrid1.setAllowDelete(false);
     Label1 = new ui::Label(client(), QString::fromUtf8("Korábbi lekérdezések"));
     ui::place(Label1, 120, 6060, 1900, 255);
     DTPicker1 = new ui::DatePicker(client());
-    ui::place(DTPicker1, 2040, 6000, 1800, 330);
+    ui::place(DTPicker1, 2160, 6000, 1800, 330);
     Command1 = new QPushButton(QString::fromUtf8("&Lekérdezés a megadott napra - ENTER"), client());
     ui::place(Command1, 120, 6540, 4080, 435);
     Command4 = new QPushButton(QString::fromUtf8("&Részletek - F4"), client());

@@ -322,3 +322,22 @@ TEST_F(frmLeltarTest, AFailingQueryEnablesTheWindowAgainAndSaysSo)
     w.Command1_Click();
     EXPECT_EQ(linesOf(QDate::currentDate()), 1) << "once the lock is gone the query works";
 }
+
+TEST_F(frmLeltarTest, EscInTheProgressWindowChangesNothing)
+{
+    receipt("Alma", "kg", 27, 150, 10);
+    frmLeltar& w = open();
+    queries::frmProgress* p = w.Progress();
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->windowTitle().isEmpty());
+    int cancelled = 0;
+    QObject::connect(p, &queries::frmProgress::OpCancelled, [&] { ++cancelled; });
+    p->showModeless(&w);
+    QTest::keyClick(p, Qt::Key_Escape);
+    QTest::keyClick(p, Qt::Key_A);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(p->isVisible()) << "nothing handles it: the window stays";
+    w.Command1_Click();
+    EXPECT_EQ(linesOf(QDate::currentDate()), 1) << "the query goes on";
+    EXPECT_FALSE(p->isVisible());
+}

@@ -524,6 +524,7 @@ void ReportWindow::makeDialog()
     previewPrinter_->setOutputFormat(QPrinter::PdfFormat);
     previewPrinter_->setPageLayout(pageLayoutOf(report_));
     dialog_ = new QPrintPreviewDialog(previewPrinter_, owner_);
+    dialog_->resize(900, 860);   // a page readable at once on a common screen
     connect(dialog_, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* printer) { renderReport(report_, data_, *printer); });
     connect(dialog_, &QDialog::finished, this, &ReportWindow::closed);
