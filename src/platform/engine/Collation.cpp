@@ -15,6 +15,8 @@ char32_t foldCase(char32_t c)
     if (c >= 0x100 && c <= 0x17F) {
         if (c == 0x130) return 'i';
         if (c == 0x178) return 0xFF;
+        // ĸ and ŉ are lower-case letters without a capital; they sit where the pairs change step.
+        if (c == 0x138 || c == 0x149) return c;
         const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
         if (oddUpper) return (c & 1) ? c + 1 : c;
         return (c & 1) ? c : c + 1;
@@ -24,22 +26,46 @@ char32_t foldCase(char32_t c)
 
 namespace {
 
-// Decodes one code point of UTF-8 at s[i] and advances i. Malformed bytes stand for themselves.
-inline char32_t next(std::string_view s, size_t& i)
-{
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) { ++i; return b0; }
-    int len = (b0 >= 0xF0) ? 4 : (b0 >= 0xE0) ? 3 : (b0 >= 0xC0) ? 2 : 1;
-    if (len == 1 || i + size_t(len) > s.size()) { ++i; return b0; }
-    char32_t c = b0 & (0x3F >> (len - 1));
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + size_t(k)]);
-        if ((b & 0xC0) != 0x80) { ++i; return b0; }
-        c = (c << 6) | (b & 0x3F);
+// The two forms text reaches the comparison in: UTF-8 from the files, UTF-16 from the windows.
+// Both decode in place, so that a comparison never allocates.
+struct Utf8 {
+    const unsigned char* s;
+    size_t n;
+    explicit Utf8(std::string_view v) : s(reinterpret_cast<const unsigned char*>(v.data())), n(v.size()) {}
+    size_t size() const { return n; }
+    unsigned unit(size_t i) const { return s[i]; }
+    // Decodes one code point at i and advances i. Malformed bytes stand for themselves.
+    char32_t next(size_t& i) const
+    {
+        const unsigned b0 = s[i];
+        if (b0 < 0x80) { ++i; return b0; }
+        const int len = (b0 >= 0xF0) ? 4 : (b0 >= 0xE0) ? 3 : (b0 >= 0xC0) ? 2 : 1;
+        if (len == 1 || i + size_t(len) > n) { ++i; return b0; }
+        char32_t c = b0 & (0x3F >> (len - 1));
+        for (int k = 1; k < len; ++k) {
+            const unsigned b = s[i + size_t(k)];
+            if ((b & 0xC0) != 0x80) { ++i; return b0; }
+            c = (c << 6) | (b & 0x3F);
+        }
+        i += size_t(len);
+        return c;
     }
-    i += size_t(len);
-    return c;
-}
+};
+
+struct Utf16 {
+    const char16_t* s;
+    size_t n;
+    explicit Utf16(const QString& v) : s(reinterpret_cast<const char16_t*>(v.utf16())), n(size_t(v.size())) {}
+    size_t size() const { return n; }
+    unsigned unit(size_t i) const { return s[i]; }
+    char32_t next(size_t& i) const
+    {
+        const char16_t u = s[i++];
+        if (QChar::isHighSurrogate(u) && i < n && QChar::isLowSurrogate(s[i]))
+            return QChar::surrogateToUcs4(u, s[i++]);
+        return u;
+    }
+};
 
 // Primary weights of the Hungarian alphabet; the digraphs are letters of their own.
 enum : std::uint32_t {
@@ -68,13 +94,18 @@ struct Weight {
     std::uint16_t secondary = 0;
 };
 
-// Weights of the code points below 0x250 (Latin letters with their accents), computed once.
+constexpr char32_t kTableSize = 0x250;
+
+// Weights and folded forms of the code points below 0x250 (Latin letters with their accents),
+// computed once: a comparison then looks each character up instead of folding it.
 struct Table {
-    std::array<Weight, 0x250> w{};
+    std::array<Weight, kTableSize> w{};
+    std::array<char32_t, kTableSize> fold{};
     Table()
     {
-        for (char32_t c = 0; c < 0x250; ++c) {
+        for (char32_t c = 0; c < kTableSize; ++c) {
             const char32_t f = foldCase(c);
+            fold[c] = f;
             Weight& x = w[c];
             if (f >= 'a' && f <= 'z') {
                 const char s[2] = {char(f), 0};
@@ -112,41 +143,45 @@ const Table& table()
     return t;
 }
 
-inline char32_t peekFolded(std::string_view s, size_t i)
+inline char32_t folded(const Table& t, char32_t c) { return c < kTableSize ? t.fold[c] : foldCase(c); }
+
+template <class Text>
+inline char32_t peekFolded(const Table& t, const Text& s, size_t i)
 {
     if (i >= s.size()) return 0;
-    return foldCase(next(s, i));
+    return folded(t, s.next(i));
 }
 
 // Reads the next collation element (a letter, a digraph or any other character).
-inline Weight element(std::string_view s, size_t& i)
+template <class Text>
+inline Weight element(const Table& t, const Text& s, size_t& i)
 {
-    const char32_t c = next(s, i);
-    if (c >= 0x250) return Weight{kOtherBase + foldCase(c), 0};
-    Weight w = table().w[c];
-    const char32_t f = foldCase(c);
+    const char32_t c = s.next(i);
+    if (c >= kTableSize) return Weight{kOtherBase + foldCase(c), 0};
+    Weight w = t.w[c];
+    const char32_t f = t.fold[c];
     // Digraphs: cs, dz, dzs, gy, ly, ny, sz, ty, zs.
     switch (f) {
     case 'c':
-        if (peekFolded(s, i) == 's') { ++i; w.primary = kCs; }
+        if (peekFolded(t, s, i) == 's') { ++i; w.primary = kCs; }
         break;
     case 'd':
-        if (peekFolded(s, i) == 'z') {
-            if (peekFolded(s, i + 1) == 's') { i += 2; w.primary = kDzs; }
+        if (peekFolded(t, s, i) == 'z') {
+            if (peekFolded(t, s, i + 1) == 's') { i += 2; w.primary = kDzs; }
             else { ++i; w.primary = kDz; }
         }
         break;
     case 'g': case 'l': case 'n': case 't':
-        if (peekFolded(s, i) == 'y') {
+        if (peekFolded(t, s, i) == 'y') {
             ++i;
             w.primary = f == 'g' ? kGy : f == 'l' ? kLy : f == 'n' ? kNy : kTy;
         }
         break;
     case 's':
-        if (peekFolded(s, i) == 'z') { ++i; w.primary = kSz; }
+        if (peekFolded(t, s, i) == 'z') { ++i; w.primary = kSz; }
         break;
     case 'z':
-        if (peekFolded(s, i) == 's') { ++i; w.primary = kZs; }
+        if (peekFolded(t, s, i) == 's') { ++i; w.primary = kZs; }
         break;
     default:
         break;
@@ -154,15 +189,31 @@ inline Weight element(std::string_view s, size_t& i)
     return w;
 }
 
-} // namespace
-
-int huCompare(std::string_view a, std::string_view b)
+// A letter that can be part of a digraph: a common prefix may not be cut right after one.
+inline bool digraphLetter(unsigned u)
 {
-    size_t i = 0, j = 0;
+    switch (u | 0x20) {
+    case 'c': case 'd': case 'g': case 'l': case 'n': case 's': case 't': case 'y': case 'z': return true;
+    default: return false;
+    }
+}
+
+template <class Text>
+int compareText(const Text& a, const Text& b)
+{
+    // Identical leading units compare equal in every weight; the comparison starts where they
+    // part, stepped back to a plain ASCII character that no digraph can run across.
+    const size_t common = std::min(a.size(), b.size());
+    size_t k = 0;
+    while (k < common && a.unit(k) == b.unit(k)) ++k;
+    while (k > 0 && (a.unit(k - 1) >= 0x80 || digraphLetter(a.unit(k - 1)))) --k;
+
+    const Table& t = table();
+    size_t i = k, j = k;
     int secondary = 0;
     while (i < a.size() && j < b.size()) {
-        const Weight wa = element(a, i);
-        const Weight wb = element(b, j);
+        const Weight wa = element(t, a, i);
+        const Weight wb = element(t, b, j);
         if (wa.primary != wb.primary) return wa.primary < wb.primary ? -1 : 1;
         if (secondary == 0 && wa.secondary != wb.secondary) secondary = wa.secondary < wb.secondary ? -1 : 1;
     }
@@ -171,22 +222,17 @@ int huCompare(std::string_view a, std::string_view b)
     return secondary;
 }
 
-int huCompare(const QString& a, const QString& b)
-{
-    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
-    return huCompare(std::string_view(ua.constData(), size_t(ua.size())),
-                     std::string_view(ub.constData(), size_t(ub.size())));
-}
-
-bool jetLike(std::string_view value, std::string_view pattern)
+template <class Text>
+bool likeText(const Text& value, const Text& pattern)
 {
     // Iterative wildcard match with one backtracking point, on folded code points.
+    const Table& t = table();
     size_t v = 0, p = 0;
-    size_t starP = std::string_view::npos, starV = 0;
+    size_t starP = SIZE_MAX, starV = 0;
     while (v < value.size()) {
         if (p < pattern.size()) {
             size_t pn = p;
-            const char32_t pc = next(pattern, pn);
+            const char32_t pc = pattern.next(pn);
             if (pc == '*') {
                 starP = pn;
                 starV = v;
@@ -194,28 +240,29 @@ bool jetLike(std::string_view value, std::string_view pattern)
                 continue;
             }
             size_t vn = v;
-            const char32_t vc = next(value, vn);
-            if (pc == '?' || foldCase(pc) == foldCase(vc)) {
+            const char32_t vc = value.next(vn);
+            if (pc == '?' || folded(t, pc) == folded(t, vc)) {
                 p = pn;
                 v = vn;
                 continue;
             }
         }
-        if (starP == std::string_view::npos) return false;
+        if (starP == SIZE_MAX) return false;
         // Let the last star swallow one more character and try again.
-        next(value, starV);
+        value.next(starV);
         v = starV;
         p = starP;
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern.unit(p) == '*') ++p;
     return p == pattern.size();
 }
 
-bool jetLike(const QString& value, const QString& pattern)
-{
-    const QByteArray uv = value.toUtf8(), up = pattern.toUtf8();
-    return jetLike(std::string_view(uv.constData(), size_t(uv.size())),
-                   std::string_view(up.constData(), size_t(up.size())));
-}
+} // namespace
+
+int huCompare(std::string_view a, std::string_view b) { return compareText(Utf8(a), Utf8(b)); }
+int huCompare(const QString& a, const QString& b) { return compareText(Utf16(a), Utf16(b)); }
+
+bool jetLike(std::string_view value, std::string_view pattern) { return likeText(Utf8(value), Utf8(pattern)); }
+bool jetLike(const QString& value, const QString& pattern) { return likeText(Utf16(value), Utf16(pattern)); }
 
 } // namespace engine

@@ -67,3 +67,80 @@ TEST(Collation, LikeKeepsOnlyStarAndQuestionMark)
     for (const Case& c : cases)
         EXPECT_EQ(jetLike(QString::fromUtf8(c.value), QString::fromUtf8(c.pattern)), c.match) << c.value << " like " << c.pattern;
 }
+
+TEST(Collation, EveryDigraphSortsAsOneLetter)
+{
+    // In each pair the first sorts before the second only while the digraph is one letter that
+    // follows its first letter; read as two letters the pair turns round.
+    struct Case { const char* before; const char* after; };
+    const Case cases[] = {
+        {"Cukor", "Csavar"},           // c < cs, though u > s
+        {"D×40 csavar", "Dzéta"},      // d < dz, though × sorts after every letter
+        {"Dzungária", "Dzsungel"},     // dz < dzs, though u > s
+        {"Magzat", "Magyar"},          // g < gy, though z > y
+        {"L×20 lemez", "Lyuk"},        // l < ly
+        {"Anzix", "Anyag"},            // n < ny, though z > y
+        {"S×40 alátét", "Szeg"},       // s < sz
+        {"T×50 profil", "Tyúk"},       // t < ty
+        {"Zuhany", "Zsák"},            // z < zs, though u > s
+    };
+    for (const Case& c : cases) {
+        EXPECT_LT(huCompare(QString::fromUtf8(c.before), QString::fromUtf8(c.after)), 0) << c.before << " < " << c.after;
+        EXPECT_GT(huCompare(QString::fromUtf8(c.after), QString::fromUtf8(c.before)), 0) << c.after << " > " << c.before;
+    }
+}
+
+TEST(Collation, AccentsCaseDigitsAndPunctuationInOneOrder)
+{
+    // Strictly ascending; each neighbour pair pins one rule.
+    const QStringList ordered = {
+        " szóköz",     // a blank first
+        "-kötőjel",    // punctuation before digits
+        "0 darab",
+        "10 darab",    // digits one by one: "10" before "9"
+        "9 darab",
+        "Agy",
+        "Ágy",         // a < á where nothing else differs
+        "Alma",        // á weighs as a first: "Ágy" before "Alma"
+        "Álom",
+        "Ax",
+        "cSAK",        // "cS" is the letter cs in any case
+        "Csavar",
+        "Oszlop",
+        "Örs",
+        "Őrs",         // ö < ő
+        "Ür",
+        "Űr",          // ü < ű
+    };
+    for (int i = 0; i + 1 < ordered.size(); ++i)
+        EXPECT_LT(huCompare(ordered[i], ordered[i + 1]), 0) << ordered[i].toStdString() << " < " << ordered[i + 1].toStdString();
+
+    struct Same { const char* a; const char* b; };
+    const Same same[] = {{"cSAVAR", "Csavar"}, {"CSAVAR", "csavar"}, {"DZSUNGEL", "dzsungel"}, {"ŐRÖLT ÜVEG", "őrölt üveg"}};
+    for (const Same& s : same) EXPECT_EQ(huCompare(QString::fromUtf8(s.a), QString::fromUtf8(s.b)), 0) << s.a;
+}
+
+TEST(Collation, KraHasNoCapitalAndStaysItself)
+{
+    EXPECT_EQ(engine::foldCase(0x138), char32_t(0x138));                     // ĸ
+    EXPECT_EQ(engine::foldCase(0x139), char32_t(0x13A));                     // Ĺ → ĺ
+    EXPECT_NE(huCompare(QString::fromUtf8("ĸ"), QString::fromUtf8("ĺ")), 0);
+    EXPECT_EQ(huCompare(QString::fromUtf8("Ĺ"), QString::fromUtf8("ĺ")), 0);
+}
+
+TEST(Collation, TextFromTheWindowsComparesAsTextFromTheFiles)
+{
+    // The UTF-16 path of the windows and the UTF-8 path of the files give the same answer, also
+    // where a common beginning ends inside a digraph or an accented letter.
+    const QStringList words = {
+        "", "a", "A", "á", "Ab", "Csavar", "cSAVAR", "Cs", "C", "Cz", "dz", "dzs", "Dzsungel", "Dzungária",
+        "szs", "ssz", "Sz", "Őrölt", "Ötös", "ötös", "Őz", "árvíztűrő tükörfúrógép", "ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP",
+        "M8×40", "M8×4", "Tyúk", "Ty", "T", "Lyuk", "Ly", "10", "9", "𝄞 hangjegy", "ĸ", "Ĺ", "abc\xC3", "zs", "z"};
+    for (const QString& a : words)
+        for (const QString& b : words) {
+            const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+            const int viaUtf8 = huCompare(std::string_view(ua.constData(), size_t(ua.size())),
+                                          std::string_view(ub.constData(), size_t(ub.size())));
+            EXPECT_EQ(huCompare(a, b), viaUtf8) << a.toStdString() << " vs " << b.toStdString();
+        }
+}
