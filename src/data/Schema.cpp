@@ -64,6 +64,16 @@ FieldDef yesNo(const char* name)
     return f;
 }
 
+// The table with an index on each column named, called "<table>_<column>".
+TableDef indexed(TableDef t, std::initializer_list<const char*> columns)
+{
+    for (const char* c : columns) {
+        const QString column = QString::fromUtf8(c);
+        t.indexes.push_back({t.name + QLatin1Char('_') + column, {column}});
+    }
+    return t;
+}
+
 // ----------------------------------------------------------------------------------------
 // betarol.mdb
 
@@ -498,13 +508,24 @@ TableDef szervizParameter()
 std::vector<FileDef> declareFiles()
 {
     // The order is the maintenance tool's.
+    // The indexes serve the windows' sorted lists (articles by number and description, partners
+    // by name, documents by number), the lookups of an article's movement lines by description,
+    // article number and document number, and the rate and inventory lookups by week, year and day.
+    const auto rates = [](const char* name) {
+        return indexed(rateTable(name), {"Alkalmazás hete", "AlkalmazasEve", "Alkalmazás ideje"});
+    };
     return {
-        {QString::fromLatin1(BetarolMdb), {cikkszam(), vamtarifaszam(), bettorzs(), beraktar(), orszagjel(),
-                                           rateTable("Deviza"), rateTable("DevizaKeresk")}},
-        {QString::fromLatin1(VixraktKmx), {bevet(), kivet(), documentTable(true), documentTable(false), leltar(),
-                                           szlaid()}},
-        {QString::fromLatin1(KitarolMdb), {cimzett()}},
-        {QString::fromLatin1(LiftekKmx), {beepuloAnyagok()}},
+        {QString::fromLatin1(BetarolMdb), {indexed(cikkszam(), {"cikkszám", "megnevezés", "KészáruCikkszám"}),
+                                           indexed(vamtarifaszam(), {"Vámtarifaszám"}), bettorzs(),
+                                           indexed(beraktar(), {"BerNev"}), orszagjel(), rates("Deviza"),
+                                           rates("DevizaKeresk")}},
+        {QString::fromLatin1(VixraktKmx), {indexed(bevet(), {"MEGNEVEZES", "Cikkszám", "BevétBizonylatszám"}),
+                                           indexed(kivet(), {"MEGNEVEZES", "CIKKSZAM", "Cikkszám", "KivétBizonylatszám"}),
+                                           indexed(documentTable(true), {"Sorszám", "EladóNeve"}),
+                                           indexed(documentTable(false), {"Sorszám", "VevöNeve"}),
+                                           indexed(leltar(), {"TS"}), szlaid()}},
+        {QString::fromLatin1(KitarolMdb), {indexed(cimzett(), {"CimNev"})}},
+        {QString::fromLatin1(LiftekKmx), {indexed(beepuloAnyagok(), {"LiftAzonosito"})}},
         {QString::fromLatin1(LszamlaMdb), {}},
         {QString::fromLatin1(ParameterKmx), {emblemaPath(), valutavalto()}},
         {QString::fromLatin1(RegisztMdb), {regisztralas(), szervizParameter()}},

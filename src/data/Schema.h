@@ -29,9 +29,18 @@ inline constexpr char LszamlaMdb[] = "lszamla.mdb";     // kept for the maintena
 // The folder beside the executables that holds the empty files of the current structure.
 inline constexpr char TemplateFolderName[] = "Data";
 
+// An index of a table: its columns, each compared as the column compares (text in Hungarian
+// order, letter case ignored). Never unique, so that no index refuses a row the table takes.
+struct IndexDef {
+    QString name;
+    QStringList columns;
+};
+
 struct TableDef {
     QString name;
     std::vector<engine::FieldDef> fields;
+    // The indexes the windows' sorted reads, finds and filters rely on at warehouse size.
+    std::vector<IndexDef> indexes;
 
     // Position of a column, letter case ignored (Hungarian letters too); -1 when missing.
     int columnIndex(const QString& column) const;

@@ -348,8 +348,11 @@ void createDatabaseFile(const FileDef& def, const QString& path, bool withSeedRo
 {
     auto db = engine::Database::create(path);
     db->transaction([&] {
-        for (const auto& t : def.tables)
+        for (const auto& t : def.tables) {
             db->createTable(t.name, t.fields);
+            for (const auto& ix : t.indexes)
+                db->createIndex(ix.name, t.name, ix.columns);
+        }
         if (!withSeedRows)
             return;
         for (const auto& seed : seedRows()) {

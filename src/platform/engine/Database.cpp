@@ -277,6 +277,16 @@ void Database::createTable(const QString& name, const std::vector<FieldDef>& fie
     conn_->schemaChanged();
 }
 
+void Database::createIndex(const QString& name, const QString& table, const QStringList& columns)
+{
+    QStringList cols;
+    for (const QString& c : columns) cols << jet::quoteIdent(c);
+    const QString sql = QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                            .arg(jet::quoteIdent(name), jet::quoteIdent(table), cols.join(QStringLiteral(", ")));
+    transaction([&] { conn_->exec(sql); });
+    conn_->schemaChanged();
+}
+
 void Database::createLink(const QString& name, const QString& sourceTable, const QString& connect, bool replace)
 {
     const QString sourcePath = Connection::pathFromConnect(connect);

@@ -95,6 +95,8 @@ public:
     bool hasTable(const QString& name) { return tableDef(name).has_value(); }
     qint64 recordCount(const QString& table);
     void createTable(const QString& name, const std::vector<FieldDef>& fields);
+    // A (never unique) index on columns of a table of the file.
+    void createIndex(const QString& name, const QString& table, const QStringList& columns);
     // An attached table: a definition that reads sourceTable of the file named in connect
     // (";DATABASE=" + path). The source is checked first: a missing file or table throws and
     // leaves every definition as it was. With replace, an attached table of that name is
