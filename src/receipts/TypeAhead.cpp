@@ -17,7 +17,8 @@ bool findPrefix(engine::Recordset& rs, const QString& field, const QString& text
     const int fi = rs.fieldIndex(field);
     if (fi < 0)
         return false;
-    for (int row : rs.matchingRows({{field, engine::Compare::Like, engine::Value(pattern)}})) {
+    const engine::Criteria like{{field, engine::Compare::Like, engine::Value(pattern)}};
+    for (int row = rs.matchFrom(like, 0, true); row >= 0; row = rs.matchFrom(like, row + 1, true)) {
         if (!Funcs::NullSzovegText(rs.valueAt(row, fi)).startsWith(text, Qt::CaseInsensitive))
             continue;
         rs.setAbsolutePosition(row);

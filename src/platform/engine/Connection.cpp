@@ -107,6 +107,8 @@ void pickFinal(sqlite3_context* c)
     }
 }
 
+} // namespace
+
 void registerFunctions(sqlite3* db)
 {
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -126,6 +128,8 @@ void registerFunctions(sqlite3* db)
     sqlite3_create_function_v2(db, "jet_first", 1, SQLITE_UTF8, nullptr, nullptr, pickStep, pickFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_last", 1, SQLITE_UTF8, reinterpret_cast<void*>(1), nullptr, pickStep, pickFinal, nullptr);
 }
+
+namespace {
 
 QString hungarianMessage(sqlite3* db, int rc, const QString& context)
 {

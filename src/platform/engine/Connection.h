@@ -23,6 +23,9 @@ Value columnValue(sqlite3_stmt* st, int col, FieldType type, bool typed);
 bool fieldTypeFromDecl(const QString& decl, FieldType& type, int& size);
 QString declForField(const FieldDef& f);
 
+// The Hungarian collation HU, the original engine's `like` and its functions, on a connection.
+void registerFunctions(sqlite3* db);
+
 // Throws the DbError that an SQLite result code stands for.
 [[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& context = {});
 

@@ -6,6 +6,7 @@
 #include "LockFile.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <unordered_set>
 
@@ -201,8 +202,16 @@ void Recordset::load()
                    : simple->orderBy.isEmpty() ? QString() : conn.translate(simple->orderBy, schema_);
         reloadKeyset();
     } else {
-        // A sort asked for later wraps the statement, and stays through a requery.
-        const QString sql = conn.translate(snapshotSort_.isEmpty() ? source_
+        // A sort asked for later wraps the statement, and stays through a requery. A plain
+        // select of one table without an order keeps the table's own order, whichever index
+        // the database picks to find its rows.
+        QString statement = source_;
+        if (snapshotSort_.isEmpty() && simple && simple->orderBy.isEmpty() && bare.isEmpty()) {
+            statement = statement.trimmed();
+            if (statement.endsWith(QLatin1Char(';'))) statement.chop(1);
+            statement += QStringLiteral(" ORDER BY rowid");
+        }
+        const QString sql = conn.translate(snapshotSort_.isEmpty() ? statement
                                                                    : QStringLiteral("SELECT * FROM (") + source_ +
                                                                          QStringLiteral(") ORDER BY ") + snapshotSort_);
         sqlite3_stmt* st = conn.prepare(sql);
@@ -252,17 +261,163 @@ QString Recordset::qualifiedTable() const
 void Recordset::reloadKeyset()
 {
     Connection& conn = db_->connection();
-    QString sql = QStringLiteral("SELECT rowid FROM ") + qualifiedTable();
-    if (!where_.isEmpty()) sql += QStringLiteral(" WHERE ") + where_;
-    sql += QStringLiteral(" ORDER BY ") + (orderBy_.isEmpty() ? QStringLiteral("rowid") : orderBy_ + QStringLiteral(", rowid"));
-    sqlite3_stmt* st = conn.prepare(sql);
-    bindParams(st, params_);
+    const QString filter = where_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where_;
+    cache_.clear();
+    keysetChanged();
     ids_.clear();
+    lazyKnown_.clear();
+    lazyAdded_.clear();
+    if (orderBy_.isEmpty()) {
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM ") + qualifiedTable() + filter);
+        bindParams(st, params_);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            lazyBase_ = sqlite3_column_int(st, 0);
+            lazyMax_ = sqlite3_column_int64(st, 2);
+            if (lazyBase_ > 0) {
+                lazyKnown_[0] = sqlite3_column_int64(st, 1);
+                lazyKnown_[lazyBase_ - 1] = lazyMax_;
+            }
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
+        idsLoaded_ = false;
+        idsAscending_ = true;
+        return;
+    }
+    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + filter +
+                                    QStringLiteral(" ORDER BY ") + orderBy_ + QStringLiteral(", rowid"));
+    bindParams(st, params_);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids_.push_back(sqlite3_column_int64(st, 0));
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
-    cache_.clear();
+    idsLoaded_ = true;
+    idsAscending_ = false;
+}
+
+// The rows of the set as it was at opening (rows others added since come at the next
+// requery), then the rows this recordset added.
+void Recordset::loadIds() const
+{
+    if (idsLoaded_) return;
+    const int count = recordCount();
+    const auto known = lazyKnown_.find(pos_);
+    const qint64 current = pos_ >= lazyBase_ && pos_ < count ? lazyAdded_[size_t(pos_ - lazyBase_)]
+                           : pos_ >= 0 && known != lazyKnown_.end() ? known->second
+                                                                    : 0;
+    Connection& conn = db_->connection();
+    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
+                                    (where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ")) +
+                                    QStringLiteral("rowid <= ? ORDER BY rowid"));
+    bindParams(st, params_);
+    sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
+    std::vector<qint64> ids;
+    ids.reserve(size_t(count));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+    for (qint64 id : lazyAdded_) {
+        if (!ids.empty() && id <= ids.back()) idsAscending_ = false;
+        ids.push_back(id);
+    }
+    ids_ = std::move(ids);
+    idsLoaded_ = true;
+    lazyKnown_.clear();
+    lazyAdded_.clear();
+    keysetChanged();
+    // Rows that others deleted since the opening are no longer counted: the current row keeps
+    // its place by its id.
+    auto* self = const_cast<Recordset*>(this);
+    if (current != 0) {
+        const int row = positionOf(current);
+        if (row >= 0) self->pos_ = row;
+    }
+    if (self->pos_ > int(ids_.size())) self->pos_ = int(ids_.size());
+}
+
+// Rows near either end of a lazily read set, read in one short step: a grid that shows the
+// first or the last rows needs no more.
+void Recordset::loadEdge(int row) const
+{
+    constexpr int kEdge = 256;
+    const bool head = row < kEdge;
+    if (!head && row < lazyBase_ - kEdge) return;
+    Connection& conn = db_->connection();
+    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
+                                    (where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ")) +
+                                    QStringLiteral("rowid <= ? ORDER BY rowid") + (head ? QString() : QStringLiteral(" DESC")) +
+                                    QStringLiteral(" LIMIT %1").arg(kEdge));
+    bindParams(st, params_);
+    sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
+    std::vector<qint64> ids;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+    for (size_t i = 0; i < ids.size(); ++i) lazyKnown_[head ? int(i) : lazyBase_ - 1 - int(i)] = ids[i];
+}
+
+qint64 Recordset::idAt(int row) const
+{
+    if (idsLoaded_) return ids_.at(size_t(row));
+    if (row >= lazyBase_ && row < recordCount()) return lazyAdded_[size_t(row - lazyBase_)];
+    auto it = lazyKnown_.find(row);
+    if (it == lazyKnown_.end()) {
+        loadEdge(row);
+        it = lazyKnown_.find(row);
+    }
+    if (it != lazyKnown_.end()) return it->second;
+    loadIds();
+    return ids_.at(size_t(row));
+}
+
+void Recordset::keysetChanged() const
+{
+    positions_.clear();
+    positionsBuilt_ = false;
+}
+
+int Recordset::positionOf(qint64 rowid) const
+{
+    if (!idsLoaded_) {
+        for (const auto& [row, id] : lazyKnown_)
+            if (id == rowid) return row;
+        const auto added = std::find(lazyAdded_.begin(), lazyAdded_.end(), rowid);
+        if (added != lazyAdded_.end()) return lazyBase_ + int(added - lazyAdded_.begin());
+        if (rowid > lazyMax_) return -1;
+        // In row id order a row's position is the number of rows before it.
+        Connection& conn = db_->connection();
+        const QString filter = where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ");
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT (SELECT count(*) FROM ") + qualifiedTable() +
+                                        QStringLiteral(" WHERE ") + filter + QStringLiteral("rowid < ?), EXISTS (SELECT 1 FROM ") +
+                                        qualifiedTable() + QStringLiteral(" WHERE ") + filter + QStringLiteral("rowid = ?)"));
+        Params p = params_;
+        p.push_back(Value(std::int64_t(rowid)));
+        p.insert(p.end(), params_.begin(), params_.end());
+        p.push_back(Value(std::int64_t(rowid)));
+        bindParams(st, p);
+        const int rc = sqlite3_step(st);
+        const int before = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        const bool exists = rc == SQLITE_ROW && sqlite3_column_int(st, 1) != 0;
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
+        if (!exists || before >= lazyBase_) return -1;
+        lazyKnown_[before] = rowid;
+        return before;
+    }
+    if (idsAscending_) {
+        const auto it = std::lower_bound(ids_.begin(), ids_.end(), rowid);
+        return it != ids_.end() && *it == rowid ? int(it - ids_.begin()) : -1;
+    }
+    if (!positionsBuilt_) {
+        positions_.reserve(ids_.size());
+        for (size_t i = 0; i < ids_.size(); ++i) positions_.emplace(ids_[i], int(i));
+        positionsBuilt_ = true;
+    }
+    const auto it = positions_.find(rowid);
+    return it == positions_.end() ? -1 : it->second;
 }
 
 Recordset::Row Recordset::fetchRow(qint64 rowid) const
@@ -288,7 +443,7 @@ Recordset::Row Recordset::fetchRow(qint64 rowid) const
 const Recordset::Row& Recordset::rowAt(int row) const
 {
     if (!keyset_) return rows_.at(size_t(row));
-    const qint64 id = ids_.at(size_t(row));
+    const qint64 id = idAt(row);
     auto it = cache_.find(id);
     if (it != cache_.end()) return it->second;
     if (cache_.size() >= kCacheLimit) cache_.clear();
@@ -305,7 +460,11 @@ int Recordset::fieldIndex(const QString& name) const
     return -1;
 }
 
-int Recordset::recordCount() const { return keyset_ ? int(ids_.size()) : int(rows_.size()); }
+int Recordset::recordCount() const
+{
+    if (!keyset_) return int(rows_.size());
+    return idsLoaded_ ? int(ids_.size()) : lazyBase_ + int(lazyAdded_.size());
+}
 
 int Recordset::absolutePosition() const { return hasCurrent() ? pos_ : -1; }
 
@@ -371,16 +530,16 @@ QString Recordset::lockKeyTable() const
 Bookmark Recordset::bookmark() const
 {
     requireCurrent();
-    if (keyset_) return Bookmark{lockKeyTable(), ids_[size_t(pos_)]};
+    if (keyset_) return Bookmark{lockKeyTable(), idAt(pos_)};
     return Bookmark{QStringLiteral("snapshot:") + source_, pos_};
 }
 
 void Recordset::setBookmark(const Bookmark& b)
 {
     if (keyset_ && b.table == lockKeyTable()) {
-        const auto it = std::find(ids_.begin(), ids_.end(), b.rowid);
-        if (it != ids_.end()) {
-            moveTo(int(it - ids_.begin()));
+        const int row = positionOf(b.rowid);
+        if (row >= 0) {
+            moveTo(row);
             return;
         }
     } else if (!keyset_ && b.table == QStringLiteral("snapshot:") + source_ && b.rowid >= 0 && b.rowid < recordCount()) {
@@ -461,7 +620,7 @@ void Recordset::edit()
     requireCurrent();
     if (mode_ != EditMode::None) cancelUpdate();
     test_hooks::check(test_hooks::Operation::Edit, table_);
-    const qint64 id = ids_[size_t(pos_)];
+    const qint64 id = idAt(pos_);
     if (!db_->locksFor(lockFilePath_).lockRow(table_, id, this))
         throw DbError(ErrorKind::Locked, QStringLiteral("Az adatot egy másik felhasználó zárolta."));
     holdsLock_ = true;
@@ -544,7 +703,13 @@ void Recordset::update()
     // Add
     runWrite(writeStmt(key), values);
     const qint64 id = sqlite3_last_insert_rowid(db_->handle());
-    ids_.push_back(id);
+    if (!idsLoaded_) {
+        lazyAdded_.push_back(id);
+    } else {
+        if (idsAscending_ && !ids_.empty() && id <= ids_.back()) idsAscending_ = false;
+        ids_.push_back(id);
+        if (positionsBuilt_) positions_.emplace(id, int(ids_.size()) - 1);
+    }
     lastModified_ = Bookmark{bookmarkTable_, id};
     mode_ = EditMode::None;
     if (recordCount() == 1) pos_ = 0;
@@ -615,6 +780,7 @@ void Recordset::deleteCurrent()
     requireCurrent();
     if (mode_ != EditMode::None) cancelUpdate();
     test_hooks::check(test_hooks::Operation::Delete, table_);
+    loadIds();
     const qint64 id = ids_[size_t(pos_)];
     if (!db_->locksFor(lockFilePath_).lockRow(table_, id, this))
         throw DbError(ErrorKind::Locked, QStringLiteral("Az adatot egy másik felhasználó zárolta."));
@@ -632,6 +798,7 @@ void Recordset::deleteCurrent()
     releaseLock();
     cache_.erase(id);
     ids_.erase(ids_.begin() + pos_);
+    keysetChanged();
     currentDeleted_ = true;
     notifyReset();
 }
@@ -696,6 +863,7 @@ std::vector<int> Recordset::matchingRows(const Criteria& c) const
             if (snapshotMatches(i, c)) out.push_back(i);
         return out;
     }
+    loadIds();   // every hit needs its position
     Params p = params_;
     QString sql = QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ");
     if (!where_.isEmpty()) sql += QLatin1Char('(') + where_ + QStringLiteral(") AND ");
@@ -707,27 +875,137 @@ std::vector<int> Recordset::matchingRows(const Criteria& c) const
     Connection& conn = db_->connection();
     sqlite3_stmt* st = conn.prepare(sql);
     bindParams(st, p);
-    std::unordered_set<qint64> hits;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) hits.insert(sqlite3_column_int64(st, 0));
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        // Rows added elsewhere since the keyset was read are not part of the set.
+        const int row = positionOf(sqlite3_column_int64(st, 0));
+        if (row >= 0) out.push_back(row);
+    }
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
-    for (int i = 0; i < int(ids_.size()); ++i)
-        if (hits.count(ids_[size_t(i)])) out.push_back(i);
+    std::sort(out.begin(), out.end());
     return out;
+}
+
+namespace {
+
+// The recordset's order when it is one column (the sorts the windows ask for): the column as
+// SQLite text and its direction. Anything else (several terms, expressions) is no such order.
+bool singleColumnOrder(const QString& orderBy, QString& column, bool& descending)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*("(?:[^"]|"")+"|\[[^\]]+\]|[\w]+)\s*(ASC|DESC)?\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = re.match(orderBy);
+    if (!m.hasMatch()) return false;
+    column = m.captured(1);
+    descending = m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    return true;
+}
+
+} // namespace
+
+// The first match from start on, found by the database: each step is one indexed query with
+// LIMIT 1 for the rows that follow the start row in the recordset's order (rows of the start
+// row's own value after it by row id, then the rows of the values beyond, then the Nulls where
+// they come). -2 when the order is not one the database can continue from.
+int Recordset::seekMatch(const Criteria& c, int start, bool forward) const
+{
+    QString column;
+    bool descending = false;
+    const bool byRowid = orderBy_.isEmpty();
+    if (!byRowid && !singleColumnOrder(orderBy_, column, descending)) return -2;
+
+    Connection& conn = db_->connection();
+    const qint64 anchor = idAt(start);
+    sqlite3_value* anchorValue = nullptr;
+    if (!byRowid) {
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + qualifiedTable() +
+                                        QStringLiteral(" WHERE rowid = ?"));
+        sqlite3_bind_int64(st, 1, anchor);
+        if (sqlite3_step(st) == SQLITE_ROW) anchorValue = sqlite3_value_dup(sqlite3_column_value(st, 0));
+        sqlite3_reset(st);
+        if (!anchorValue) return -2;   // the start row went meanwhile
+    }
+    struct Free {
+        sqlite3_value* v;
+        ~Free() { sqlite3_value_free(v); }
+    } freeAnchor{anchorValue};
+
+    Params critParams;
+    const QString crit = whereSql(c, critParams);
+    QString head = QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ");
+    if (!where_.isEmpty()) head += QLatin1Char('(') + where_ + QStringLiteral(") AND ");
+    if (!crit.isEmpty()) head += QLatin1Char('(') + crit + QStringLiteral(") AND ");
+    const QString rowOrder = forward ? QStringLiteral("rowid") : QStringLiteral("rowid DESC");
+    const QString rowFrom = forward ? QStringLiteral("rowid >= ?") : QStringLiteral("rowid <= ?");
+
+    struct Step {
+        QString cond;
+        QString order;
+        bool bindValue;   // the anchor's value comes first, then (when rowFrom is used) the anchor
+        bool bindAnchor;
+    };
+    std::vector<Step> steps;
+    if (byRowid) {
+        steps.push_back({rowFrom, rowOrder, false, true});
+    } else {
+        const bool nullAnchor = sqlite3_value_type(anchorValue) == SQLITE_NULL;
+        const bool up = forward != descending;   // towards larger values
+        const QString valueOrder = column + (up ? QString() : QStringLiteral(" DESC")) + QStringLiteral(", ") + rowOrder;
+        if (nullAnchor) {
+            steps.push_back({column + QStringLiteral(" IS NULL AND ") + rowFrom, rowOrder, false, true});
+            if (up) steps.push_back({column + QStringLiteral(" IS NOT NULL"), valueOrder, false, false});
+        } else {
+            steps.push_back({column + QStringLiteral(" = ? AND ") + rowFrom, rowOrder, true, true});
+            steps.push_back({column + (up ? QStringLiteral(" > ?") : QStringLiteral(" < ?")), valueOrder, true, false});
+            // Nulls sort first: they follow only when moving towards smaller values.
+            if (!up) steps.push_back({column + QStringLiteral(" IS NULL"), rowOrder, false, false});
+        }
+    }
+    for (const Step& step : steps) {
+        sqlite3_stmt* st = conn.prepare(head + step.cond + QStringLiteral(" ORDER BY ") + step.order + QStringLiteral(" LIMIT 1"));
+        Params p = params_;
+        p.insert(p.end(), critParams.begin(), critParams.end());
+        bindParams(st, p);
+        int next = int(p.size()) + 1;
+        if (step.bindValue) sqlite3_bind_value(st, next++, anchorValue);
+        if (step.bindAnchor) sqlite3_bind_int64(st, next++, anchor);
+        const int rc = sqlite3_step(st);
+        const qint64 found = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+        if (rc == SQLITE_DONE) continue;
+        // A row added elsewhere, or one whose value changed since the keyset was read, stands
+        // where the keyset does not have it: then the rows in between are looked at one by one.
+        const int row = positionOf(found);
+        if (row < 0 || (forward ? row < start : row > start)) return -2;
+        return row;
+    }
+    return -1;
+}
+
+int Recordset::matchFrom(const Criteria& c, int start, bool forward) const
+{
+    if (start < 0 || start >= recordCount()) return -1;
+    if (!keyset_) {
+        for (int i = start; forward ? i < recordCount() : i >= 0; i += forward ? 1 : -1)
+            if (snapshotMatches(i, c)) return i;
+        return -1;
+    }
+    const int row = seekMatch(c, start, forward);
+    if (row != -2) return row;
+    const std::vector<int> rows = matchingRows(c);
+    if (forward) {
+        auto it = std::lower_bound(rows.begin(), rows.end(), start);
+        return it != rows.end() ? *it : -1;
+    }
+    auto it = std::upper_bound(rows.begin(), rows.end(), start);
+    return it != rows.begin() ? *(it - 1) : -1;
 }
 
 bool Recordset::findFrom(const Criteria& c, int start, int step)
 {
-    const std::vector<int> rows = matchingRows(c);
-    int found = -1;
-    if (step > 0) {
-        auto it = std::lower_bound(rows.begin(), rows.end(), start);
-        if (it != rows.end()) found = *it;
-    } else {
-        auto it = std::upper_bound(rows.begin(), rows.end(), start);
-        if (it != rows.begin()) found = *(it - 1);
-    }
+    const int found = matchFrom(c, start, step > 0);
     noMatch_ = found < 0;
     if (found >= 0) moveTo(found);
     return found >= 0;
@@ -812,6 +1090,10 @@ void Recordset::close()
     mode_ = EditMode::None;
     open_ = false;
     ids_.clear();
+    idsLoaded_ = true;
+    lazyKnown_.clear();
+    lazyAdded_.clear();
+    keysetChanged();
     rows_.clear();
     cache_.clear();
 }

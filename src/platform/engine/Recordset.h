@@ -111,6 +111,10 @@ public:
     bool noMatch() const { return noMatch_; }
     // Positions of every matching row, in recordset order.
     std::vector<int> matchingRows(const Criteria& c) const;
+    // Position of the first matching row at or after start (forward) or at or before it
+    // (backward), without moving; -1 when there is none. The database answers it from the
+    // start row on, in the recordset's own order, so that a find never reads the whole set.
+    int matchFrom(const Criteria& c, int start, bool forward) const;
 
     // --- re-reading --------------------------------------------------------------------
     void requery();                                          // same source, same sort
@@ -146,6 +150,9 @@ private:
     QString qualifiedTable() const;
     QString whereSql(const Criteria& c, Params& out) const;
     bool findFrom(const Criteria& c, int start, int step);
+    int seekMatch(const Criteria& c, int start, bool forward) const;
+    int positionOf(qint64 rowid) const;      // -1 when the row is not in the keyset
+    void keysetChanged() const;
     bool snapshotMatches(int row, const Criteria& c) const;
     QString lockKeyTable() const;
     struct WriteKey {
@@ -180,7 +187,23 @@ private:
     QString sortOrder_;       // a sort asked for after opening: kept through requery()
     QString snapshotSort_;    // the same for a snapshot, in the original dialect
     std::vector<QString> columnNames_;  // table column of each field
-    std::vector<qint64> ids_;
+    // The keyset. A set in row id order is read lazily: opening counts its rows and notes the
+    // first and the last, and the ids are read only when a row in between is asked for, so that
+    // opening a large table and moving to its first or last row reads two rows, not the set.
+    mutable std::vector<qint64> ids_;
+    mutable bool idsLoaded_ = true;
+    int lazyBase_ = 0;                        // rows counted at opening
+    qint64 lazyMax_ = 0;                      // the highest row id of the set at opening
+    mutable std::map<int, qint64> lazyKnown_; // positions known without the whole keyset
+    mutable std::vector<qint64> lazyAdded_;   // rows this recordset added meanwhile
+    qint64 idAt(int row) const;
+    void loadIds() const;
+    void loadEdge(int row) const;
+    // Row id → position, built once per keyset when a find or a bookmark needs it; a keyset in
+    // row id order is searched by halves instead.
+    mutable std::unordered_map<qint64, int> positions_;
+    mutable bool positionsBuilt_ = false;
+    mutable bool idsAscending_ = false;
     mutable std::unordered_map<qint64, Row> cache_;
     std::map<WriteKey, WriteStmt> writeSql_;
     std::vector<Value> defaults_;

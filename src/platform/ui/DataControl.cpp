@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QToolButton>
 
 namespace ui {
@@ -109,6 +110,12 @@ void DataControl::setRecordSource(const QString& source, const engine::Params& p
     params_ = params;
 }
 
+void DataControl::ensureOpen() const
+{
+    if (openPending_)
+        const_cast<DataControl*>(this)->refresh();
+}
+
 engine::Recordset& DataControl::rs() const
 {
     if (!isOpen())
@@ -146,6 +153,7 @@ void DataControl::discardRecordset()
 
 bool DataControl::refresh(bool report)
 {
+    openPending_ = false;
     if (isOpen()) {
         try {
             writePending();
@@ -287,6 +295,7 @@ void DataControl::cancelUpdate()
 
 void DataControl::closeRecordset()
 {
+    openPending_ = false;
     if (!rs_)
         return;
     try {
@@ -347,12 +356,27 @@ void DataControl::restoreDesign()
 
 void DataControl::formLoaded()
 {
-    if (!rs_)
+    if (rs_)
+        return;
+    // A data control that works unseen, feeds no bound control and no grid, and that nobody
+    // watches waits for its first use: the window opens only what it shows.
+    const bool watched = isSignalConnected(QMetaMethod::fromSignal(&DataControl::recordsetReplaced))
+                      || isSignalConnected(QMetaMethod::fromSignal(&DataControl::moved));
+    if (isHidden() && bindings_.empty() && !watched)
+        openPending_ = true;
+    else
         refresh();
+}
+
+void DataControl::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    ensureOpen();
 }
 
 void DataControl::formUnloading()
 {
+    openPending_ = false;
     if (!rs_)
         return;
     try {

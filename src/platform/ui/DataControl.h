@@ -5,9 +5,12 @@
 // by code) is written into the row when the recordset leaves it, appends a row, saves, or is
 // closed, and when the window unloads.
 //
-// A data control opens when its window loads and closes when the window unloads. When its file
-// or its source cannot be opened it shows the engine's error text (onError) and the window works
-// on without a recordset: recordset() is null and rs() throws.
+// A data control opens its recordset when it is first used: when its window loads if it is
+// shown or has bound controls, else when the window first asks for its recordset (a data
+// control that works unseen, such as the movement tables a rarely used command changes). It
+// closes when the window unloads. When its file or its source cannot be opened it shows the
+// engine's error text (onError) and the window works on without a recordset: recordset() is
+// null and rs() throws.
 //
 // Bound controls take part in addNew, update and close only when those go through the data
 // control (addNew(), update(), closeRecordset()); moves, finds, requery and sort may be called on
@@ -80,11 +83,13 @@ public:
     void setCaption(const QString& caption);
 
     // --- the recordset --------------------------------------------------------------------
-    engine::Recordset* recordset() const { return rs_.get(); }
+    engine::Recordset* recordset() const { ensureOpen(); return rs_.get(); }
     engine::Recordset& rs() const;                       // throws DbError when there is none
-    const std::shared_ptr<engine::Database>& database() const { return db_; }
-    bool isOpen() const { return rs_ && rs_->isOpen(); }
+    const std::shared_ptr<engine::Database>& database() const { ensureOpen(); return db_; }
+    bool isOpen() const { ensureOpen(); return rs_ && rs_->isOpen(); }
     int recordCount() const { return isOpen() ? rs_->recordCount() : 0; }
+    // True while the window is loaded and the recordset waits for its first use.
+    bool openPending() const { return openPending_; }
     // The engine's text of the last failure to open; empty after a successful open.
     const QString& lastError() const { return lastError_; }
 
@@ -132,6 +137,7 @@ protected:
     void restoreDesign() override;
     void formLoaded() override;
     void formUnloading() override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void recordsetWillMove(engine::Recordset&) override;
@@ -146,6 +152,7 @@ private:
     void showCurrentRow(bool keepChanged);
     void discardRecordset();
     void navigate(int step);
+    void ensureOpen() const;
 
     QString databaseName_;
     QString recordSource_;
@@ -162,6 +169,7 @@ private:
     QString lastError_;
     QString sortText_;
     bool writing_ = false;
+    bool openPending_ = false;
     std::vector<Binding*> bindings_;
     QLabel* captionLabel_ = nullptr;
 };

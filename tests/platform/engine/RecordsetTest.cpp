@@ -211,3 +211,91 @@ TEST_F(RecordsetTest, SortAndRequeryReopenTheRows)
     snap->requery();
     EXPECT_EQ(snap->value(0).asText(), QString::fromUtf8("Őrölt kávé"));
 }
+
+TEST_F(RecordsetTest, FindsContinueFromTheCurrentRowInEveryOrder)
+{
+    // Enough rows that the ends of the set are read apart from its middle; repeated and Null
+    // descriptions, so that ties are ordered by row and Nulls stand first or last.
+    {
+        auto add = db->openRecordset("Cikkszám");
+        db->transaction([&] {
+            for (int i = 0; i < 700; ++i) {
+                add->addNew();
+                add->setValue("cikkszám", QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')));
+                if (i % 11 != 0) add->setValue("megnevezés", QStringLiteral("%1 cikk %2").arg(i % 3 ? "Zsák" : "csavar").arg(i % 37));
+                add->setValue("MENNYISEG", double(i % 5));
+                add->update();
+            }
+        });
+    }
+    const Criteria sevens{{"megnevezés", Compare::Like, Value("*7*")}};
+    const Criteria nulls{{"megnevezés", Compare::IsNull, Value()}};
+    for (const char* source : {"Cikkszám", "select * from Cikkszám order by megnevezés",
+                               "select * from Cikkszám order by megnevezés desc", "select * from Cikkszám order by MENNYISEG, megnevezés"}) {
+        for (const Criteria* c : {&sevens, &nulls}) {
+            auto rs = db->openRecordset(source);
+            const int name = rs->fieldIndex("megnevezés");
+            std::vector<int> expected;
+            for (int i = 0; i < rs->recordCount(); ++i) {
+                const Value v = rs->valueAt(i, name);
+                if (c == &nulls ? v.isNull() : (!v.isNull() && v.asText().contains('7'))) expected.push_back(i);
+            }
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(rs->matchingRows(*c), expected) << source;
+            std::vector<int> forward, backward;
+            for (bool found = rs->findFirst(*c); found; found = rs->findNext(*c)) forward.push_back(rs->absolutePosition());
+            for (bool found = rs->findLast(*c); found; found = rs->findPrevious(*c)) backward.insert(backward.begin(), rs->absolutePosition());
+            EXPECT_EQ(forward, expected) << source;
+            EXPECT_EQ(backward, expected) << source;
+            // From a row in the middle, without moving.
+            const int middle = rs->recordCount() / 2;
+            const auto after = std::lower_bound(expected.begin(), expected.end(), middle);
+            EXPECT_EQ(rs->matchFrom(*c, middle, true), after == expected.end() ? -1 : *after) << source;
+            const auto upTo = std::upper_bound(expected.begin(), expected.end(), middle);
+            EXPECT_EQ(rs->matchFrom(*c, middle, false), upTo == expected.begin() ? -1 : *(upTo - 1)) << source;
+        }
+    }
+}
+
+TEST_F(RecordsetTest, ALargeTableOpensWithoutReadingEveryKeyAndKeepsItsRows)
+{
+    db->transaction([&] {
+        for (int i = 0; i < 1000; ++i)
+            db->execute("INSERT INTO Cikkszám (cikkszám, MENNYISEG) VALUES (?, ?)",
+                        {Value(QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0'))), Value(double(i))});
+    });
+    auto rs = db->openRecordset("Cikkszám");
+    EXPECT_EQ(rs->recordCount(), 1004);
+    rs->moveLast();
+    EXPECT_EQ(rs->value("cikkszám").asText(), "L0999");
+    const Bookmark last = rs->bookmark();
+
+    // Another workstation adds a row and deletes one: the set stays as it was opened until a
+    // requery, apart from the deleted row, which is gone once the set is read in full.
+    auto other = Database::openIsolated(db->path());
+    other->execute("INSERT INTO Cikkszám (cikkszám) VALUES ('UJ')");
+    other->execute("DELETE FROM Cikkszám WHERE cikkszám = 'L0500'");
+    EXPECT_EQ(rs->recordCount(), 1004);
+    rs->setAbsolutePosition(1);
+    EXPECT_EQ(rs->value("cikkszám").asText(), "C2");
+    // A row added here comes at the end of the set.
+    rs->addNew();
+    rs->setValue("cikkszám", QStringLiteral("SAJAT"));
+    rs->update();
+    EXPECT_EQ(rs->recordCount(), 1005);
+    rs->setBookmark(last);
+    EXPECT_EQ(rs->value("cikkszám").asText(), "L0999");
+    rs->setAbsolutePosition(600);
+    EXPECT_EQ(rs->value("cikkszám").asText(), "L0597");   // a row in the middle reads the whole set
+    EXPECT_EQ(rs->recordCount(), 1004);
+    QStringList numbers;
+    for (int i = 0; i < rs->recordCount(); ++i) numbers << rs->valueAt(i, 0).asText();
+    EXPECT_FALSE(numbers.contains("L0500"));
+    EXPECT_FALSE(numbers.contains("UJ"));
+    EXPECT_EQ(numbers.last(), "SAJAT");
+    EXPECT_EQ(numbers.mid(4, 3), (QStringList{"L0000", "L0001", "L0002"}));
+    rs->setBookmark(last);
+    EXPECT_EQ(rs->absolutePosition(), 1002);
+    rs->requery();
+    EXPECT_EQ(rs->recordCount(), 1005);
+}
