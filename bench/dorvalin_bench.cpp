@@ -3,6 +3,8 @@
 // moved into a backup folder, its template copied in its place, the backup attached and every
 // table copied with one insert-select over the shared columns. The ratio is the tool's own cost
 // (table definitions, row counts for the report, its transactions and its window).
+#include "BenchSupport.h"
+#include "Connection.h"
 #include "Database.h"
 #include "Form1.h"
 #include "Schema.h"
@@ -16,6 +18,8 @@
 #include <filesystem>
 #include <sqlite3.h>
 
+using bench::fill;
+
 namespace {
 
 constexpr int kArticles = 100000;
@@ -23,21 +27,6 @@ constexpr int kArticles = 100000;
 const int kLines = qEnvironmentVariableIsSet("PALMORIN_BENCH_LINES") ? qEnvironmentVariableIntValue("PALMORIN_BENCH_LINES") : 1000000;
 
 QString templatesFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/Data"); }
-
-template <class F>
-void fill(sqlite3* db, const char* sql, int n, F bind)
-{
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("BEGIN: %s", sqlite3_errmsg(db));
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) qFatal("prepare: %s", sqlite3_errmsg(db));
-    for (int i = 0; i < n; ++i) {
-        bind(st, i);
-        if (sqlite3_step(st) != SQLITE_DONE) qFatal("insert: %s", sqlite3_errmsg(db));
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("COMMIT: %s", sqlite3_errmsg(db));
-}
 
 void fillMovements(sqlite3* db, const char* table, const char* partner, int n)
 {
@@ -65,9 +54,7 @@ struct Original {
         for (const auto& f : data::files())
             QFile::copy(QDir(templatesFolder()).filePath(f.name), dir.filePath(f.name));
         auto open = [&](const char* name) {
-            sqlite3* db = nullptr;
-            if (sqlite3_open(dir.filePath(QString::fromLatin1(name)).toUtf8().constData(), &db) != SQLITE_OK) qFatal("open %s", name);
-            return db;
+            return bench::openPlain(dir.filePath(QString::fromLatin1(name)));
         };
         sqlite3* betarol = open(data::BetarolMdb);
         fill(betarol, "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\", \"AFA\") VALUES (?,?,?,?,27)",
@@ -140,6 +127,7 @@ void directMigration()
         fs::copy_file(QDir(templatesFolder()).filePath(f.name).toStdString(), name, fs::copy_options::overwrite_existing);
         sqlite3* db = nullptr;
         sqlite3_open(name.c_str(), &db);
+        engine::registerFunctions(db);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS old", -1, &st, nullptr);
         const QByteArray old = QDir::current().absoluteFilePath(backup + f.name).toUtf8();

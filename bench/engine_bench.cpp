@@ -1,7 +1,11 @@
-// The engine against the same work done straight through SQLite's C API, on a warehouse of
-// 100,000 articles and 1,000,000 receipt lines. Each "Direct" benchmark does the steps the
-// engine must do for the same result (keys read in order, the rows asked for fetched) on the
-// same connection, with the same collation and functions, so the ratio is the engine's own cost.
+// The engine against the least work that gives the same answer, on a warehouse of 100,000
+// articles and 1,000,000 movement lines (half receipts, half issues). Each "LeastWork"
+// benchmark makes the fewest SQLite calls for the engine operation's result (a count and the
+// last row; one query with LIMIT 1; prepared statements with static binds), on a connection of
+// its own to the same files with the same collation and functions. The ratio is what the
+// engine costs over the least it could do.
+#include "BenchSupport.h"
+#include "Connection.h"
 #include "Database.h"
 #include "Recordset.h"
 #include "Schema.h"
@@ -15,61 +19,62 @@
 
 using namespace engine;
 
+using bench::fill;
+using bench::openPlain;
+
 namespace {
 
 constexpr int kArticles = 100000;
-// PALMORIN_BENCH_LINES shrinks the movement table for a quick look at one benchmark.
+// PALMORIN_BENCH_LINES shrinks the movement tables for a quick look at one benchmark.
 const int kLines = qEnvironmentVariableIsSet("PALMORIN_BENCH_LINES") ? qEnvironmentVariableIntValue("PALMORIN_BENCH_LINES") : 1000000;
+
+// Descriptions in a scrambled order, with Hungarian letters, so that sorting has work to do.
+QByteArray articleName(int i)
+{
+    static const char* words[] = {"Csavar", "Őrölt", "anya", "Ábécé", "Zsák", "éjjeli", "Gyűrű", "kábel"};
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(words[(unsigned(i) * 7919u) % 8u])).arg((unsigned(i) * 104729u) % unsigned(kArticles)).toUtf8();
+}
+
+void fillMovements(sqlite3* db, const char* table, int n)
+{
+    const QByteArray sql = QByteArray("INSERT INTO ") + table + " (MEGNEVEZES, ARUKOD, MENNYISEG, NETTO, Cikkszám) VALUES (?,?,?,?,?)";
+    fill(db, sql.constData(), n, [](sqlite3_stmt* st, int i) {
+        const QByteArray name = articleName(i % 5000);
+        const QByteArray no = QStringLiteral("C%1").arg(i % 5000, 6, 10, QLatin1Char('0')).toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, "8471", 4, SQLITE_STATIC);
+        sqlite3_bind_double(st, 3, 1 + i % 10);
+        sqlite3_bind_double(st, 4, 250);
+        sqlite3_bind_text(st, 5, no.constData(), int(no.size()), SQLITE_TRANSIENT);
+    });
+}
 
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<Database> betarol, vixrakt;
+    sqlite3* plainBetarol = nullptr;   // the least-work side's own connections
+    sqlite3* plainVixrakt = nullptr;
 
     Fixture()
     {
         QDir::setCurrent(dir.path());
         data::createDatabaseFile(*data::file(data::BetarolMdb), dir.filePath(data::BetarolMdb));
         data::createDatabaseFile(*data::file(data::VixraktKmx), dir.filePath(data::VixraktKmx));
-        betarol = Database::open(data::BetarolMdb);
-        vixrakt = Database::open(data::VixraktKmx);
-        fill(betarol->handle(), "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\", \"AFA\") VALUES (?,?,?,?,?)",
+        plainBetarol = openPlain(dir.filePath(data::BetarolMdb));
+        plainVixrakt = openPlain(dir.filePath(data::VixraktKmx));
+        fill(plainBetarol, "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\", \"AFA\") VALUES (?,?,?,?,27)",
              kArticles, [](sqlite3_stmt* st, int i) {
                  const QByteArray no = QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-                 // Names in a scrambled order, with Hungarian letters, so that sorting has work to do.
-                 static const char* words[] = {"Csavar", "Őrölt", "anya", "Ábécé", "Zsák", "éjjeli", "Gyűrű", "kábel"};
-                 const QByteArray name = QStringLiteral("%1 %2").arg(QString::fromUtf8(words[(unsigned(i) * 7919u) % 8u])).arg((unsigned(i) * 104729u) % unsigned(kArticles)).toUtf8();
+                 const QByteArray name = articleName(i);
                  sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
                  sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
                  sqlite3_bind_double(st, 3, i % 50);
                  sqlite3_bind_double(st, 4, 100 + i % 900);
-                 sqlite3_bind_double(st, 5, 27);
              });
-        fill(vixrakt->handle(), "INSERT INTO BEVET (MEGNEVEZES, ARUKOD, MENNYISEG, NETTO, BEDATUM, ELADONEV, Cikkszám) VALUES (?,?,?,?,?,?,?)",
-             kLines, [](sqlite3_stmt* st, int i) {
-                 const QByteArray name = QStringLiteral("Cikk %1").arg(i % 5000).toUtf8();
-                 sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                 sqlite3_bind_text(st, 2, "8471", 4, SQLITE_STATIC);
-                 sqlite3_bind_double(st, 3, 1 + i % 10);
-                 sqlite3_bind_double(st, 4, 250);
-                 sqlite3_bind_text(st, 5, "2026-12-01", 10, SQLITE_STATIC);
-                 sqlite3_bind_text(st, 6, "Szállító Kft.", -1, SQLITE_STATIC);
-                 sqlite3_bind_text(st, 7, "C000001", 7, SQLITE_STATIC);
-             });
-    }
-
-    template <class F>
-    static void fill(sqlite3* db, const char* sql, int n, F bind)
-    {
-        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("BEGIN: %s", sqlite3_errmsg(db));
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) qFatal("prepare: %s", sqlite3_errmsg(db));
-        for (int i = 0; i < n; ++i) {
-            bind(st, i);
-            if (sqlite3_step(st) != SQLITE_DONE) qFatal("insert: %s", sqlite3_errmsg(db));
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("COMMIT: %s", sqlite3_errmsg(db));
+        fillMovements(plainVixrakt, "BEVET", kLines / 2);
+        fillMovements(plainVixrakt, "KIVET", kLines - kLines / 2);
+        betarol = Database::open(data::BetarolMdb);
+        vixrakt = Database::open(data::VixraktKmx);
     }
 };
 
@@ -79,28 +84,19 @@ Fixture& fixture()
     return f;
 }
 
-// Steps a statement to its end, keeping the first column of every row.
-std::vector<sqlite3_int64> ids(sqlite3* db, const char* sql, const char* text = nullptr)
-{
-    std::vector<sqlite3_int64> out;
+// A statement prepared once and reset after each use.
+struct Stmt {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (text) sqlite3_bind_text(st, 1, text, -1, SQLITE_STATIC);
-    while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
-    return out;
-}
+    Stmt(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) qFatal("prepare: %s", sqlite3_errmsg(db));
+    }
+    ~Stmt() { sqlite3_finalize(st); }
+    bool row() { return sqlite3_step(st) == SQLITE_ROW; }
+    void done() { sqlite3_reset(st); }
+};
 
-void fetchRow(sqlite3* db, const char* table, sqlite3_int64 id, benchmark::State& state)
-{
-    const QByteArray sql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(QString::fromUtf8(table)).toUtf8();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, id);
-    if (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
-    else state.SkipWithError("no row");
-    sqlite3_finalize(st);
-}
+// --- open a table and move to its last row -------------------------------------------------
 
 void Engine_OpenAndMoveLast(benchmark::State& state)
 {
@@ -111,37 +107,91 @@ void Engine_OpenAndMoveLast(benchmark::State& state)
         benchmark::DoNotOptimize(rs->value(1));
     }
 }
-void Direct_OpenAndMoveLast(benchmark::State& state)
+// How many rows, and the last one.
+void LeastWork_OpenAndMoveLast(benchmark::State& state)
 {
-    sqlite3* db = fixture().betarol->handle();
+    Stmt count(fixture().plainBetarol, "SELECT count(*) FROM \"Cikkszám\"");
+    Stmt last(fixture().plainBetarol, "SELECT * FROM \"Cikkszám\" ORDER BY rowid DESC LIMIT 1");
     for (auto _ : state) {
-        const auto keys = ids(db, "SELECT rowid FROM \"Cikkszám\" ORDER BY rowid");
-        fetchRow(db, "\"Cikkszám\"", keys.back(), state);
+        if (!count.row()) state.SkipWithError("no count");
+        benchmark::DoNotOptimize(sqlite3_column_int(count.st, 0));
+        count.done();
+        if (!last.row()) state.SkipWithError("no row");
+        benchmark::DoNotOptimize(sqlite3_column_text(last.st, 1));
+        last.done();
     }
 }
 
-void Engine_PrefixFind(benchmark::State& state)
+// --- the first row whose description begins with a text ----------------------------------
+
+const char* kPrefix = "őrölt 777*";
+
+void Engine_FirstMatch(benchmark::State& state)
 {
-    auto& f = fixture();
-    auto rs = f.betarol->openRecordset(QString::fromUtf8("Cikkszám"));
-    const Criteria c{{QString::fromUtf8("megnevezés"), Compare::Like, Value(QString::fromUtf8("őrölt 777*"))}};
+    auto rs = fixture().betarol->openRecordset(QString::fromUtf8("Cikkszám"));
+    const Criteria c{{QString::fromUtf8("megnevezés"), Compare::Like, Value(QString::fromUtf8(kPrefix))}};
     for (auto _ : state) {
         if (!rs->findFirst(c)) state.SkipWithError("no match");
-        benchmark::DoNotOptimize(rs->value(0));
+        benchmark::DoNotOptimize(rs->value(1));
     }
 }
-void Direct_PrefixFind(benchmark::State& state)
+void LeastWork_FirstMatch(benchmark::State& state)
 {
-    auto& f = fixture();
-    sqlite3* db = f.betarol->handle();
-    const auto keys = ids(db, "SELECT rowid FROM \"Cikkszám\" ORDER BY rowid");
+    Stmt first(fixture().plainBetarol, "SELECT * FROM \"Cikkszám\" WHERE \"megnevezés\" LIKE ? ORDER BY rowid LIMIT 1");
+    sqlite3_bind_text(first.st, 1, kPrefix, -1, SQLITE_STATIC);
     for (auto _ : state) {
-        const auto hits = ids(db, "SELECT rowid FROM \"Cikkszám\" WHERE \"megnevezés\" LIKE ?", "őrölt 777*");
-        const auto it = std::find_first_of(keys.begin(), keys.end(), hits.begin(), hits.end());
-        if (it == keys.end()) state.SkipWithError("no match");
-        else fetchRow(db, "\"Cikkszám\"", *it, state);
+        if (!first.row()) state.SkipWithError("no match");
+        benchmark::DoNotOptimize(sqlite3_column_text(first.st, 1));
+        first.done();
     }
 }
+
+// --- the next match after the current row, in a set sorted by description -----------------
+
+void Engine_FindNext(benchmark::State& state)
+{
+    auto rs = fixture().betarol->openRecordset(QString::fromUtf8("select * from Cikkszám order by megnevezés"));
+    const Criteria c{{QString::fromUtf8("megnevezés"), Compare::Like, Value(QString::fromUtf8("*77*"))}};
+    rs->moveFirst();
+    for (auto _ : state) {
+        if (!rs->findNext(c)) rs->moveFirst();
+        benchmark::DoNotOptimize(rs->value(1));
+    }
+}
+// From the current row's description and row id on, in the set's order.
+void LeastWork_FindNext(benchmark::State& state)
+{
+    sqlite3* db = fixture().plainBetarol;
+    Stmt first(db, "SELECT rowid, \"megnevezés\" FROM \"Cikkszám\" ORDER BY \"megnevezés\", rowid LIMIT 1");
+    Stmt same(db, "SELECT rowid, \"megnevezés\" FROM \"Cikkszám\" WHERE \"megnevezés\" LIKE '*77*' AND \"megnevezés\" = ?1 "
+                  "AND rowid > ?2 ORDER BY rowid LIMIT 1");
+    Stmt after(db, "SELECT rowid, \"megnevezés\" FROM \"Cikkszám\" WHERE \"megnevezés\" LIKE '*77*' AND \"megnevezés\" > ?1 "
+                   "ORDER BY \"megnevezés\", rowid LIMIT 1");
+    Stmt row(db, "SELECT * FROM \"Cikkszám\" WHERE rowid = ?");
+    first.row();
+    QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(first.st, 1)));
+    sqlite3_int64 id = sqlite3_column_int64(first.st, 0);
+    first.done();
+    for (auto _ : state) {
+        Stmt* hit = nullptr;
+        for (Stmt* s : {&same, &after}) {
+            sqlite3_bind_text(s->st, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+            if (s == &same) sqlite3_bind_int64(s->st, 2, id);
+            if (s->row()) { hit = s; break; }
+            s->done();
+        }
+        if (!hit) { state.SkipWithError("wrapped"); break; }
+        id = sqlite3_column_int64(hit->st, 0);
+        name = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(hit->st, 1)));
+        hit->done();
+        sqlite3_bind_int64(row.st, 1, id);
+        row.row();
+        benchmark::DoNotOptimize(sqlite3_column_text(row.st, 1));
+        row.done();
+    }
+}
+
+// --- the articles re-opened in Hungarian order ----------------------------------------------
 
 void Engine_SortedReopen(benchmark::State& state)
 {
@@ -152,17 +202,28 @@ void Engine_SortedReopen(benchmark::State& state)
         benchmark::DoNotOptimize(rs->value(1));
     }
 }
-void Direct_SortedReopen(benchmark::State& state)
+// A sorted set answers any position: every key in order, then the first row.
+void LeastWork_SortedReopen(benchmark::State& state)
 {
-    sqlite3* db = fixture().betarol->handle();
+    sqlite3* db = fixture().plainBetarol;
+    Stmt up(db, "SELECT rowid FROM \"Cikkszám\" ORDER BY \"megnevezés\", rowid");
+    Stmt down(db, "SELECT rowid FROM \"Cikkszám\" ORDER BY \"megnevezés\" DESC, rowid");
+    Stmt row(db, "SELECT * FROM \"Cikkszám\" WHERE rowid = ?");
     bool desc = false;
+    std::vector<sqlite3_int64> keys;
     for (auto _ : state) {
-        desc = !desc;
-        const auto keys = ids(db, desc ? "SELECT rowid FROM \"Cikkszám\" ORDER BY \"megnevezés\" DESC, rowid"
-                                       : "SELECT rowid FROM \"Cikkszám\" ORDER BY \"megnevezés\", rowid");
-        fetchRow(db, "\"Cikkszám\"", keys.front(), state);
+        Stmt& s = (desc = !desc) ? down : up;
+        keys.clear();
+        while (s.row()) keys.push_back(sqlite3_column_int64(s.st, 0));
+        s.done();
+        sqlite3_bind_int64(row.st, 1, keys.front());
+        row.row();
+        benchmark::DoNotOptimize(sqlite3_column_text(row.st, 1));
+        row.done();
     }
 }
+
+// --- a grouped sum over the receipt lines ---------------------------------------------------
 
 const char* kGroupedSum = "select MEGNEVEZES, sum(MENNYISEG) as m, sum(NETTO*MENNYISEG) as ne from BEVET group by MEGNEVEZES";
 
@@ -174,23 +235,23 @@ void Engine_GroupedSum(benchmark::State& state)
         benchmark::DoNotOptimize(rs->recordCount());
     }
 }
-void Direct_GroupedSum(benchmark::State& state)
+void LeastWork_GroupedSum(benchmark::State& state)
 {
-    sqlite3* db = fixture().vixrakt->handle();
+    Stmt s(fixture().plainVixrakt, kGroupedSum);
     for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kGroupedSum, -1, &st, nullptr);
         int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
-            benchmark::DoNotOptimize(sqlite3_column_double(st, 1));
-            benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
+        while (s.row()) {
+            benchmark::DoNotOptimize(sqlite3_column_text(s.st, 0));
+            benchmark::DoNotOptimize(sqlite3_column_double(s.st, 1));
+            benchmark::DoNotOptimize(sqlite3_column_double(s.st, 2));
             ++rows;
         }
-        sqlite3_finalize(st);
+        s.done();
         benchmark::DoNotOptimize(rows);
     }
 }
+
+// --- 10,000 receipt lines added in one transaction --------------------------------------------
 
 void Engine_Append10000(benchmark::State& state)
 {
@@ -210,43 +271,68 @@ void Engine_Append10000(benchmark::State& state)
         });
     }
 }
-// The values come from the program's own strings and dates, as they would in a window.
-void Direct_Append10000(benchmark::State& state)
+// One prepared insert, the texts bound as they stand.
+void LeastWork_Append10000(benchmark::State& state)
 {
-    sqlite3* db = fixture().vixrakt->handle();
+    sqlite3* db = fixture().plainVixrakt;
+    Stmt insert(db, "INSERT INTO BEVET (MEGNEVEZES, MENNYISEG, NETTO, BEDATUM, ELADONEV) VALUES (?,?,?,?,?)");
+    sqlite3_bind_text(insert.st, 1, "Új cikk", -1, SQLITE_STATIC);
+    sqlite3_bind_double(insert.st, 3, 199.5);
+    sqlite3_bind_text(insert.st, 4, "2026-12-14", -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert.st, 5, "Szállító Kft.", -1, SQLITE_STATIC);
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO BEVET (MEGNEVEZES, MENNYISEG, NETTO, BEDATUM, ELADONEV) VALUES (?,?,?,?,?)", -1, &st, nullptr);
         for (int i = 0; i < 10000; ++i) {
-            const QByteArray name = QStringLiteral("Új cikk").toUtf8();
-            const QByteArray supplier = QStringLiteral("Szállító Kft.").toUtf8();
-            const QByteArray date = QDate(2026, 12, 14).toString(Qt::ISODate).toUtf8();
-            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 2, i % 7);
-            sqlite3_bind_double(st, 3, 199.5);
-            sqlite3_bind_text(st, 4, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 5, supplier.constData(), int(supplier.size()), SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
+            sqlite3_bind_double(insert.st, 2, i % 7);
+            sqlite3_step(insert.st);
+            sqlite3_reset(insert.st);
         }
-        sqlite3_finalize(st);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+// --- back to a bookmarked row of a sorted set -------------------------------------------------
+
+void Engine_Bookmark(benchmark::State& state)
+{
+    auto rs = fixture().betarol->openRecordset(QString::fromUtf8("select * from Cikkszám order by megnevezés"));
+    rs->setAbsolutePosition(kArticles / 3);
+    const Bookmark b = rs->bookmark();
+    int i = 0;
+    for (auto _ : state) {
+        rs->setAbsolutePosition((i++ * 7919) % kArticles);
+        rs->setBookmark(b);
+        benchmark::DoNotOptimize(rs->value(1));
+    }
+}
+// The row by its id.
+void LeastWork_Bookmark(benchmark::State& state)
+{
+    Stmt row(fixture().plainBetarol, "SELECT * FROM \"Cikkszám\" WHERE rowid = ?");
+    for (auto _ : state) {
+        sqlite3_bind_int64(row.st, 1, kArticles / 3);
+        row.row();
+        benchmark::DoNotOptimize(sqlite3_column_text(row.st, 1));
+        row.done();
     }
 }
 
 } // namespace
 
 BENCHMARK(Engine_OpenAndMoveLast)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_OpenAndMoveLast)->Unit(benchmark::kMillisecond);
-BENCHMARK(Engine_PrefixFind)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_PrefixFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeastWork_OpenAndMoveLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_FirstMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeastWork_FirstMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_FindNext)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeastWork_FindNext)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_SortedReopen)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_SortedReopen)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeastWork_SortedReopen)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_GroupedSum)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_GroupedSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeastWork_GroupedSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_Append10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_Append10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeastWork_Append10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_Bookmark)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeastWork_Bookmark)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -110,7 +110,6 @@ private:
     void KeresesPromptal(const QString& prompt, const QString& cim, const QString& mezo, const QString& nincsUzenet,
                          bool sipol);
     void TipusKereses(ui::TextBox& box, const QString& mezo);
-    void AtirasTablaban(ui::DataControl& dc, const QString& ujMegnevezes, int& atirt);
     void Ujraolvasas(ui::DataControl& dc);
     void NaploSor(const QString& tevekenyseg);
     void AblakBezaras();

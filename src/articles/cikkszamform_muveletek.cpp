@@ -2,6 +2,8 @@
 // receipt and issue lines, and handing the article to the issue window.
 #include "cikkszamform.h"
 
+#include "ArticleBook.h"
+
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
@@ -128,42 +130,6 @@ void cikkszamform::CikkTorlC_Click()
 
 // --- description rename ------------------------------------------------------------------------
 
-namespace {
-
-// A line matches when it carries the old description and goods code as whole texts, letter
-// case and blanks included; a Null in either field never matches.
-bool egyezik(const Value& megnevezes, const Value& arukod, const QString& regiMegnevezes, const QString& regiArukod)
-{
-    return megnevezes.isText() && arukod.isText() && megnevezes.textRef() == regiMegnevezes
-        && arukod.textRef() == regiArukod;
-}
-
-} // namespace
-
-void cikkszamform::AtirasTablaban(ui::DataControl& dc, const QString& ujMegnevezes, int& atirt)
-{
-    engine::Recordset& rs = dc.rs();
-    rs.refresh();   // what the lines hold now, not what was read earlier
-    const int n = rs.recordCount();
-    if (n == 0)
-        return;
-    const int fMegnevezes = rs.fieldIndex(QStringLiteral("MEGNEVEZES"));
-    const int fArukod = rs.fieldIndex(QStringLiteral("ARUKOD"));
-    for (int sor = 0; sor < n; ++sor) {
-        if (!egyezik(rs.valueAt(sor, fMegnevezes), rs.valueAt(sor, fArukod), RegiMegnevezes, RegiArukod))
-            continue;
-        rs.setAbsolutePosition(sor);
-        rs.edit();   // a line held elsewhere stops the whole rename
-        if (!egyezik(rs.value(fMegnevezes), rs.value(fArukod), RegiMegnevezes, RegiArukod)) {
-            rs.cancelUpdate();   // changed elsewhere since it was read
-            continue;
-        }
-        rs.setValue(fMegnevezes, ujMegnevezes);
-        rs.update();
-        ++atirt;
-    }
-}
-
 void cikkszamform::Command6_Click()
 {
     Label20->setText(RegiMegnevezes);
@@ -178,13 +144,14 @@ void cikkszamform::Command6_Click()
         int bevet = 0, kivet = 0;
         bool sikerult = false;
         // Every matching receipt and issue line changes, or none does: a half-renamed article
-        // would no longer be found by its description in the lines left behind.
+        // would no longer be found by its description in the lines left behind. The movement
+        // tables open here, at their first use in this window.
         if (BeData.isOpen() && KiData.isOpen()) {
             try {
-                BeData.database()->transaction([&] {
-                    AtirasTablaban(BeData, ujMegnevezes, bevet);
-                    AtirasTablaban(KiData, ujMegnevezes, kivet);
-                });
+                const articles::RenameCounts atirt =
+                    articles::renameInMovements(BeData.database(), RegiMegnevezes, RegiArukod, ujMegnevezes);
+                bevet = atirt.bevet;
+                kivet = atirt.kivet;
                 sikerult = true;
             } catch (const DbError&) {
             }
@@ -195,8 +162,7 @@ void cikkszamform::Command6_Click()
                 continue;
             if (rs->editMode() != engine::EditMode::None)
                 rs->cancelUpdate();
-            if (!sikerult)
-                rs->refresh();   // forget what the undone pass read
+            rs->refresh();   // the lines as the rename left them
         }
         if (engine::Recordset* rs = BeData.recordset(); rs && rs->recordCount() > 0) {
             try {
