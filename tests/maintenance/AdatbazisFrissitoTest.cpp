@@ -3,6 +3,7 @@
 #include "MigrationFixture.h"
 
 #include "AdatbazisFrissito.h"
+#include "Collation.h"
 
 #include <QRegularExpression>
 
@@ -65,11 +66,19 @@ std::map<QString, qint64> sorszamok(const QString& folder)
     return out;
 }
 
+int huCollation(void*, int la, const void* a, int lb, const void* b)
+{
+    return engine::huCompare(std::string_view(static_cast<const char*>(a), la),
+                             std::string_view(static_cast<const char*>(b), lb));
+}
+
+// The check reads the indexes of the text columns, which need the program's collation.
 QString integritas(const QString& path)
 {
     sqlite3* db = nullptr;
     QString out;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_create_collation_v2(db, "HU", SQLITE_UTF8, nullptr, huCollation, nullptr);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
             out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
