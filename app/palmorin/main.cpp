@@ -1,6 +1,8 @@
 // Palmorin: the main window is the start-up object; the program runs in the working folder,
 // which is the active warehouse.
 #include "Ablakok.h"
+#include "ArutulajOsszesitoForm.h"
+#include "BeraktarozokFormX.h"
 #include "BevetbizonylatFormX.h"
 #include "CiksszamListaFormX.h"
 #include "Dialogs.h"
@@ -33,6 +35,8 @@ int main(int argc, char* argv[])
 
     // The windows that one window opens from another, by name.
     ui::Ablakok::add<cikkszamform>(QStringLiteral("cikkszamform"));
+    ui::Ablakok::add<BeraktarozokFormX>(QStringLiteral("BeraktarozokFormX"));
+    ui::Ablakok::add<ArutulajOsszesitoForm>(QStringLiteral("ArutulajOsszesitoForm"));
     ui::Ablakok::add<VamtarifaszamFormX>(QStringLiteral("VamtarifaszamFormX"));
     ui::Ablakok::add<UjVixFormX>(QStringLiteral("UjVixFormX"));
     ui::Ablakok::add<BevetbizonylatFormX>(QStringLiteral("BevetbizonylatFormX"));

@@ -188,6 +188,31 @@ bool DataControl::refresh(bool report)
     return true;
 }
 
+bool DataControl::reopen()
+{
+    if (isOpen())
+        writePending();
+    std::shared_ptr<engine::Database> db;
+    std::unique_ptr<engine::Recordset> rs;
+    try {
+        db = engine::Database::open(databaseName_);
+        rs = db->openRecordset(recordSource_, params_, openMode_);
+    } catch (const DbError& e) {
+        lastError_ = e.message();
+        return false;
+    }
+    discardRecordset();
+    sortText_.clear();
+    db_ = std::move(db);
+    rs_ = std::move(rs);
+    rs_->addObserver(this);
+    lastError_.clear();
+    emit recordsetReplaced();
+    showCurrentRow(false);
+    emit moved();
+    return true;
+}
+
 bool DataControl::hasPendingChanges() const
 {
     return std::any_of(bindings_.begin(), bindings_.end(), [](const Binding* b) { return b->dataChanged(); });

@@ -96,6 +96,10 @@ public:
     // Opens the record source (again) and stands on its first row. A failure goes to onError
     // (unless report is false) and leaves the data control without a recordset; false then.
     bool refresh(bool report = true);
+    // Reads the source afresh, as refresh does, but keeps the recordset it has when the source
+    // cannot be opened (false then, with the engine's text in lastError()). The bound controls'
+    // changes are written first; a refusal is thrown and nothing is read again.
+    bool reopen();
     // Writes the bound controls' changes into the current row now (throws DbError).
     void updateRecord();
     // Shows the current row again, dropping the bound controls' changes.

@@ -411,9 +411,16 @@ void DataGrid::clickHeader(int column)
         return;
     if (++headClicks_ >= 10) {
         headClicks_ = 0;
-        // Every tenth click reads the source afresh; that click is silent whatever fails.
-        if (!dc_.refresh(false))
+        // Every tenth click reads the source afresh. A change typed into the current row is
+        // saved first (a refusal is said and nothing is sorted); a source that cannot be read
+        // again leaves the rows as they were, without a word.
+        try {
+            if (!dc_.reopen())
+                return;
+        } catch (const DbError& e) {
+            dc_.reportError(e);
             return;
+        }
         const QString key = model_->columnField(column);
         try {
             dc_.sortBy(key, false);

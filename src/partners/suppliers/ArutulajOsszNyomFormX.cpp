@@ -1,0 +1,11 @@
+#include "ArutulajOsszNyomFormX.h"
+
+ArutulajOsszNyomFormX::ArutulajOsszNyomFormX()
+    : ListaNyomLayout(QStringLiteral("ArutulajOsszNyomFormX"), {QStringLiteral("ÁRUTULAJDONOS - BERAKTÁROZÓ"), true, 375, false})
+{
+}
+
+ArutulajOsszNyomFormX& ArutulajOsszNyomFormX::instance()
+{
+    return ui::Forms::get<ArutulajOsszNyomFormX>();
+}

@@ -1,0 +1,11 @@
+#include "BeszallitoNyomFormX.h"
+
+BeszallitoNyomFormX::BeszallitoNyomFormX()
+    : ListaNyomLayout(QStringLiteral("BeszallitoNyomFormX"), {QStringLiteral("BESZÁLLÍTÓK - BERAKTÁROZÓK"), false, 615, true})
+{
+}
+
+BeszallitoNyomFormX& BeszallitoNyomFormX::instance()
+{
+    return ui::Forms::get<BeszallitoNyomFormX>();
+}

@@ -1,0 +1,228 @@
+// The goods-owner summary: the three summaries for all owners and for one, the owner's receipt
+// lines with their net turnover, the search, the activation, and the movement sheet.
+#include "ArutulajOsszNyomFormX.h"
+#include "ArutulajOsszesitoForm.h"
+#include "Format.h"
+#include "SupplierFixture.h"
+#include "partners/ListaLapFelvevo.h"
+
+#include <map>
+
+using engine::Value;
+
+namespace {
+
+class ArutulajTest : public SupplierFixture {
+protected:
+    // Shown as the main window shows it: the activation has run, the window stays open.
+    ArutulajOsszesitoForm& ablak()
+    {
+        ArutulajOsszesitoForm& w = ArutulajOsszesitoForm::instance();
+        w.showModal();
+        return w;
+    }
+    static void tulajdonos(ArutulajOsszesitoForm& w, const QString& nev)
+    {
+        ASSERT_TRUE(w.Cimzett.rs().findFirst({{"BerNev", engine::Compare::Equal, Value(nev)}}));
+    }
+    // Rows of a summary as "name|description" → quantity ("" for Null).
+    static std::map<QString, QString> osszesites(ui::DataControl& dc)
+    {
+        std::map<QString, QString> out;
+        engine::Recordset& rs = dc.rs();
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            out[rs.value(1).asText() + "|" + rs.value(2).asText()] = ui::displayText(rs.value(0));
+        return out;
+    }
+    static QString maiKiadva() { return QStringLiteral("Kiadva: ") + ui::dateText(QDateTime(QDate::currentDate(), QTime(0, 0))); }
+
+    ListaLapFelvevo felvevo{dialogs, QStringLiteral("ArutulajOsszNyomFormX")};
+};
+
+} // namespace
+
+TEST_F(ArutulajTest, SummariesForAllOwnersAndForTheSelectedOne)
+{
+    supplier(QStringLiteral("Alfa Kft."), 1);
+    supplier(QStringLiteral("O'Brien Kft."), 2);
+    supplier(QStringLiteral("Csak Bevét Bt."), 3);
+    receipt(QStringLiteral("Alfa Kft."), QStringLiteral("Csavar"), Value(10.0), Value(5.0));
+    receipt(QStringLiteral("Alfa Kft."), QStringLiteral("Csavar"), Value(5.0), Value(5.0));
+    receipt(QStringLiteral("Alfa Kft."), QStringLiteral("Csavar M6"), Value(4.0), Value(5.0));
+    receipt(QStringLiteral("Alfa Kft."), QStringLiteral("Anya"), Value::null(), Value(1.0));
+    receipt(QStringLiteral("O'Brien Kft."), QStringLiteral("Csavar"), Value(2.0), Value(5.0));
+    receipt(QStringLiteral("O'Brien Kft."), QStringLiteral("Csavar"), Value::null(), Value(5.0));
+    receipt(QStringLiteral("Csak Bevét Bt."), QStringLiteral("Rugó"), Value(7.0), Value(5.0));
+    issue(QStringLiteral("Alfa Kft."), QStringLiteral("Csavar"), Value(3.0));
+    issue(QStringLiteral("Alfa Kft. "), QStringLiteral("Csavar"), Value(100.0));   // differs by a space
+    issue(QStringLiteral("O'Brien Kft."), QStringLiteral("Csavar"), Value(9.0));
+    issue(QStringLiteral("GYÁRTÁS"), QStringLiteral("Csavar"), Value(1.0));
+
+    ArutulajOsszesitoForm& w = ablak();
+    const std::map<QString, QString> keszlet = {
+        {"Alfa Kft.|Anya", ""},       {"Alfa Kft.|Csavar", "12"}, {"Alfa Kft.|Csavar M6", "4"},
+        {"Csak Bevét Bt.|Rugó", "7"}, {"O'Brien Kft.|Csavar", "-7"},
+    };
+    EXPECT_EQ(osszesites(w.KeszletAdodc), keszlet);
+    EXPECT_EQ(osszesites(w.BevetAdodc).at("Alfa Kft.|Csavar"), "15");
+    EXPECT_EQ(osszesites(w.KivetAdodc).at("GYÁRTÁS|Csavar"), "1");
+    EXPECT_EQ(osszesites(w.KivetAdodc).size(), 4u);
+
+    tulajdonos(w, QStringLiteral("O'Brien Kft."));
+    w.Command2_Click();
+    EXPECT_EQ(osszesites(w.KeszletAdodc), (std::map<QString, QString>{{"O'Brien Kft.|Csavar", "-7"}}));
+    EXPECT_EQ(osszesites(w.BevetAdodc), (std::map<QString, QString>{{"O'Brien Kft.|Csavar", "2"}}));
+    EXPECT_EQ(osszesites(w.KivetAdodc), (std::map<QString, QString>{{"O'Brien Kft.|Csavar", "9"}}));
+
+    tulajdonos(w, QStringLiteral("Alfa Kft."));
+    EXPECT_EQ(osszesites(w.KeszletAdodc).size(), 1u) << "moving the selection requeries nothing";
+    w.Command1_Click();
+    EXPECT_EQ(osszesites(w.KeszletAdodc), keszlet);
+    EXPECT_EQ(dialogs.messageCount(), 0);
+}
+
+TEST_F(ArutulajTest, TheOwnersLinesAndTheirNetTurnover)
+{
+    supplier(QStringLiteral("Alfa Kft."), 1);
+    supplier(QStringLiteral("Béta Kft."), 2);
+    supplier(QStringLiteral("Üres Kft."), 3);
+    receipt(QStringLiteral("Alfa Kft."), QStringLiteral("Csavar"), Value(2.0), Value(100.0));
+    receipt(QStringLiteral("Alfa Kft."), QStringLiteral("Anya"), Value(1.0), Value(50.0));
+    receipt(QStringLiteral("Alfa Kft."), QStringLiteral("Alátét"), Value(3.0), Value::null());
+    receipt(QStringLiteral("Béta Kft."), QStringLiteral("Rugó"), Value(1.0), Value(12.5));
+    ArutulajOsszesitoForm& w = ablak();
+    EXPECT_EQ(w.CegKivetAdodc.recordCount(), 0) << "the lines grid opens empty";
+
+    struct Case {
+        QString nev;
+        int sorok;
+        QString felirat;
+    };
+    const Case cases[] = {
+        {"Alfa Kft.", 3, "Nettó forgalom mindösszesen: 250"},
+        {"Béta Kft.", 1, "Nettó forgalom mindösszesen: 12,5"},
+        {"Üres Kft.", 0, "Nettó forgalom mindösszesen:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nev.toStdString());
+        tulajdonos(w, c.nev);
+        w.DBGrid1_DblClick();
+        EXPECT_EQ(w.CegKivetAdodc.recordCount(), c.sorok);
+        EXPECT_EQ(w.Label12->text(), c.felirat);
+        if (c.sorok > 0) {
+            EXPECT_EQ(w.CegKivetAdodc.rs().absolutePosition(), 0);
+        }
+        EXPECT_TRUE(w.DataGrid1.isVisibleTo(&w));
+    }
+    tulajdonos(w, QStringLiteral("Alfa Kft."));
+    w.DBGrid1_DblClick();
+    w.DBGrid1_Click();
+    EXPECT_EQ(w.Label12->text(), "Nettó forgalom mindösszesen:");
+    EXPECT_EQ(w.CegKivetAdodc.recordCount(), 3) << "the lines stay";
+}
+
+TEST_F(ArutulajTest, TheSearchAndTheActivation)
+{
+    ArutulajOsszesitoForm& ures = ablak();
+    EXPECT_EQ(dialogs.lastMessage().text, QStringLiteral("Nincs felvéve beraktározó-árutulajdonos!"));
+    EXPECT_EQ(dialogs.beeps(), 1);
+    ures.keres_Click();   // no owners: nothing is asked
+    ures.mentkilep_Click();
+    EXPECT_FALSE(ures.isLoaded());
+
+    supplier(QStringLiteral("Alfa Kft."), 1);
+    supplier(QStringLiteral("Árvíztűrő Kft."), 2);
+    supplier(QStringLiteral("O'Brien \"Írek\" Kft."), 3);
+    dialogs.clearRecord();
+    ArutulajOsszesitoForm& w = ablak();
+    EXPECT_EQ(dialogs.messageCount(), 0);
+    EXPECT_EQ(w.Text2.text(), "Alfa Kft.");
+    const QString Nincs = QStringLiteral("Nincs ilyen beraktározó-árutulajdonos! Keressen újra, vagy válasszon a listából!");
+    struct Case {
+        QString valasz, talalt;
+        bool uzenet;
+    };
+    const Case cases[] = {
+        {"árv", "Árvíztűrő Kft.", false}, {"o'brien \"í", "O'Brien \"Írek\" Kft.", false}, {"%", "Alfa Kft.", true},
+        {"[", "Alfa Kft.", true},         {"'", "Alfa Kft.", true},                       {"?lfa", "Alfa Kft.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.valasz.toStdString());
+        w.Cimzett.rs().moveLast();
+        dialogs.clearRecord();
+        dialogs.answerInput(c.valasz, QStringLiteral("Kérem a cimaktározó nevét:"));
+        w.keres_Click();
+        EXPECT_EQ(w.Text2.text(), c.talalt);
+        EXPECT_EQ(dialogs.messageTexts(), c.uzenet ? QStringList{Nincs} : QStringList{});
+        EXPECT_EQ(dialogs.pointer(), ui::Pointer::Arrow);
+    }
+}
+
+TEST_F(ArutulajTest, TheMovementSheetOfFortyThreeLinesIsThreePagesWithTheTotalOnTheLast)
+{
+    supplier(QStringLiteral("Alfa Kft."), 1, {{"BerIrszam", "9021"}, {"BerOrszag", "HU"}, {"BerSzekhely", QStringLiteral("Győr")},
+                                               {"BerCim", QStringLiteral("Fő utca 1.")}, {"BerTelefon", "96111222"}});
+    supplier(QStringLiteral("Béta Kft."), 2);
+    const QDate nap(2026, 3, 15);
+    for (int i = 1; i <= 43; ++i)
+        receipt(QStringLiteral("Alfa Kft."), QStringLiteral("Cikk %1").arg(i, 2, 10, QLatin1Char('0')), Value(2.0), Value(10.0),
+                {{"MENNY_EGYS", "db"}, {"BESZERZAR", Value(7.5)}, {"PENZNEM", "HUF"}, {"BEDATUM", Value(nap)},
+                 {"SZAMLASZAM", QStringLiteral("SZ-%1").arg(i)}});
+    ArutulajOsszesitoForm& w = ablak();
+    tulajdonos(w, QStringLiteral("Alfa Kft."));
+    w.DBGrid1_DblClick();
+    tulajdonos(w, QStringLiteral("Béta Kft."));   // the sheet stays Alfa's, whose lines are loaded
+
+    felvevo.lapok(ListaLapFelvevo::tovabb);
+    w.CimzettNyom_Click();
+    ASSERT_EQ(felvevo.shown.size(), 3u);
+    const QString datum = ui::dateText(QDateTime(nap, QTime(0, 0)));
+    const ListaLap& elso = felvevo.shown[0];
+    EXPECT_EQ(elso.cim, QStringLiteral("ÁRUTULAJDONOS-BESZÁLLÍTÓ"));
+    EXPECT_EQ(elso.sorok[0], QStringList({"Alfa Kft.", "9021", "HU", "Győr", "Fő utca 1.", "96111222 / "}));
+    EXPECT_EQ(elso.sorok[1], QStringList({"Cikk 01", "2", "db", "7,5", "HUF", datum + "/SZ-1"}));
+    EXPECT_EQ(elso.sorok[21][0], "Cikk 21");
+    EXPECT_EQ(felvevo.shown[1].sorok[0][0], "Cikk 22");
+    EXPECT_EQ(felvevo.shown[1].sorok[21][0], "Cikk 43");
+    EXPECT_EQ(felvevo.shown[2].kitoltott(), 0);
+    EXPECT_EQ(elso.kiadva, maiKiadva());
+    EXPECT_EQ(felvevo.shown[1].kiadva, maiKiadva());
+    EXPECT_EQ(felvevo.shown[2].kiadva, maiKiadva() + "   Összesen nettó beszerzés: 860 .-");
+    for (size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(felvevo.shown[p].lapszam, QStringLiteral("Lapszám: %1").arg(p + 1));
+        EXPECT_FALSE(felvevo.shown[p].vanHelykitolto());
+    }
+    EXPECT_EQ(w.CegKivetAdodc.rs().absolutePosition(), 0);
+}
+
+TEST_F(ArutulajTest, TheMovementSheetBeforeAnyLinesAndWithNullsAndCancelled)
+{
+    supplier(QStringLiteral("Alfa Kft."), 1);
+    receipt(QStringLiteral("Alfa Kft."), QStringLiteral("Csavar"), Value::null(), Value::null());
+    for (int i = 0; i < 30; ++i)
+        receipt(QStringLiteral("Alfa Kft."), QStringLiteral("Anya"), Value(1.0), Value(1.0));
+    ArutulajOsszesitoForm& w = ablak();
+
+    felvevo.lapok(ListaLapFelvevo::tovabb);
+    w.CimzettNyom_Click();
+    ASSERT_EQ(felvevo.shown.size(), 1u);
+    EXPECT_EQ(felvevo.shown[0].kitoltott(), 1) << "the owner alone";
+    EXPECT_EQ(felvevo.shown[0].kiadva, maiKiadva()) << "no total without lines";
+
+    w.DBGrid1_DblClick();
+    felvevo.shown.clear();
+    felvevo.lapok(ListaLapFelvevo::megseLapon(1));
+    w.CimzettNyom_Click();
+    ASSERT_EQ(felvevo.shown.size(), 1u);
+    EXPECT_EQ(felvevo.shown[0].sorok[1], QStringList({"Csavar", "0", "", "0", "", "/"})) << "no date for a line without one";
+    EXPECT_EQ(Module1::NyomtatasMegszakitva, 1);
+    EXPECT_EQ(w.CegKivetAdodc.rs().absolutePosition(), 21) << "the 22nd line, the first not printed";
+    EXPECT_FALSE(ArutulajOsszNyomFormX::instance().isLoaded());
+
+    db("betarol.mdb")->execute("delete from beraktar");
+    w.Cimzett.refresh();
+    dialogs.clearRecord();
+    w.CimzettNyom_Click();
+    EXPECT_EQ(dialogs.lastMessage().text, QStringLiteral("Nincs nyomtatandó adat!"));
+    EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("FIGYELEM!"));
+}
