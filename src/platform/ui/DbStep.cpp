@@ -19,7 +19,9 @@ void showRefusal(const engine::DbError& e, const Refusal& refusal)
         d.setPointer(Pointer::Arrow);
     if (refusal.beep)
         d.beep();
-    if (refusal.box)
+    if (refusal.report)
+        refusal.report(e);
+    else if (refusal.box)
         d.message(refusal.textFor(e), refusal.title, refusal.icon);
 }
 

@@ -31,6 +31,9 @@ struct Refusal {
     bool box = true;              // false: only the pointer and the beep
     // Runs before the message: undoes a half-made edit so that the box shows the row as it was.
     std::function<void()> undo = {};
+    // Shows the refusal in the window's own way instead of the box (a data control's error
+    // handler, in the engine's words); the pointer and the beep rules still apply.
+    std::function<void(const engine::DbError&)> report = {};
 
     // The text shown for an error of this kind.
     QString textFor(const engine::DbError& e) const;

@@ -98,3 +98,17 @@ TEST(DbStepTest, AQuietStepIgnoresARefusalAndLetsOtherErrorsThrough)
     EXPECT_THROW(dbStep([] { throw std::logic_error("hiba"); }, {}), std::logic_error);
     EXPECT_THROW(dbQuiet([] { throw std::logic_error("hiba"); }), std::logic_error);
 }
+
+TEST(DbStepTest, AWindowsOwnReportTakesThePlaceOfTheBox)
+{
+    ScriptedDialogs d;
+    d.setPointer(Pointer::Hourglass);
+    QString reported;
+    EXPECT_FALSE(dbStep([] { refuse(ErrorKind::Locked); },
+                        {.text = QStringLiteral("Soha"), .beep = false,
+                         .report = [&](const DbError& e) { reported = e.message(); }}));
+    EXPECT_EQ(reported, QStringLiteral("A motor szava"));
+    EXPECT_EQ(d.messageCount(), 0);
+    EXPECT_EQ(d.beeps(), 0);
+    EXPECT_EQ(d.pointer(), Pointer::Arrow);
+}
