@@ -1,5 +1,6 @@
 #include "VamtarifaszamFormX.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
@@ -23,17 +24,17 @@ namespace {
 const QString Szam = QStringLiteral("Vámtarifaszám");
 constexpr int SzamHossz = 10;
 
-// The steps that run with errors ignored: a refusal leaves that step undone and the next one
-// goes on. False when the step was refused.
-template <class F>
-bool hibaNelkul(F&& lepes)
+// The window's clean-up steps run with errors ignored: a refusal leaves that step undone and
+// the next one goes on. False when the step was refused.
+bool hibaNelkul(const std::function<void()>& lepes)
 {
-    try {
-        lepes();
-        return true;
-    } catch (const DbError&) {
-        return false;
-    }
+    return ui::dbQuiet(lepes);
+}
+
+// A refusal told in the engine's words through the table's error handler.
+ui::Refusal motorSzavaval(ui::DataControl& adat)
+{
+    return {.beep = false, .report = [&adat](const DbError& e) { adat.reportError(e); }};
 }
 
 } // namespace
@@ -198,26 +199,15 @@ void VamtarifaszamFormX::DBGrid1_KeyPress(int& key)
 
 bool VamtarifaszamFormX::UresSorFelvetele()
 {
-    ui::Dialogs& d = ui::dialogs();
-    try {
-        Vamtarifaszam.addNew();
-    } catch (const DbError&) {
-        d.setPointer(Pointer::Arrow);
-        d.beep();
-        d.message(QStringLiteral("A VTSZ tábla jelenleg zárolt! Lépjen vissza és próbálja újra!"),
-                  QStringLiteral("Az ADDNEW hibáról kérem értesítse a fejlesztőket!"), Icon::Critical, Buttons::OK);
+    if (!ui::dbStep([this] { Vamtarifaszam.addNew(); },
+                    {.text = QStringLiteral("A VTSZ tábla jelenleg zárolt! Lépjen vissza és próbálja újra!"),
+                     .title = QStringLiteral("Az ADDNEW hibáról kérem értesítse a fejlesztőket!")}))
         return false;
-    }
-    try {
-        Vamtarifaszam.update();
-    } catch (const DbError&) {
-        hibaNelkul([this] { Vamtarifaszam.cancelUpdate(); });
-        d.setPointer(Pointer::Arrow);
-        d.beep();
-        d.message(QStringLiteral("A rekord még nem menthető! Valószínűleg nem volt frissítve az adatbázis!"),
-                  QStringLiteral("FIGYELEM! Vamtarifaszam UPDATE HIBA!"), Icon::Critical, Buttons::OK);
+    if (!ui::dbStep([this] { Vamtarifaszam.update(); },
+                    {.text = QStringLiteral("A rekord még nem menthető! Valószínűleg nem volt frissítve az adatbázis!"),
+                     .title = QStringLiteral("FIGYELEM! Vamtarifaszam UPDATE HIBA!"),
+                     .undo = [this] { hibaNelkul([this] { Vamtarifaszam.cancelUpdate(); }); }}))
         return false;
-    }
     hibaNelkul([this] { Vamtarifaszam.rs().moveLast(); });
     return true;
 }
@@ -226,18 +216,11 @@ void VamtarifaszamFormX::vt02_Click()
 {
     // The window's own "new number" has no messages of its own: a refusal is reported in the
     // engine's words, and a row that could not be stored is not left half added.
-    try {
-        Vamtarifaszam.addNew();
-        try {
-            Vamtarifaszam.update();
-        } catch (const DbError&) {
-            hibaNelkul([this] { Vamtarifaszam.cancelUpdate(); });
-            throw;
-        }
-        hibaNelkul([this] { Vamtarifaszam.rs().moveLast(); });
-    } catch (const DbError& e) {
-        ui::dialogs().setPointer(Pointer::Arrow);
-        Vamtarifaszam.reportError(e);
+    ui::Refusal felvetelHiba = motorSzavaval(Vamtarifaszam);
+    if (ui::dbStep([this] { Vamtarifaszam.addNew(); }, felvetelHiba)) {
+        felvetelHiba.undo = [this] { hibaNelkul([this] { Vamtarifaszam.cancelUpdate(); }); };
+        if (ui::dbStep([this] { Vamtarifaszam.update(); }, felvetelHiba))
+            hibaNelkul([this] { Vamtarifaszam.rs().moveLast(); });
     }
     ui::dialogs().setPointer(Pointer::Arrow);
 }
@@ -254,15 +237,10 @@ void VamtarifaszamFormX::vt05_Click()
         == Answer::Yes) {
         engine::Recordset& rs = Vamtarifaszam.rs();
         // Lock test: another workstation editing the row keeps it.
-        try {
-            rs.edit();
-        } catch (const DbError&) {
-            d.setPointer(Pointer::Arrow);
-            d.beep();
-            d.message(QStringLiteral("Az adat jelenleg zárolt, nem törölhető! Próbálja újra!"),
-                      QStringLiteral("FIGYELEM! Adatzárolás (rekord lock)"), Icon::Critical, Buttons::OK);
+        if (!ui::dbStep([&] { rs.edit(); },
+                        {.text = QStringLiteral("Az adat jelenleg zárolt, nem törölhető! Próbálja újra!"),
+                         .title = QStringLiteral("FIGYELEM! Adatzárolás (rekord lock)")}))
             return;
-        }
         hibaNelkul([&] { rs.deleteCurrent(); });
         hibaNelkul([&] { rs.moveNext(); });
         hibaNelkul([&] { rs.requery(); });
@@ -321,18 +299,17 @@ void VamtarifaszamFormX::Kereses(const QString& mezo, const QString& kerdes, con
     // A prefix match on the typed text as it stands: only * and ? work as wildcards, a quote
     // or a bracket is just a character.
     const engine::Criteria feltetel{{mezo, engine::Compare::Like, engine::Value(valasz + QLatin1Char('*'))}};
-    try {
-        engine::Recordset& rs = Vamtarifaszam.rs();
-        if (!rs.findFirst(feltetel)) {
-            d.setPointer(Pointer::Arrow);
-            d.beep();
-            d.message(nincs, nincsCim, Icon::Information, Buttons::OK);
-            rs.requery();
-        }
-    } catch (const DbError& e) {
-        d.setPointer(Pointer::Arrow);
-        Vamtarifaszam.reportError(e);
-    }
+    ui::dbStep(
+        [&] {
+            engine::Recordset& rs = Vamtarifaszam.rs();
+            if (!rs.findFirst(feltetel)) {
+                d.setPointer(Pointer::Arrow);
+                d.beep();
+                d.message(nincs, nincsCim, Icon::Information, Buttons::OK);
+                rs.requery();
+            }
+        },
+        motorSzavaval(Vamtarifaszam));
     d.setPointer(Pointer::Arrow);
 }
 
@@ -364,14 +341,13 @@ void VamtarifaszamFormX::OKE_Click()
     Module1::VtszKonyvjelzo = rs.bookmark();
     if (Text1.text().size() == SzamHossz) {
         // Leaving the row stores the boxes; coming back shows what was stored.
-        try {
-            rs.moveFirst();
-            rs.setBookmark(Module1::VtszKonyvjelzo);
-            VTSZ = Funcs::NullSzovegText(rs.value(Szam));
-        } catch (const DbError& e) {
-            d.setPointer(Pointer::Arrow);
-            Vamtarifaszam.reportError(e);
-        }
+        ui::dbStep(
+            [&] {
+                rs.moveFirst();
+                rs.setBookmark(Module1::VtszKonyvjelzo);
+                VTSZ = Funcs::NullSzovegText(rs.value(Szam));
+            },
+            motorSzavaval(Vamtarifaszam));
     } else {
         HosszHiba();
     }
@@ -452,12 +428,14 @@ bool VamtarifaszamFormX::UjVamC(QWidget* owner)
     f.load();
     f.VTSZ.clear();
     if (f.Vamtarifaszam.recordCount() > 0) {
-        try {
-            f.Vamtarifaszam.rs().requery();
-            f.Vamtarifaszam.rs().moveFirst();
-        } catch (const DbError& e) {
-            f.Vamtarifaszam.reportError(e);
-        }
+        ui::Refusal hiba = motorSzavaval(f.Vamtarifaszam);
+        hiba.arrow = false;   // the pointer is set once the window is ready
+        ui::dbStep(
+            [&f] {
+                f.Vamtarifaszam.rs().requery();
+                f.Vamtarifaszam.rs().moveFirst();
+            },
+            hiba);
     } else if (!f.UresSorFelvetele()) {
         return false;
     }

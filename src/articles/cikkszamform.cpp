@@ -2,6 +2,7 @@
 // exit, the component box and the product photo.
 #include "cikkszamform.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
@@ -169,7 +170,7 @@ cikkszamform::cikkszamform()
         if (e.kind() == ErrorKind::NotFound || e.kind() == ErrorKind::Io || e.kind() == ErrorKind::Syntax)
             dialogs().message(e.message(), {}, Icon::Exclamation);
         else
-            MentesiHiba();
+            ui::showRefusal(e, MentesiHiba());
     };
 
     connect(OKE, &QPushButton::clicked, this, &cikkszamform::OKE_Click);
@@ -463,25 +464,19 @@ void cikkszamform::OKE_Click()
 
     // Leaving the row saves it, the two computed boxes with the rest.
     DBGrid1.refreshGrid();
-    try {
-        rs.moveFirst();
-        rs.moveLast();
-    } catch (const DbError&) {
-        MentesiHiba();
+    if (!ui::dbStep(
+            [&] {
+                rs.moveFirst();
+                rs.moveLast();
+            },
+            MentesiHiba()))
         return;
-    }
-    try {
-        if (!hely.valid())
-            throw DbError(ErrorKind::NoCurrentRecord, {});
-        rs.setBookmark(hely);
-    } catch (const DbError&) {
+    // Back to the row the person was on; where it is gone, a beep and the last row.
+    if (!hely.valid() || !ui::dbQuiet([&] { rs.setBookmark(hely); })) {
         dialogs().beep();
         if (rs.recordCount() == 0)
             return;
-        try {
-            rs.moveLast();
-        } catch (const DbError&) {
-        }
+        ui::dbQuiet([&] { rs.moveLast(); });   // a refusal leaves the position where it is
     }
     FotoFrissites();
     dialogs().setPointer(Pointer::Arrow);
@@ -490,33 +485,21 @@ void cikkszamform::OKE_Click()
 void cikkszamform::UjCikkC_Click()
 {
     dialogs().setPointer(Pointer::Arrow);
-    try {
-        Cikkszam.addNew();
-    } catch (const DbError&) {
-        dialogs().beep();
-        dialogs().message(QStringLiteral("A tábla jelenleg zárolt! Lépjen vissza és próbálja újra!"),
-                          QStringLiteral("Az ADDNEW hibáról kérem értesítse a fejlesztőket!"), Icon::Critical);
+    if (!ui::dbStep([this] { Cikkszam.addNew(); },
+                    {.text = QStringLiteral("A tábla jelenleg zárolt! Lépjen vissza és próbálja újra!"),
+                     .title = QStringLiteral("Az ADDNEW hibáról kérem értesítse a fejlesztőket!"),
+                     .arrow = false}))
         return;
-    }
     const QDate ma = QDate::currentDate();
     for (ui::BoundDate* d : {&DTPicker1, &DTPicker2}) {
         d->setDate(ma);
         d->setDataChanged(true);
     }
-    try {
-        Cikkszam.update();
-    } catch (const DbError&) {
-        dialogs().setPointer(Pointer::Arrow);
-        dialogs().beep();
-        dialogs().message(QStringLiteral("A rekord még nem menthető! Próbálja újra!"),
-                          QStringLiteral("UPDATE hiba! Valószínűleg futtatni kell a Dorvalin programot!"),
-                          Icon::Critical);
+    if (!ui::dbStep([this] { Cikkszam.update(); },
+                    {.text = QStringLiteral("A rekord még nem menthető! Próbálja újra!"),
+                     .title = QStringLiteral("UPDATE hiba! Valószínűleg futtatni kell a Dorvalin programot!")}))
         return;
-    }
-    try {
-        Cikkszam.rs().moveLast();
-    } catch (const DbError&) {
-    }
+    ui::dbQuiet([this] { Cikkszam.rs().moveLast(); });   // the new row is saved wherever the grid stands
     if (cikkSorok() == 0)
         return;
     FotoFrissites();
@@ -526,11 +509,11 @@ void cikkszamform::Kilepes_Click()
 {
     OKE_Click();
     SetQui(0);
-    try {
+    // The window closes whatever the re-read gives.
+    ui::dbQuiet([this] {
         if (Cikkszam.isOpen())
             Cikkszam.rs().requery();
-    } catch (const DbError&) {
-    }
+    });
     for (ui::DataControl* dc : {&Regisztrálás, &Cikkszam, &Vamtarifaszam, &BeData, &KiData})
         dc->closeRecordset();
     unload();
@@ -569,40 +552,25 @@ cikkszamform::Vedelem cikkszamform::UresSorVedelem(const VedelemUzenetek& u)
 {
     if (cikkSorok() > 0)
         return Vedelem::NemKellett;
-    try {
-        Cikkszam.addNew();
-    } catch (const DbError&) {
-        if (u.nyilHozzaadasHibanal)
-            dialogs().setPointer(Pointer::Arrow);
-        dialogs().beep();
-        dialogs().message(u.hozzaadasSzoveg, u.hozzaadasCim, Icon::Critical);
+    if (!ui::dbStep([this] { Cikkszam.addNew(); },
+                    {.text = u.hozzaadasSzoveg, .title = u.hozzaadasCim, .arrow = u.nyilHozzaadasHibanal}))
         return Vedelem::HozzaadasHiba;
-    }
-    try {
-        Cikkszam.update();
-    } catch (const DbError&) {
-        dialogs().setPointer(Pointer::Arrow);
-        dialogs().beep();
-        dialogs().message(u.mentesSzoveg, u.mentesCim, Icon::Critical);
+    if (!ui::dbStep([this] { Cikkszam.update(); }, {.text = u.mentesSzoveg, .title = u.mentesCim}))
         return Vedelem::MentesHiba;
-    }
-    try {
-        Cikkszam.rs().moveLast();
-    } catch (const DbError&) {
-    }
+    ui::dbQuiet([this] { Cikkszam.rs().moveLast(); });   // the blank row is saved wherever the grid stands
     return Vedelem::Hozzaadva;
 }
 
-void cikkszamform::MentesiHiba()
+ui::Refusal cikkszamform::MentesiHiba()
 {
-    mentesHibaJelezve_ = true;
-    dialogs().setPointer(Pointer::Arrow);
-    dialogs().beep();
-    dialogs().message(QStringLiteral("A rekord még nem menthető! Próbálja újra!"),
-                      QStringLiteral("UPDATE hiba! Valószínűleg futtatni kell a Dorvalin programot!"), Icon::Critical);
-    // The row lock goes; the boxes keep what was typed, to be saved at the next try.
-    if (Cikkszam.isOpen() && Cikkszam.rs().editMode() != engine::EditMode::None)
-        Cikkszam.rs().cancelUpdate();
+    return {.text = QStringLiteral("A rekord még nem menthető! Próbálja újra!"),
+            .title = QStringLiteral("UPDATE hiba! Valószínűleg futtatni kell a Dorvalin programot!"),
+            .undo = [this] {
+                mentesHibaJelezve_ = true;
+                // The row lock goes; the boxes keep what was typed, to be saved at the next try.
+                if (Cikkszam.isOpen() && Cikkszam.rs().editMode() != engine::EditMode::None)
+                    Cikkszam.rs().cancelUpdate();
+            }};
 }
 
 void cikkszamform::FotoFrissites()

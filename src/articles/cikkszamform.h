@@ -15,6 +15,7 @@
 #include "Controls.h"
 #include "DataControl.h"
 #include "DataGrid.h"
+#include "DbStep.h"
 #include "FormBase.h"
 
 #include <QGroupBox>
@@ -108,7 +109,7 @@ private:
     void AblakBezaras();
     int cikkSorok() const { return Cikkszam.recordCount(); }
     // A refused save of the current article: the message, and the row keeps what was typed.
-    void MentesiHiba();
+    ui::Refusal MentesiHiba();
 
     QString RegiMegnevezes;
     QString RegiArukod;

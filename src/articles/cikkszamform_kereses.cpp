@@ -4,6 +4,7 @@
 
 #include "CikkListaFormX.h"
 #include "CikkNyomFormX.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "VamtarifaszamFormX.h"
@@ -38,24 +39,24 @@ void cikkszamform::KeresesPromptal(const QString& prompt, const QString& cim, co
     // The answer is a literal prefix, letter case ignored; * and ? keep their wildcard meaning.
     const engine::Criteria feltetel{{mezo, Compare::Like, valasz + QLatin1Char('*')}};
     dialogs().setPointer(Pointer::Hourglass);
-    try {
-        engine::Recordset& rs = Cikkszam.rs();
-        const bool talalt = rs.findNext(feltetel);
-        if (!talalt || rs.eof()) {
-            dialogs().setPointer(Pointer::Arrow);
-            if (sipol)
-                dialogs().beep();
-            dialogs().message(nincsUzenet, EredmenytelenCim, Icon::Information);
-            Ujraolvasas(Cikkszam);
-            if (rs.recordCount() > 0)
-                rs.moveFirst();
-        }
-    } catch (const DbError&) {
-        // Leaving the current row needs its save; a refused one is reported as such.
-        MentesiHiba();
-        return;
-    }
-    dialogs().setPointer(Pointer::Arrow);
+    // Leaving the current row needs its save; a refused one is reported as such.
+    const bool kesz = ui::dbStep(
+        [&] {
+            engine::Recordset& rs = Cikkszam.rs();
+            const bool talalt = rs.findNext(feltetel);
+            if (!talalt || rs.eof()) {
+                dialogs().setPointer(Pointer::Arrow);
+                if (sipol)
+                    dialogs().beep();
+                dialogs().message(nincsUzenet, EredmenytelenCim, Icon::Information);
+                Ujraolvasas(Cikkszam);
+                if (rs.recordCount() > 0)
+                    rs.moveFirst();
+            }
+        },
+        MentesiHiba());
+    if (kesz)
+        dialogs().setPointer(Pointer::Arrow);
 }
 
 void cikkszamform::Ujraolvasas(ui::DataControl& dc)
@@ -123,24 +124,24 @@ void cikkszamform::Command5_Click()
     if (valasz.isEmpty())
         return;
     dialogs().setPointer(Pointer::Hourglass);
-    try {
-        engine::Recordset& rs = Vamtarifaszam.rs();
-        if (!rs.findFirst({{QStringLiteral("vámtarifaszám"), Compare::Like, valasz + QLatin1Char('*')}})) {
-            dialogs().setPointer(Pointer::Arrow);
-            dialogs().beep();
-            dialogs().message(
-                QStringLiteral("Nincs ilyen vámtarifaszám! Keressen újra, tallózzon a listában vagy vigyen fel újat!"),
-                EredmenytelenCim, Icon::Information);
-            Ujraolvasas(Vamtarifaszam);
-            if (rs.recordCount() > 0)
-                rs.moveFirst();
-        } else {
-            dialogs().setPointer(Pointer::Arrow);
-            DBGrid2.view()->setFocus();
-        }
-    } catch (const DbError& e) {
-        dialogs().message(e.message(), {}, Icon::Exclamation);
-    }
+    ui::dbStep(
+        [&] {
+            engine::Recordset& rs = Vamtarifaszam.rs();
+            if (!rs.findFirst({{QStringLiteral("vámtarifaszám"), Compare::Like, valasz + QLatin1Char('*')}})) {
+                dialogs().setPointer(Pointer::Arrow);
+                dialogs().beep();
+                dialogs().message(
+                    QStringLiteral("Nincs ilyen vámtarifaszám! Keressen újra, tallózzon a listában vagy vigyen fel újat!"),
+                    EredmenytelenCim, Icon::Information);
+                Ujraolvasas(Vamtarifaszam);
+                if (rs.recordCount() > 0)
+                    rs.moveFirst();
+            } else {
+                dialogs().setPointer(Pointer::Arrow);
+                DBGrid2.view()->setFocus();
+            }
+        },
+        {.icon = Icon::Exclamation, .arrow = false, .beep = false});
     dialogs().setPointer(Pointer::Arrow);
 }
 
@@ -161,7 +162,8 @@ void cikkszamform::DBGrid2_DblClick()
                                       true});
     if (v == Vedelem::HozzaadasHiba || v == Vedelem::MentesHiba)
         return;
-    try {
+    // No current tariff row: nothing to pick.
+    ui::dbQuiet([this] {
         const engine::Recordset& tarifa = Vamtarifaszam.rs();
         // The tariff description stands at position 24 of the tariff row.
         const engine::Value leiras = tarifa.value(24);
@@ -170,9 +172,7 @@ void cikkszamform::DBGrid2_DblClick()
         VTSZ = ui::displayText(tarifa.value(0));
         Label6.setText(VTSZ);
         Text6.setText(VTSZ);
-    } catch (const DbError&) {
-        // No current tariff row: nothing to pick.
-    }
+    });
     dialogs().setPointer(Pointer::Arrow);
 }
 
@@ -189,10 +189,8 @@ void cikkszamform::UjVamC_Click()
     DBGrid2.refreshGrid();
     const QString elfogadott = VamtarifaszamFormX::instance().VTSZ;
     if (!elfogadott.isEmpty() && Vamtarifaszam.isOpen()) {
-        try {
-            Vamtarifaszam.rs().findFirst({{QStringLiteral("vámtarifaszám"), Compare::Equal, elfogadott}});
-        } catch (const DbError&) {
-        }
+        // Not finding it leaves the picker on its first row.
+        ui::dbQuiet([&] { Vamtarifaszam.rs().findFirst({{QStringLiteral("vámtarifaszám"), Compare::Equal, elfogadott}}); });
     }
     dialogs().setPointer(Pointer::Arrow);
 }

@@ -108,13 +108,13 @@ void cikkszamform::TipusKereses(ui::TextBox& box, const QString& mezo)
         return;
     dialogs().setPointer(Pointer::Hourglass);
     if (Cikkszam.isOpen()) {
-        try {
-            Cikkszam.rs().findFirst({{mezo, engine::Compare::Like, minta}});
-        } catch (const DbError& e) {
-            // The row left could not be saved; a search that finds nothing reports nothing.
-            if (e.isLock() || e.kind() == engine::ErrorKind::FieldTooSmall || e.kind() == engine::ErrorKind::Other)
-                MentesiHiba();
-        }
+        ui::dbStep([&] { Cikkszam.rs().findFirst({{mezo, engine::Compare::Like, minta}}); },
+                   {.arrow = false, .beep = false, .report = [this](const DbError& e) {
+                        // The row left could not be saved; a search that finds nothing reports nothing.
+                        if (e.isLock() || e.kind() == engine::ErrorKind::FieldTooSmall
+                            || e.kind() == engine::ErrorKind::Other)
+                            ui::showRefusal(e, MentesiHiba());
+                    }});
     }
     dialogs().setPointer(Pointer::Arrow);
 }

@@ -4,6 +4,7 @@
 
 #include "ArticleBook.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Ablakok.h"
@@ -32,31 +33,24 @@ void cikkszamform::CikkHibaC_Click()
 {
     dialogs().setPointer(Pointer::Hourglass);
     engine::Recordset* rs = Cikkszam.recordset();
-    try {
-        if (!rs)
-            throw DbError(engine::ErrorKind::NoCurrentRecord, {});
-        rs->edit();
-    } catch (const DbError&) {
-        dialogs().setPointer(Pointer::Arrow);
-        dialogs().beep();
-        dialogs().message(QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!"),
-                          QStringLiteral("FIGYELEM! Adatzárolás EDIT funkciónál!"), Icon::Exclamation);
+    if (!ui::dbStep(
+            [rs] {
+                if (!rs)
+                    throw DbError(engine::ErrorKind::NoCurrentRecord, {});
+                rs->edit();
+            },
+            {.text = QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!"),
+             .title = QStringLiteral("FIGYELEM! Adatzárolás EDIT funkciónál!"),
+             .icon = Icon::Exclamation}))
         return;
-    }
     const Value hiba = rs->value(QStringLiteral("hiba"));
     const bool jelol = hiba.isNumber() && hiba.asDouble() == 0;
     rs->setValue(QStringLiteral("hiba"), Value(jelol ? 1 : 0));
-    try {
-        rs->update();
-    } catch (const DbError&) {
-        rs->cancelUpdate();
-        dialogs().setPointer(Pointer::Arrow);
-        dialogs().beep();
-        dialogs().message(QStringLiteral("A rekord még nem menthető! Próbálja újra!"),
-                          QStringLiteral("UPDATE hiba! Valószínűleg futtatni kell a Dorvalin programot!"),
-                          Icon::Critical);
+    if (!ui::dbStep([rs] { rs->update(); },
+                    {.text = QStringLiteral("A rekord még nem menthető! Próbálja újra!"),
+                     .title = QStringLiteral("UPDATE hiba! Valószínűleg futtatni kell a Dorvalin programot!"),
+                     .undo = [rs] { rs->cancelUpdate(); }}))
         return;
-    }
     // Logged once the flag is really stored, so that the log never claims a change that
     // did not happen.
     NaploSor(jelol ? QStringLiteral("Cikkszám hibára jelölés (saját törzs)")
@@ -94,27 +88,17 @@ void cikkszamform::CikkTorlC_Click()
     }
     dialogs().setPointer(Pointer::Hourglass);
     engine::Recordset& rs = Cikkszam.rs();
-    try {
-        rs.deleteCurrent();
-    } catch (const DbError&) {
-        // Held by another workstation: the article stays and nothing is logged.
-        dialogs().setPointer(Pointer::Arrow);
-        dialogs().beep();
-        dialogs().message(QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!"),
-                          QStringLiteral("FIGYELEM! Adatzárolás DELETE funkciónál!"), Icon::Exclamation);
+    // Held by another workstation: the article stays and nothing is logged.
+    if (!ui::dbStep([&rs] { rs.deleteCurrent(); },
+                    {.text = QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!"),
+                     .title = QStringLiteral("FIGYELEM! Adatzárolás DELETE funkciónál!"),
+                     .icon = Icon::Exclamation}))
         return;
-    }
-    try {
-        rs.moveNext();
-    } catch (const DbError&) {
-    }
+    ui::dbQuiet([&rs] { rs.moveNext(); });   // the deletion stands wherever the grid moves
     NaploSor(QStringLiteral("Cikkszám törlése (saját törzs)"));
     if (rs.recordCount() > 0) {
         if (rs.eof()) {
-            try {
-                rs.moveLast();
-            } catch (const DbError&) {
-            }
+            ui::dbQuiet([&rs] { rs.moveLast(); });   // past the end: the last row, where it can be reached
         } else {
             FotoFrissites();
         }
@@ -147,15 +131,14 @@ void cikkszamform::Command6_Click()
         // Every matching receipt and issue line changes, or none does: a half-renamed article
         // would no longer be found by its description in the lines left behind. The movement
         // tables open here, at their first use in this window.
+        // A refused rename is told below in a message of its own.
         if (BeData.isOpen() && KiData.isOpen()) {
-            try {
+            sikerult = ui::dbQuiet([&] {
                 const articles::RenameCounts atirt =
                     articles::renameInMovements(BeData.database(), RegiMegnevezes, RegiArukod, ujMegnevezes);
                 bevet = atirt.bevet;
                 kivet = atirt.kivet;
-                sikerult = true;
-            } catch (const DbError&) {
-            }
+            });
         }
         for (ui::DataControl* dc : {&BeData, &KiData}) {
             engine::Recordset* rs = dc->recordset();
@@ -166,11 +149,11 @@ void cikkszamform::Command6_Click()
             rs->refresh();   // the lines as the rename left them
         }
         if (engine::Recordset* rs = BeData.recordset(); rs && rs->recordCount() > 0) {
-            try {
+            // Only re-positions the lines' grid; the outcome is told below either way.
+            ui::dbQuiet([rs] {
                 rs->moveFirst();
                 rs->moveLast();
-            } catch (const DbError&) {
-            }
+            });
         }
         dialogs().setPointer(Pointer::Arrow);
         dialogs().beep();
