@@ -1,13 +1,9 @@
 #include "DocumentBook.h"
 
-#include "LockFile.h"
-
 #include <QDate>
 
 namespace documents {
 
-using engine::DbError;
-using engine::ErrorKind;
 using engine::Value;
 
 const Series& receipts()
@@ -48,27 +44,6 @@ Totals totals(const Value& ar, const Value& mennyiseg, const Value& afa)
 }
 
 namespace {
-// Thrown inside the transaction to roll it back when the line turns out to have a number.
-struct LineAlreadyNumbered {};
-
-class RowLock {
-public:
-    RowLock(engine::Database& db, const QString& table, qint64 rowid)
-        : locks_(db.locks()), table_(table), rowid_(rowid)
-    {
-        if (!locks_.lockRow(table_, rowid_, this))
-            throw DbError(ErrorKind::Locked, QStringLiteral("Az adatot egy másik felhasználó zárolta."));
-    }
-    ~RowLock() { locks_.unlockRow(table_, rowid_, this); }
-    RowLock(const RowLock&) = delete;
-    RowLock& operator=(const RowLock&) = delete;
-
-private:
-    engine::LockFile& locks_;
-    QString table_;
-    qint64 rowid_;
-};
-
 QString bracketed(const QString& name)
 {
     return QLatin1Char('[') + name + QLatin1Char(']');
@@ -78,8 +53,6 @@ QString bracketed(const QString& name)
 qint64 issue(engine::Database& db, const Series& series, qint64 lineRowid, const Copy& copy)
 {
     const Totals t = totals(copy.ar, copy.mennyiseg, copy.afa);
-    // The line's row lock keeps a window that is editing the line off it while the number goes in.
-    RowLock lineLock(db, series.lineTable, lineRowid);
     const QString number = bracketed(series.lineNumberColumn);
     const QString markLine = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ? AND (%2 Is Null OR %2 <= 0)")
                                  .arg(bracketed(series.lineTable), number);
@@ -97,25 +70,23 @@ qint64 issue(engine::Database& db, const Series& series, qint64 lineRowid, const
     }
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(bracketed(series.documentTable), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    qint64 next = 0;
-    try {
-        // BEGIN IMMEDIATE: no other workstation reads the highest number until this one is stored.
-        db.transaction([&] {
-            const Value highest = db.scalar(QStringLiteral("SELECT Max([Sorszám]) FROM %1").arg(bracketed(series.documentTable)));
-            next = (highest.isNullOrEmpty() ? 0 : qint64(highest.asDouble())) + 1;
-            if (db.execute(markLine, {Value(std::int64_t(next)), Value(std::int64_t(lineRowid))}) == 0)
-                throw LineAlreadyNumbered{};
-            engine::Params values{Value(std::int64_t(next)), Value(QDate::currentDate()), copy.lineDate};
-            for (const QString& p : copy.partner)
-                values.push_back(Value(p));
-            values.insert(values.end(), {Value(copy.megnevezes), Value(copy.arukod), Value(copy.cikkszam), copy.mennyiseg,
-                                         Value(copy.mennyEgyseg), copy.ar, Value(t.osszesenNetto), Value(QString()), copy.afa,
-                                         Value(t.bruttoAr), Value(t.bruttoOsszesen), Value(copy.szemely)});
-            db.execute(insert, values);
-        });
-    } catch (const LineAlreadyNumbered&) {
+    // BEGIN IMMEDIATE: no other workstation reads the highest number until this one is stored.
+    engine::MultiFileTransaction tr({db.shared_from_this()});
+    // The line's row lock keeps a window that is editing the line off it while the number goes in.
+    tr.lockRow(db, series.lineTable, lineRowid);
+    const Value highest = tr.scalar(db, QStringLiteral("SELECT Max([Sorszám]) FROM %1").arg(bracketed(series.documentTable)));
+    const qint64 next = (highest.isNullOrEmpty() ? 0 : qint64(highest.asDouble())) + 1;
+    // A line that has its number already gets no second one; nothing is written.
+    if (tr.execute(db, markLine, {Value(std::int64_t(next)), Value(std::int64_t(lineRowid))}) == 0)
         return 0;
-    }
+    engine::Params values{Value(std::int64_t(next)), Value(QDate::currentDate()), copy.lineDate};
+    for (const QString& p : copy.partner)
+        values.push_back(Value(p));
+    values.insert(values.end(), {Value(copy.megnevezes), Value(copy.arukod), Value(copy.cikkszam), copy.mennyiseg,
+                                 Value(copy.mennyEgyseg), copy.ar, Value(t.osszesenNetto), Value(QString()), copy.afa,
+                                 Value(t.bruttoAr), Value(t.bruttoOsszesen), Value(copy.szemely)});
+    tr.execute(db, insert, values);
+    tr.commit();
     return next;
 }
 
