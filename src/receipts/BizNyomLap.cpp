@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QPushButton>
+#include <utility>
 
 using engine::Value;
 
@@ -158,4 +159,29 @@ void BizNyomLap::BizNyomKitolt(const engine::Recordset& rs)
     setLabel(33, textShown(rs.value(fajta_.sorozat.personColumn)) + QStringLiteral("    Nyomtatva: ")
                      + QLocale().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                      + now.time().toString(QStringLiteral("H:mm:ss")));
+}
+
+ui::PagedPrint::End BizNyomLap::BizNyomEgy(ui::FormBase* owner, const std::function<void()>& kitolt)
+{
+    bool megvolt = false;
+    ui::PagedPrint run{.page = *this, .mode = ui::PagedPrint::Records, .owner = owner};
+    run.startPage = [this](int) { BizNyomTorol(); };
+    run.atEnd = [&] { return megvolt; };
+    run.fillRow = [&](int) { kitolt(); };
+    run.nextRow = [&] { megvolt = true; };
+    return run.run();
+}
+
+ui::PagedPrint::End BizNyomLap::BizNyomSorozat(ui::FormBase* owner, engine::Recordset& rs)
+{
+    ui::PagedPrint run{.page = *this, .mode = ui::PagedPrint::Records, .owner = owner};
+    run.startPage = [this](int) { BizNyomTorol(); };
+    run.atEnd = [&, elso = true]() mutable {
+        if (std::exchange(elso, false))
+            rs.moveFirst();
+        return rs.eof();
+    };
+    run.fillRow = [&](int) { BizNyomKitolt(rs); };
+    run.nextRow = [&] { rs.moveNext(); };
+    return run.run();
 }

@@ -5,6 +5,7 @@
 // layout; only four captions and the names of the columns that differ are given per kind.
 
 #include "DocumentBook.h"
+#include "PagedPrint.h"
 #include "PrintLayoutWindow.h"
 #include "Recordset.h"
 
@@ -34,6 +35,12 @@ public:
     // Fills the data labels from the current row of a document recordset; nothing when it has
     // no current row.
     void BizNyomKitolt(const engine::Recordset& rs);
+
+    // One document on its page, through the print driver as every printout goes: blanked, filled
+    // by kitolt (from whatever row the caller reads), shown over owner.
+    ui::PagedPrint::End BizNyomEgy(ui::FormBase* owner, const std::function<void()>& kitolt);
+    // One page per document of rs from its first row, until the last or until "Mégse".
+    ui::PagedPrint::End BizNyomSorozat(ui::FormBase* owner, engine::Recordset& rs);
 
 private:
     const Fajta& fajta_;

@@ -1,5 +1,6 @@
 #include "BizNyomParancs.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Module1.h"
 #include "Naplo.h"
@@ -23,19 +24,16 @@ void BizNyomParancs::futtat() const
         uzenetElott();
         if (dialogs().message(kiallitasKerdes, kiallitasCim, Icon::Question, Buttons::YesNo) != Answer::Yes)
             return;
-        try {
-            // The line's edits are saved first, so that the document and the line agree.
-            sorok->updateRecord();
-            szam = documents::issue(*sorok->database(), *sorozat, sorok->rs().bookmark().rowid, masolat());
-        } catch (const DbError& e) {
-            hiba(e);
+        const ui::Refusal elutasitva{.arrow = false, .beep = false, .report = hiba};
+        if (!ui::dbStep(
+                [&] {
+                    // The line's edits are saved first, so that the document and the line agree.
+                    sorok->updateRecord();
+                    szam = documents::issue(*sorok->database(), *sorozat, sorok->rs().bookmark().rowid, masolat());
+                },
+                elutasitva))
             return;
-        }
-        try {
-            sorok->rs().refresh();   // the line shows its number
-        } catch (const DbError& e) {
-            hiba(e);
-        }
+        ui::dbStep([this] { sorok->rs().refresh(); }, elutasitva);   // the line shows its number
         if (szam == 0) {
             // Another workstation made the document of this line meanwhile: offer its copy.
             szam = sorSzama();
@@ -43,36 +41,30 @@ void BizNyomParancs::futtat() const
                 return;
         } else {
             const Value number(std::int64_t(szam));
-            try {
+            // The document is made; where the list cannot find it, the page is filled from the
+            // row read afresh below.
+            ui::dbQuiet([&] {
                 bizData->rs().requery();
                 bizData->rs().findLast({{QStringLiteral("Sorszám"), engine::Compare::Equal, number}});
-            } catch (const DbError&) {
-                // The document is made; the page is filled from the row read afresh below.
-            }
+            });
             dialogs().setPointer(ui::Pointer::Hourglass);
             BizNyomLap& oldal = lap();
-            oldal.BizNyomTorol();
-            if (bizData->isOpen() && bizData->rs().hasCurrent()) {
-                oldal.BizNyomKitolt(bizData->rs());
-            } else {
-                try {
+            oldal.BizNyomEgy(ablak, [&] {
+                if (bizData->isOpen() && bizData->rs().hasCurrent()) {
+                    oldal.BizNyomKitolt(bizData->rs());
+                    return;
+                }
+                // A document that cannot be read again shows its page unfilled: it is made all the same.
+                ui::dbQuiet([&] {
                     auto rs = sorok->database()->openRecordset(
                         QStringLiteral("select * from %1 where Sorszám = ?").arg(sorozat->documentTable), {number});
                     oldal.BizNyomKitolt(*rs);
-                } catch (const DbError&) {
-                }
-            }
-            dialogs().setPointer(ui::Pointer::Arrow);
-            oldal.showModal(ablak);
-            dialogs().setPointer(ui::Pointer::Arrow);
+                });
+            });
             if (Module1::NyomtatasMegszakitva == 1)
                 return;
-            if (Module1::NaploIras(naplo->recordset(), naploSzoveg, true, naploModul, naploCimke)) {
-                try {
-                    naplo->rs().moveLast();
-                } catch (const DbError&) {
-                }
-            }
+            if (Module1::NaploIras(naplo->recordset(), naploSzoveg, true, naploModul, naploCimke))
+                ui::dbQuiet([this] { naplo->rs().moveLast(); });   // the log row is written; only the grid's place is left
             return;
         }
     }
@@ -81,20 +73,17 @@ void BizNyomParancs::futtat() const
     if (dialogs().message(QStringLiteral("Kéri a bizonylat másolatát?"), masolatCim, Icon::Question, Buttons::YesNo) != Answer::Yes)
         return;
     std::unique_ptr<engine::Recordset> masolatSor;
-    try {
-        masolatSor = sorok->database()->openRecordset(
-            QStringLiteral("select * from %1 where Sorszám = ? order by Azonosító").arg(sorozat->documentTable),
-            {Value(std::int64_t(szam))}, engine::OpenMode::Snapshot);
-    } catch (const DbError& e) {
-        hiba(e);
+    if (!ui::dbStep(
+            [&] {
+                masolatSor = sorok->database()->openRecordset(
+                    QStringLiteral("select * from %1 where Sorszám = ? order by Azonosító").arg(sorozat->documentTable),
+                    {Value(std::int64_t(szam))}, engine::OpenMode::Snapshot);
+            },
+            {.arrow = false, .beep = false, .report = hiba}))
         return;
-    }
     if (masolatSor->recordCount() == 0)
         return;
     masolatSor->moveFirst();
     BizNyomLap& oldal = lap();
-    oldal.BizNyomTorol();
-    oldal.BizNyomKitolt(*masolatSor);
-    oldal.showModal(ablak);
-    dialogs().setPointer(ui::Pointer::Arrow);
+    oldal.BizNyomEgy(ablak, [&] { oldal.BizNyomKitolt(*masolatSor); });
 }

@@ -1,11 +1,11 @@
 #include "BizonylatLista.h"
 
 #include "Ablakok.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
 #include "Naplo.h"
-#include "PagedPrint.h"
 #include "Schema.h"
 
 #include <QAction>
@@ -105,10 +105,7 @@ void BizonylatLista::NaploIras()
     engine::Recordset* naplo = RegisztData.recordset();
     if (!Module1::NaploIras(naplo, naploSzoveg_, true, leiras_.formName, leiras_.cimke))
         return;
-    try {
-        naplo->moveLast();
-    } catch (const DbError&) {
-    }
+    ui::dbQuiet([naplo] { naplo->moveLast(); });   // the log row is written; only the grid's place is left
 }
 
 void BizonylatLista::Text1_Change()
@@ -124,7 +121,8 @@ void BizonylatLista::Text1_Change()
         return;
     dialogs().setPointer(ui::Pointer::Hourglass);
     engine::Recordset& rs = NyelvData.rs();
-    try {
+    // A row that cannot be found or left: the list stays where it is.
+    ui::dbQuiet([&] {
         // Only a whole number can be a document number (the engine would round 1,5 to 2).
         const double d = szam.asDouble();
         bool found = false;
@@ -134,9 +132,7 @@ void BizonylatLista::Text1_Change()
             mentettSor_ = rs.bookmark();
         else
             mentettSorFelvetele();
-    } catch (const DbError&) {
-        // A row that cannot be found or left: the list stays where it is.
-    }
+    });
     dialogs().setPointer(ui::Pointer::Arrow);
 }
 
@@ -145,10 +141,7 @@ void BizonylatLista::mentettSorFelvetele()
 {
     if (!mentettSor_.valid())
         return;
-    try {
-        NyelvData.rs().setBookmark(mentettSor_);
-    } catch (const DbError&) {
-    }
+    ui::dbQuiet([this] { NyelvData.rs().setBookmark(mentettSor_); });   // a saved row that is gone is passed over
 }
 
 void BizonylatLista::Nyomtat_Click()
@@ -161,14 +154,9 @@ void BizonylatLista::Nyomtat_Click()
                               {szam.isEmpty() ? Value::null() : szam});
     NyelvData.refresh();
     if (NyelvData.recordCount() > 0) {
-        try {
-            NyelvData.rs().moveFirst();
-        } catch (const DbError&) {
-        }
+        ui::dbQuiet([this] { NyelvData.rs().moveFirst(); });   // no first row: the page shows unfilled
         BizNyomLap& lap = leiras_.lap();
-        lap.BizNyomTorol();
-        lap.BizNyomKitolt(NyelvData.rs());
-        lap.showModal(this);
+        lap.BizNyomEgy(this, [&] { lap.BizNyomKitolt(NyelvData.rs()); });
         naploSzoveg_ = leiras_.masolatNaplo;
         NaploIras();
     }
@@ -205,19 +193,8 @@ void BizonylatLista::BizNyomSorozat()
 {
     if (!NyelvData.isOpen() || NyelvData.recordCount() == 0)
         return;
-    engine::Recordset& rs = NyelvData.rs();
-    BizNyomLap& lap = leiras_.lap();
-    ui::PagedPrint run{.page = lap, .mode = ui::PagedPrint::Records, .owner = this};
-    run.startPage = [&](int) { lap.BizNyomTorol(); };
-    run.atEnd = [&, elso = true]() mutable {
-        if (std::exchange(elso, false))
-            rs.moveFirst();
-        return rs.eof();
-    };
-    run.fillRow = [&](int) { lap.BizNyomKitolt(rs); };
-    run.nextRow = [&] { rs.moveNext(); };
     // A row that cannot be read ends the series without a message.
-    run.run();
+    leiras_.lap().BizNyomSorozat(this, NyelvData.rs());
 }
 
 // After a print the whole list comes back, in the order the documents were made, on the row
@@ -228,14 +205,9 @@ void BizonylatLista::listaVisszaallitasa()
     NyelvData.refresh();
     if (NyelvData.recordCount() == 0)
         return;
-    try {
-        NyelvData.rs().setBookmark(mentettSor_);
-    } catch (const DbError&) {
+    if (!ui::dbQuiet([this] { NyelvData.rs().setBookmark(mentettSor_); })) {
         dialogs().beep();
-        try {
-            NyelvData.rs().moveLast();
-        } catch (const DbError&) {
-        }
+        ui::dbQuiet([this] { NyelvData.rs().moveLast(); });   // the list is back; where it stands is secondary
     }
 }
 
