@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "IssueBook.h"
 #include "Module1.h"
+#include "MozgasLepesek.h"
 #include "Oszlopok.h"
 #include "Schema.h"
 
@@ -14,7 +15,6 @@
 #include <QTimer>
 
 using engine::DbError;
-using engine::ErrorKind;
 using engine::Value;
 using ui::Answer;
 using ui::Buttons;
@@ -124,13 +124,7 @@ void GyartasFormX::uzenetElott()
 
 void GyartasFormX::adatbazisHiba(const DbError& e)
 {
-    uzenetElott();
-    QString text = e.message();
-    if (e.kind() == ErrorKind::Locked)
-        text = QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!");
-    else if (e.kind() == ErrorKind::CannotSave)
-        text = QStringLiteral("A rekord még nem menthető! Próbálja újra!");
-    dialogs().message(text, QStringLiteral("FIGYELEM!"), Icon::Critical);
+    ui::showRefusal(e, receipts::mozgasHiba());
 }
 
 // The components of the product current in the product list.
@@ -159,10 +153,8 @@ void GyartasFormX::DBGrid1_DblClick()
 // A short component: said, the component list standing on it, the quantity to correct.
 void GyartasFormX::hianyzoAnyag(const QString& cikkszam)
 {
-    try {
-        BeepulData.rs().findFirst({{QStringLiteral("cikkszám"), engine::Compare::Equal, Value(cikkszam)}});
-    } catch (const DbError&) {
-    }
+    // The list standing on the component is a pointer; the message says it all.
+    ui::dbQuiet([&] { BeepulData.rs().findFirst({{QStringLiteral("cikkszám"), engine::Compare::Equal, Value(cikkszam)}}); });
     uzenetElott();
     dialogs().message(QStringLiteral("Nincs elegendő alapanyag a raktári anyagnormás kivételhez!"),
                       QStringLiteral("FIGYELEM! Ellenőrizze az alapanyagok készletét!"), Icon::Critical);
@@ -207,11 +199,12 @@ void GyartasFormX::Command1_Click()
     }
     dialogs().setPointer(ui::Pointer::Hourglass);
     issues::StockOutcome eredmeny;
-    try {
-        eredmeny = issues::manufacture(engine::Database::open(data::VixraktKmx), engine::Database::open(data::BetarolMdb),
-                                       Label1.text(), q);
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
+    if (!ui::dbStep(
+            [&] {
+                eredmeny = issues::manufacture(engine::Database::open(data::VixraktKmx),
+                                               engine::Database::open(data::BetarolMdb), Label1.text(), q);
+            },
+            receipts::mozgasHiba())) {
         Vege();
         return;
     }
@@ -229,17 +222,17 @@ void GyartasFormX::Command1_Click()
         return;
     }
     // The stocks and the new lines as the files now hold them.
-    try {
-        KesztermekData.rs().refresh();
-        BeepuloFrissit();
-        for (ui::DataControl* dc : {&KivetData, &BevetData}) {
-            dc->rs().requery();
-            if (dc->recordCount() > 0)
-                dc->rs().moveLast();
-        }
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-    }
+    ui::dbStep(
+        [this] {
+            KesztermekData.rs().refresh();
+            BeepuloFrissit();
+            for (ui::DataControl* dc : {&KivetData, &BevetData}) {
+                dc->rs().requery();
+                if (dc->recordCount() > 0)
+                    dc->rs().moveLast();
+            }
+        },
+        receipts::mozgasHiba());
     uzenetElott();
     dialogs().message(QStringLiteral("Gyártás alapanyagok készletezésével és a késztermék bevételével kész!"),
                       QStringLiteral("FIGYELEM! A raktáron belüli mozgás és gyártás kész!"), Icon::Information);

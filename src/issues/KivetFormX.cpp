@@ -7,6 +7,7 @@
 #include "IssueBook.h"
 #include "KivBizNyomFormX.h"
 #include "Module1.h"
+#include "MozgasLepesek.h"
 #include "Naplo.h"
 #include "Oszlopok.h"
 #include "Schema.h"
@@ -20,7 +21,6 @@
 #include <QTimer>
 
 using engine::DbError;
-using engine::ErrorKind;
 using engine::Value;
 using ui::Answer;
 using ui::Buttons;
@@ -344,17 +344,18 @@ void KivetFormX::Form_Activate()
     BeepuloFrissit();
     Label2.setText(QStringLiteral("Készlet: ") + szam(Module1::KivetKeszlet));
     if (!Module1::UtolsoVevo.isEmpty() && VevoData.isOpen()) {
-        try {
-            if (!VevoData.rs().findFirst({{QStringLiteral("CimNev"), engine::Compare::Equal, Value(Module1::UtolsoVevo)}})) {
-                dialogs().beep();
-                dialogs().setPointer(ui::Pointer::Arrow);
-                dialogs().message(QStringLiteral("Nincs ilyen vevő"), QStringLiteral("FIGYELEM!"), Icon::Exclamation);
-                if (VevoData.recordCount() > 0)
-                    VevoData.rs().moveFirst();
-            }
-        } catch (const DbError& e) {
-            adatbazisHiba(e);
-        }
+        ui::dbStep(
+            [this] {
+                if (!VevoData.rs().findFirst(
+                        {{QStringLiteral("CimNev"), engine::Compare::Equal, Value(Module1::UtolsoVevo)}})) {
+                    dialogs().beep();
+                    dialogs().setPointer(ui::Pointer::Arrow);
+                    dialogs().message(QStringLiteral("Nincs ilyen vevő"), QStringLiteral("FIGYELEM!"), Icon::Exclamation);
+                    if (VevoData.recordCount() > 0)
+                        VevoData.rs().moveFirst();
+                }
+            },
+            receipts::mozgasHiba());
     }
     dialogs().setPointer(ui::Pointer::Arrow);
 }
@@ -369,13 +370,7 @@ void KivetFormX::uzenetElott()
 
 void KivetFormX::adatbazisHiba(const DbError& e)
 {
-    uzenetElott();
-    QString text = e.message();
-    if (e.kind() == ErrorKind::Locked)
-        text = QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!");
-    else if (e.kind() == ErrorKind::CannotSave)
-        text = QStringLiteral("A rekord még nem menthető! Próbálja újra!");
-    dialogs().message(text, QStringLiteral("FIGYELEM!"), Icon::Critical);
+    ui::showRefusal(e, receipts::mozgasHiba());
 }
 
 bool KivetFormX::vanSor() const
@@ -392,64 +387,45 @@ qint64 KivetFormX::aktualisSor() const
 // once and made current.
 bool KivetFormX::ujSor()
 {
-    try {
-        KivetData.addNew();
-        Text2.setText(QStringLiteral("0"));
-        DTPicker1.setDate(QDate::currentDate());
-        DTPicker1.setDataChanged(true);
-        Text1.setText(Module1::KivetMegnevezes);
-        Label20.setText(Module1::KivetCikkszam);
-        Text4.setText(szam(Module1::KivetNetto));
-        Text5.setText(szam(Module1::KivetAfa));
-        Text7.setText(Module1::KivetArukod);
-        Text11.setText(Module1::AlapVtsz);
-        Text21.setText(QStringLiteral("N"));
-        KivetData.update();
-        const engine::Bookmark uj = KivetData.rs().lastModified();
-        KivetData.rs().setBookmark(uj);
-        ujSor_ = uj.rowid;
-        return true;
-    } catch (const DbError& e) {
-        KivetData.cancelUpdate();
-        adatbazisHiba(e);
-        return false;
-    }
-}
-
-// Deletes the current line and makes the next one current (none when it was the last).
-bool KivetFormX::aktualisSorTorlese()
-{
-    try {
-        KivetData.rs().deleteCurrent();
-        if (KivetData.recordCount() > 0)
-            KivetData.rs().moveNext();
-        return true;
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-        return false;
-    }
+    return ui::dbStep(
+        [this] {
+            KivetData.addNew();
+            Text2.setText(QStringLiteral("0"));
+            DTPicker1.setDate(QDate::currentDate());
+            DTPicker1.setDataChanged(true);
+            Text1.setText(Module1::KivetMegnevezes);
+            Label20.setText(Module1::KivetCikkszam);
+            Text4.setText(szam(Module1::KivetNetto));
+            Text5.setText(szam(Module1::KivetAfa));
+            Text7.setText(Module1::KivetArukod);
+            Text11.setText(Module1::AlapVtsz);
+            Text21.setText(QStringLiteral("N"));
+            KivetData.update();
+            const engine::Bookmark uj = KivetData.rs().lastModified();
+            KivetData.rs().setBookmark(uj);
+            ujSor_ = uj.rowid;
+        },
+        receipts::mozgasHiba([this] { KivetData.cancelUpdate(); }));
 }
 
 // The components of the line's article, by its material norm.
 void KivetFormX::BeepuloFrissit()
 {
-    try {
-        if (engine::Database::open(data::BetarolMdb)->recordCount(QStringLiteral("Cikkszám")) == 0)
-            return;
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
+    bool vanCikk = false;
+    if (!ui::dbStep([&] { vanCikk = engine::Database::open(data::BetarolMdb)->recordCount(QStringLiteral("Cikkszám")) != 0; },
+                    receipts::mozgasHiba())
+        || !vanCikk)
         return;
-    }
     CikkBeepulData.setRecordSource(issues::componentSource(), {Value(Label20.text())});
     CikkBeepulData.refresh();
     DBGrid3.refreshGrid();
     if (CikkBeepulData.recordCount() > 0) {
-        try {
-            CikkBeepulData.rs().moveLast();
-            CikkBeepulData.rs().moveFirst();
-        } catch (const DbError& e) {
-            adatbazisHiba(e);
-        }
+        ui::dbStep(
+            [this] {
+                CikkBeepulData.rs().moveLast();
+                CikkBeepulData.rs().moveFirst();
+            },
+            receipts::mozgasHiba());
     }
 }
 
@@ -500,10 +476,7 @@ void KivetFormX::Command1_Click()
         return;
     }
     if (KivetLezar(true)) {
-        try {
-            CikkBeepulData.rs().moveFirst();
-        } catch (const DbError&) {
-        }
+        ui::dbQuiet([this] { CikkBeepulData.rs().moveFirst(); });   // the line is stocked; only the grid's place is left
         Command1->setEnabled(false);
         Command2->setEnabled(false);
     }
@@ -520,7 +493,7 @@ bool KivetFormX::KivetLezar(bool anyagnormaval)
     s.components = anyagnormaval;
     s.szamlazva = Text21.text().toUpper();
     issues::StockOutcome eredmeny;
-    try {
+    const bool kesz = ui::dbStep([&] {
         // The line's own edits go first, without the stocked flag, which only the stocking sets.
         KivetData.updateRecord();
         s.lineRowid = aktualisSor();
@@ -533,21 +506,19 @@ bool KivetFormX::KivetLezar(bool anyagnormaval)
                                                                     ? CikkBeepulData.database()
                                                                     : engine::Database::open(data::BetarolMdb),
                                           s);
-    } catch (const DbError& e) {
-        Module1::KiadottMennyiseg = 0;
-        adatbazisHiba(e);
+    }, receipts::mozgasHiba([] { Module1::KiadottMennyiseg = 0; }));
+    if (!kesz)
         return false;
-    }
     switch (eredmeny.result) {
     case issues::StockResult::Stocked:
         break;
     case issues::StockResult::Short: {
         Module1::KiadottMennyiseg = 0;
-        try {
+        // The grid standing on the short component is a pointer; the message below says it all.
+        ui::dbQuiet([&] {
             CikkBeepulData.rs().requery();
             CikkBeepulData.rs().findFirst({{QStringLiteral("cikkszám"), engine::Compare::Equal, Value(eredmeny.shortComponent)}});
-        } catch (const DbError&) {
-        }
+        });
         uzenetElott();
         dialogs().message(QStringLiteral("Nincs elegendő alapanyag a raktári anyagnormás kivételhez!"),
                           QStringLiteral("FIGYELEM! Ellenőrizze az alapanyagok készletét!"), Icon::Critical);
@@ -568,26 +539,23 @@ bool KivetFormX::KivetLezar(bool anyagnormaval)
     case issues::StockResult::AlreadyStocked:
         // Another workstation stocked the line a moment ago: it is shown as the file holds it.
         Module1::KiadottMennyiseg = 0;
-        try {
-            KivetData.rs().refresh();
-        } catch (const DbError&) {
-        }
+        ui::dbQuiet([this] { KivetData.rs().refresh(); });   // nothing changed here; a stale row shows until the next read
         return false;
     }
 
     // The line, the stocks and the component lines as the files now hold them.
-    try {
-        if (eredmeny.lastComponentLine != 0) {
-            KivetData.rs().requery();
-            KivetData.rs().setBookmark({KivetData.rs().bookmark().table, eredmeny.lastComponentLine});
-        } else {
-            KivetData.rs().refresh();
-        }
-        if (CikkBeepulData.isOpen())
-            CikkBeepulData.rs().refresh();
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-    }
+    ui::dbStep(
+        [&] {
+            if (eredmeny.lastComponentLine != 0) {
+                KivetData.rs().requery();
+                KivetData.rs().setBookmark({KivetData.rs().bookmark().table, eredmeny.lastComponentLine});
+            } else {
+                KivetData.rs().refresh();
+            }
+            if (CikkBeepulData.isOpen())
+                CikkBeepulData.rs().refresh();
+        },
+        receipts::mozgasHiba());
     const double netto = Module1::NullSzam(Text4.text()).asDouble();
     const double afa = Module1::NullSzam(Text5.text()).asDouble();
     Label15.setText(QStringLiteral("Bruttó eladási ár: ") + szam(netto * ((afa + 100) / 100)));
@@ -625,7 +593,7 @@ void KivetFormX::KivetTorol_Click()
             != Answer::Yes)
             return;
     }
-    if (!aktualisSorTorlese())
+    if (!receipts::aktualisSorTorlese(KivetData))
         return;
     Module1::KiadottMennyiseg = 0;
     if (!vanSor()) {
@@ -634,13 +602,8 @@ void KivetFormX::KivetTorol_Click()
         Kilepes_Click();
         return;
     }
-    if (!KivetData.rs().hasCurrent()) {
-        try {
-            KivetData.rs().moveLast();
-        } catch (const DbError& e) {
-            adatbazisHiba(e);
-        }
-    }
+    if (!KivetData.rs().hasCurrent())
+        ui::dbStep([this] { KivetData.rs().moveLast(); }, receipts::mozgasHiba());
 }
 
 void KivetFormX::Kilepes_Click()

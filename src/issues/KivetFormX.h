@@ -112,7 +112,6 @@ private:
     void BeepuloFrissit();
     bool KivetLezar(bool anyagnormaval);
     bool ujSor();
-    bool aktualisSorTorlese();
     void kereses(ui::TextBox& box, ui::DataControl& dc, const QString& field, std::initializer_list<ui::TextBox*> siblings);
     void uzenetElott();
     void adatbazisHiba(const engine::DbError& e);

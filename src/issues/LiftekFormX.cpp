@@ -1,12 +1,13 @@
 #include "LiftekFormX.h"
 
+#include "Ablakok.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
 #include "Oszlopok.h"
 #include "Schema.h"
 #include "UjBeepuloFormX.h"
-#include "cikkszamform.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -180,7 +181,8 @@ void LiftekFormX::Form_Load()
 
 void LiftekFormX::Form_Activate()
 {
-    try {
+    // A refusal here leaves the window working on with what it shows.
+    ui::dbQuiet([this] {
         if (LiftekData.recordCount() == 0) {
             // An empty article table gets one blank row to hold the first lift.
             LiftekData.addNew();
@@ -195,9 +197,7 @@ void LiftekFormX::Form_Activate()
         } else {
             LiftekData.rs().moveFirst();
         }
-    } catch (const DbError&) {
-        // The window works on with what it shows.
-    }
+    });
     Module1::AktLiftAzonosito = Text1.text();
     if (!VevoTulajData.isOpen()) {
         dialogs().beep();
@@ -235,14 +235,14 @@ void LiftekFormX::beepuloLekerdezes(bool utolsora)
                                 {Value(Module1::AktLiftAzonosito)});
     if (!BeepuloData.refresh(false))
         return;
-    try {
+    // Where the grid stands is secondary: the components are listed either way.
+    ui::dbQuiet([&] {
         if (BeepuloData.recordCount() > 0) {
             BeepuloData.rs().moveLast();
             if (!utolsora)
                 BeepuloData.rs().moveFirst();
         }
-    } catch (const DbError&) {
-    }
+    });
     DBGrid2.refreshGrid();
 }
 
@@ -275,11 +275,9 @@ void LiftekFormX::AzonosGen_Click()
             != Answer::Yes)
             return;
     }
-    try {
-        Module1::AktLiftAzonosito = ujAzonosito(QDateTime::currentDateTime(), *LiftekData.database());
-    } catch (const DbError&) {
+    // An identifier that cannot be made leaves the box as it is.
+    if (!ui::dbQuiet([this] { Module1::AktLiftAzonosito = ujAzonosito(QDateTime::currentDateTime(), *LiftekData.database()); }))
         return;
-    }
     Text1.setText(Module1::AktLiftAzonosito);
 }
 
@@ -304,7 +302,8 @@ void LiftekFormX::VevoTorzs_Click()
 
 void LiftekFormX::CikkszamTorzs_Click()
 {
-    cikkszamform::instance().showModal(this);
+    if (ui::FormBase* cikkek = ui::Ablakok::window(QStringLiteral("cikkszamform")))
+        cikkek->showModal(this);
 }
 
 void LiftekFormX::Kilepes_Click()
@@ -317,12 +316,11 @@ void LiftekFormX::Kilepes_Click()
         if (dialogs().message(QStringLiteral("Egyedi azonosító nélkül nem vehető nyilvántartásba! Törölhető a lap?"),
                               QStringLiteral("FIGYELEM!"), Icon::Exclamation, Buttons::YesNo)
             == Answer::Yes) {
-            try {
+            // A row another user holds stays.
+            ui::dbQuiet([this] {
                 LiftekData.rs().deleteCurrent();
                 ujSor_ = 0;
-            } catch (const DbError&) {
-                // A row another user holds stays.
-            }
+            });
         }
     }
     SetQui(0);

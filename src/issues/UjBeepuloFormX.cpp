@@ -1,5 +1,6 @@
 #include "UjBeepuloFormX.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
@@ -82,17 +83,18 @@ void UjBeepuloFormX::Form_Load()
 void UjBeepuloFormX::UjAnyag_Click()
 {
     // The new row belongs to the lift at once, so that no component row is left without a lift.
-    try {
-        BeData.addNew();
-        BeData.rs().setValue(QStringLiteral("LiftAzonosito"), Value(Module1::AktLiftAzonosito));
-        BeData.update();
-        BeData.rs().setBookmark(BeData.rs().lastModified());
-    } catch (const DbError& e) {
-        BeData.cancelUpdate();
-        ui::dialogs().beep();
-        ui::dialogs().message(e.isLock() ? QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!") : e.message(),
-                              QStringLiteral("FIGYELEM!"), ui::Icon::Critical);
-    }
+    ui::dbStep(
+        [this] {
+            BeData.addNew();
+            BeData.rs().setValue(QStringLiteral("LiftAzonosito"), Value(Module1::AktLiftAzonosito));
+            BeData.update();
+            BeData.rs().setBookmark(BeData.rs().lastModified());
+        },
+        {.title = QStringLiteral("FIGYELEM!"),
+         .byKind = {{engine::ErrorKind::Locked, QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!")},
+                    {engine::ErrorKind::CannotSave, QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!")}},
+         .arrow = false,
+         .undo = [this] { BeData.cancelUpdate(); }});
 }
 
 void UjBeepuloFormX::Kilepes_Click()

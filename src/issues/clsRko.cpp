@@ -1,5 +1,6 @@
 #include "clsRko.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Module1.h"
 #include "Recordset.h"
@@ -110,13 +111,8 @@ ui::ReportData clsRko::adatok() const
 void clsRko::Show()
 {
     ui::ReportData d;
-    try {
-        d = adatok();
-    } catch (const DbError& e) {
-        ui::dialogs().beep();
-        ui::dialogs().message(e.message(), QStringLiteral("Raktározási okmány"), ui::Icon::Critical);
+    if (!ui::dbStep([&] { d = adatok(); }, {.title = QStringLiteral("Raktározási okmány"), .arrow = false}))
         return;
-    }
     if (!TRptrko) {
         TRptrko = std::make_unique<ui::ReportWindow>(rptRko());
         connect(TRptrko.get(), &ui::ReportWindow::closed, this, &clsRko::TRptrko_OnUnload);

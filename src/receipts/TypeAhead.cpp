@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "DataControl.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Module1.h"
 
@@ -43,11 +44,7 @@ void QuickSearch::run(ui::TextBox& box, ui::DataControl& dc, const QString& fiel
     if (text.isEmpty() || !dc.isOpen())
         return;
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
-    try {
-        findPrefix(dc.rs(), field, text);
-    } catch (const engine::DbError& e) {
-        onError(e);
-    }
+    ui::dbStep([&] { findPrefix(dc.rs(), field, text); }, {.arrow = false, .beep = false, .report = onError});
     ui::dialogs().setPointer(ui::Pointer::Arrow);
 }
 

@@ -3,6 +3,7 @@
 #include "BevBizNyomFormX.h"
 #include "BevetbizonylatFormX.h"
 #include "BizNyomParancs.h"
+#include "MozgasLepesek.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
@@ -15,9 +16,9 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 using engine::DbError;
-using engine::ErrorKind;
 using engine::Value;
 using ui::Answer;
 using ui::Buttons;
@@ -320,13 +321,8 @@ void UjVixFormX::Form_Activate()
         Kilepes_Click();
         return;
     }
-    if (vanSor()) {
-        try {
-            BevetData.rs().moveLast();
-        } catch (const DbError& e) {
-            adatbazisHiba(e);
-        }
-    }
+    if (vanSor())
+        ui::dbStep([this] { BevetData.rs().moveLast(); }, receipts::mozgasHiba());
 }
 
 void UjVixFormX::Form_QueryUnload(bool& cancel, ui::UnloadMode)
@@ -348,13 +344,7 @@ void UjVixFormX::uzenetElott()
 
 void UjVixFormX::adatbazisHiba(const DbError& e)
 {
-    uzenetElott();
-    QString text = e.message();
-    if (e.kind() == ErrorKind::Locked)
-        text = QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!");
-    else if (e.kind() == ErrorKind::CannotSave)
-        text = QStringLiteral("A rekord még nem menthető! Próbálja újra!");
-    dialogs().message(text, QStringLiteral("FIGYELEM!"), Icon::Critical);
+    ui::showRefusal(e, receipts::mozgasHiba());
 }
 
 bool UjVixFormX::vanSor() const
@@ -371,36 +361,19 @@ qint64 UjVixFormX::aktualisSorAzonosito() const
 // into the quantity and both prices.
 bool UjVixFormX::ujSor(bool nullasErtekekkel)
 {
-    try {
-        BevetData.addNew();
-        BevetData.rs().setValue(QStringLiteral("BEDATUM"), Value(QDate::currentDate()));
-        if (nullasErtekekkel) {
-            Text5.setText(QStringLiteral("0"));
-            Text7.setText(QStringLiteral("0"));
-            Text9.setText(QStringLiteral("0"));
-        }
-        BevetData.update();
-        BevetData.rs().moveLast();
-        return true;
-    } catch (const DbError& e) {
-        BevetData.cancelUpdate();
-        adatbazisHiba(e);
-        return false;
-    }
-}
-
-// Deletes the current line and makes the next one current (none when it was the last).
-bool UjVixFormX::aktualisSorTorlese()
-{
-    try {
-        BevetData.rs().deleteCurrent();
-        if (BevetData.recordCount() > 0)
-            BevetData.rs().moveNext();
-        return true;
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-        return false;
-    }
+    return ui::dbStep(
+        [&] {
+            BevetData.addNew();
+            BevetData.rs().setValue(QStringLiteral("BEDATUM"), Value(QDate::currentDate()));
+            if (nullasErtekekkel) {
+                Text5.setText(QStringLiteral("0"));
+                Text7.setText(QStringLiteral("0"));
+                Text9.setText(QStringLiteral("0"));
+            }
+            BevetData.update();
+            BevetData.rs().moveLast();
+        },
+        receipts::mozgasHiba([this] { BevetData.cancelUpdate(); }));
 }
 
 // --- stocking ------------------------------------------------------------------------------------
@@ -438,22 +411,21 @@ bool UjVixFormX::Keszletezes()
                                   Icon::Question, Buttons::YesNo)
                 != Answer::Yes)
                 return true;
-            if (!aktualisSorTorlese())
+            if (!receipts::aktualisSorTorlese(BevetData))
                 return false;
             if (!vanSor()) {
                 uzenetElott();
                 if (dialogs().message(QStringLiteral("Minden adat törölve (Deleted All)! Kér új adatot (New)?"),
                                       QStringLiteral("FIGYELEM!"), Icon::Exclamation, Buttons::YesNo)
                     == Answer::Yes) {
-                    try {
-                        BevetData.addNew();
-                        BevetData.update();
-                        BevetData.rs().moveLast();
-                    } catch (const DbError& e) {
-                        BevetData.cancelUpdate();
-                        adatbazisHiba(e);
+                    if (!ui::dbStep(
+                            [this] {
+                                BevetData.addNew();
+                                BevetData.update();
+                                BevetData.rs().moveLast();
+                            },
+                            receipts::mozgasHiba([this] { BevetData.cancelUpdate(); })))
                         return false;
-                    }
                 }
             }
         }
@@ -466,15 +438,15 @@ bool UjVixFormX::Keszletezes()
 // the new figure.
 UjVixFormX::Vegrehajtas UjVixFormX::KeszletezesVegrehajtas(double mennyiseg)
 {
-    try {
-        // A stock corrected by hand and the line's own edits are saved first.
-        if (AruData.isOpen())
-            AruData.updateRecord();
-        BevetData.updateRecord();
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
+    // A stock corrected by hand and the line's own edits are saved first.
+    if (!ui::dbStep(
+            [this] {
+                if (AruData.isOpen())
+                    AruData.updateRecord();
+                BevetData.updateRecord();
+            },
+            receipts::mozgasHiba()))
         return Vegrehajtas::Elutasitva;
-    }
     const auto nincsCikk = [this] {
         uzenetElott();
         dialogs().message(QStringLiteral("A tétel cikkszáma nem szerepel a cikktörzsben, nem lehet készletezni!"),
@@ -485,30 +457,33 @@ UjVixFormX::Vegrehajtas UjVixFormX::KeszletezesVegrehajtas(double mennyiseg)
     const QString cikkszam = Text26.text();
     if (cikkszam.isEmpty() || !AruData.isOpen())
         return nincsCikk();
-    receipts::StockResult eredmeny;
-    try {
-        engine::Recordset& aru = AruData.rs();
-        const std::vector<int> talalatok =
-            aru.matchingRows({{QStringLiteral("cikkszám"), engine::Compare::Equal, Value(cikkszam)}});
-        if (talalatok.empty())
-            return nincsCikk();
-        if (std::find(talalatok.begin(), talalatok.end(), aru.absolutePosition()) == talalatok.end())
-            aru.setAbsolutePosition(talalatok.front());
-        eredmeny = receipts::stockReceiptLine(BevetData.database(), AruData.database(), aktualisSorAzonosito(),
-                                              aru.bookmark().rowid, cikkszam, mennyiseg);
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
+    std::optional<receipts::StockResult> eredmeny;
+    if (!ui::dbStep(
+            [&] {
+                engine::Recordset& aru = AruData.rs();
+                const std::vector<int> talalatok =
+                    aru.matchingRows({{QStringLiteral("cikkszám"), engine::Compare::Equal, Value(cikkszam)}});
+                if (talalatok.empty())
+                    return;
+                if (std::find(talalatok.begin(), talalatok.end(), aru.absolutePosition()) == talalatok.end())
+                    aru.setAbsolutePosition(talalatok.front());
+                eredmeny = receipts::stockReceiptLine(BevetData.database(), AruData.database(),
+                                                      aktualisSorAzonosito(), aru.bookmark().rowid, cikkszam,
+                                                      mennyiseg);
+            },
+            receipts::mozgasHiba()))
         return Vegrehajtas::Elutasitva;
-    }
+    if (!eredmeny)
+        return nincsCikk();
     if (eredmeny == receipts::StockResult::Stocked)
         Module1::UjAdatMod = 0;
     // Both rows as the files now hold them: the ticked flag, the new stock.
-    try {
-        BevetData.rs().refresh();
-        AruData.rs().refresh();
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-    }
+    ui::dbStep(
+        [this] {
+            BevetData.rs().refresh();
+            AruData.rs().refresh();
+        },
+        receipts::mozgasHiba());
     if (eredmeny == receipts::StockResult::ArticleMissing)
         return nincsCikk();
     return Vegrehajtas::Kesz;
@@ -521,14 +496,12 @@ bool UjVixFormX::Ujrapozicionalas()
         dialogs().beep();
         return true;
     }
-    try {
-        BevetData.updateRecord();
-        BevetData.rs().moveLast();
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-        return false;
-    }
-    return true;
+    return ui::dbStep(
+        [this] {
+            BevetData.updateRecord();
+            BevetData.rs().moveLast();
+        },
+        receipts::mozgasHiba());
 }
 
 // --- commands ------------------------------------------------------------------------------------
@@ -558,7 +531,7 @@ void UjVixFormX::BeTorol_Click()
                           Buttons::YesNo)
         != Answer::Yes)
         return;
-    if (!aktualisSorTorlese())
+    if (!receipts::aktualisSorTorlese(BevetData))
         return;
     if (!vanSor()) {
         uzenetElott();
@@ -566,13 +539,8 @@ void UjVixFormX::BeTorol_Click()
         Kilepes_Click();
         return;
     }
-    if (!BevetData.rs().hasCurrent()) {
-        try {
-            BevetData.rs().moveLast();
-        } catch (const DbError& e) {
-            adatbazisHiba(e);
-        }
-    }
+    if (!BevetData.rs().hasCurrent())
+        ui::dbStep([this] { BevetData.rs().moveLast(); }, receipts::mozgasHiba());
     Text22.setFocus();
 }
 
@@ -593,7 +561,7 @@ void UjVixFormX::Kilepes_Click()
         const Value mennyiseg = Module1::NullSzam(Text5.text());
         // A stocked line is never deleted here: its quantity is already in the stock.
         if ((mennyiseg.isEmpty() || mennyiseg.asDouble() == 0) && !Check1.isChecked()) {
-            if (!aktualisSorTorlese()) {
+            if (!receipts::aktualisSorTorlese(BevetData)) {
                 megszakitas();
                 return;
             }

@@ -117,7 +117,6 @@ private:
     bool Ujrapozicionalas();
     void CikkAtvetel();
     bool ujSor(bool nullasErtekekkel);
-    bool aktualisSorTorlese();
     void kereses(ui::TextBox& box, ui::DataControl& dc, const QString& field, std::initializer_list<ui::TextBox*> siblings);
     void uzenetElott();
     void adatbazisHiba(const engine::DbError& e);

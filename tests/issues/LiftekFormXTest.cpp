@@ -1,5 +1,6 @@
 // The lift register and its component entry, opened from code: the identifier, the owner pick,
 // the components of the current lift, and an exit that never deletes a real article.
+#include "Ablakok.h"
 #include "IssueFixture.h"
 #include "LiftekFormX.h"
 #include "UjBeepuloFormX.h"
@@ -109,4 +110,21 @@ TEST_F(LiftekFormXTest, ExitNeverDeletesARealArticle)
     w.Kilepes_Click();
     EXPECT_EQ(rows("betarol.mdb", QStringLiteral("Cikkszám")), 0);
     EXPECT_TRUE(dialogs.scriptUsedUp());
+}
+
+TEST_F(LiftekFormXTest, TheArticleMasterOpensThroughTheRegistryOverTheLiftWindow)
+{
+    addCustomer(QStringLiteral("Vevő Kft."));
+    addArticle("C1", QStringLiteral("Csavar"), 5.0);
+    LiftekFormX& w = open();
+    ui::FormBase cikkek(QStringLiteral("cikkszamform"));
+    ui::Ablakok::Replace csere(QStringLiteral("cikkszamform"), [&] { return &cikkek; });
+    const ui::FormBase* tulajdonos = nullptr;
+    dialogs.onModal(QStringLiteral("cikkszamform"), [&](ui::FormBase& ablak) {
+        tulajdonos = ablak.owner();
+        ablak.unload();
+    });
+    w.CikkszamTorzs_Click();
+    EXPECT_EQ(tulajdonos, &w);
+    w.Kilepes_Click();
 }
