@@ -1,5 +1,6 @@
 #include "SzamlaParameterFormX.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "HelpFormX.h"
@@ -74,16 +75,17 @@ void SzamlaParameterFormX::Form_Activate()
         return;
     }
     // The window makes sure the row exists.
-    try {
-        EmblemaData.addNew();
-        rs.setValue(QStringLiteral("Tizedes"), Value(0));
-        rs.setValue(QStringLiteral("DevizaNem"), Value(QStringLiteral("Ft")));
-        EmblemaData.update();
-    } catch (const DbError&) {
-        if (rs.editMode() != engine::EditMode::None)
-            rs.cancelUpdate();
-        ui::dialogs().beep();
-    }
+    ui::dbStep(
+        [&] {
+            EmblemaData.addNew();
+            rs.setValue(QStringLiteral("Tizedes"), Value(0));
+            rs.setValue(QStringLiteral("DevizaNem"), Value(QStringLiteral("Ft")));
+            EmblemaData.update();
+        },
+        {.arrow = false, .box = false, .undo = [&rs] {
+             if (rs.editMode() != engine::EditMode::None)
+                 rs.cancelUpdate();
+         }});
 }
 
 // The editor of the cell being edited, or null.
@@ -168,12 +170,9 @@ void SzamlaParameterFormX::Command1_Click()
     if (!EmblemaData.isOpen() || EmblemaData.recordCount() == 0)
         return;
     engine::Recordset& rs = EmblemaData.rs();
-    try {
-        rs.moveFirst();
-    } catch (const DbError& e) {
-        EmblemaData.reportError(e);
+    if (!ui::dbStep([&rs] { rs.moveFirst(); },
+                    {.arrow = false, .beep = false, .report = [this](const DbError& e) { EmblemaData.reportError(e); }}))
         return;
-    }
     const QString ut = Funcs::NullSzovegText(rs.value(QStringLiteral("EmblemaPath")));
     if (ut.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "SzervizFormX.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 
@@ -90,25 +91,25 @@ void SzervizFormX::MindenSorTorlese(ui::DataControl& adatok, QAction* menupont, 
         ui::dialogs().setPointer(ui::Pointer::Hourglass);
         engine::Recordset& rs = adatok.rs();
         int torolve = 0;
-        try {
-            rs.moveFirst();
-            while (!rs.eof()) {
-                rs.deleteCurrent();
-                ++torolve;
-                rs.moveNext();
-            }
-            menupont->setEnabled(false);
-        } catch (const DbError&) {
-            // A row that another workstation holds stops the run there: the rows before it are
-            // gone, the rest stay, and the user is told how far it got.
-            ui::dialogs().setPointer(ui::Pointer::Arrow);
-            ui::dialogs().beep();
-            ui::dialogs().message(QString::fromUtf8("Egy sor nem törölhető (más felhasználó zárolta), a törlés megállt!\n"
-                                                    "Törölt sorok: %1\nMegmaradt sorok: %2")
-                                      .arg(torolve)
-                                      .arg(rs.recordCount()),
-                                  QString::fromUtf8("FIGYELEM! Adatzárolás (lock)!"), ui::Icon::Exclamation);
-        }
+        // A row that another workstation holds stops the run there: the rows before it are
+        // gone, the rest stay, and the user is told how far it got.
+        ui::dbStep(
+            [&] {
+                rs.moveFirst();
+                while (!rs.eof()) {
+                    rs.deleteCurrent();
+                    ++torolve;
+                    rs.moveNext();
+                }
+                menupont->setEnabled(false);
+            },
+            {.report = [&](const DbError&) {
+                ui::dialogs().message(QString::fromUtf8("Egy sor nem törölhető (más felhasználó zárolta), a törlés megállt!\n"
+                                                        "Törölt sorok: %1\nMegmaradt sorok: %2")
+                                          .arg(torolve)
+                                          .arg(rs.recordCount()),
+                                      QString::fromUtf8("FIGYELEM! Adatzárolás (lock)!"), ui::Icon::Exclamation);
+            }});
     }
     ui::dialogs().setPointer(ui::Pointer::Arrow);
 }
@@ -122,13 +123,13 @@ void SzervizFormX::Keszletezes_Click()
     CikkData.setRecordSource(QString::fromUtf8("select * from Cikkszám order by cikkszám"));
     if (!CikkData.refresh() || CikkData.recordCount() > 0)
         return;
-    try {
-        engine::Recordset& rs = BevetData.rs();
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        }
-    } catch (const DbError& e) {
-        BevetData.reportError(e);
-    }
+    ui::dbStep(
+        [this] {
+            engine::Recordset& rs = BevetData.rs();
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            }
+        },
+        {.arrow = false, .beep = false, .report = [this](const DbError& e) { BevetData.reportError(e); }});
 }
 
 void SzervizFormX::Kilepes_Click()
