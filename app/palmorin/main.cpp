@@ -5,6 +5,8 @@
 #include "BeraktarozokFormX.h"
 #include "BevetbizonylatFormX.h"
 #include "CiksszamListaFormX.h"
+#include "CimzettForm.h"
+#include "CimzettOsszesitoForm.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "FormBase.h"
@@ -37,6 +39,8 @@ int main(int argc, char* argv[])
     ui::Ablakok::add<cikkszamform>(QStringLiteral("cikkszamform"));
     ui::Ablakok::add<BeraktarozokFormX>(QStringLiteral("BeraktarozokFormX"));
     ui::Ablakok::add<ArutulajOsszesitoForm>(QStringLiteral("ArutulajOsszesitoForm"));
+    ui::Ablakok::add<CimzettForm>(QStringLiteral("CimzettForm"));
+    ui::Ablakok::add<CimzettOsszesitoForm>(QStringLiteral("CimzettOsszesitoForm"));
     ui::Ablakok::add<VamtarifaszamFormX>(QStringLiteral("VamtarifaszamFormX"));
     ui::Ablakok::add<UjVixFormX>(QStringLiteral("UjVixFormX"));
     ui::Ablakok::add<BevetbizonylatFormX>(QStringLiteral("BevetbizonylatFormX"));

@@ -1,6 +1,8 @@
 #include "KivetFormX.h"
 
+#include "Ablakok.h"
 #include "BizNyomParancs.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "DocumentBook.h"
 #include "Format.h"
@@ -625,7 +627,20 @@ void KivetFormX::Kilepes_Click()
 
 void KivetFormX::VevoTorzs_Click()
 {
-    // The customer master is not part of this build yet: the item does nothing until it is.
+    ui::FormBase* cimzettek = ui::Ablakok::window(QStringLiteral("CimzettForm"));
+    if (!cimzettek)
+        return;   // the customer master is not part of this build
+    cimzettek->showModal(this);
+    // The customer master may have added, renamed or removed customers.
+    VevoData.refresh();
+    DBGrid2.refreshGrid();
+    if (VevoData.recordCount() == 0) {
+        uzenetElott();
+        dialogs().message(QStringLiteral("Nincs vevő a törzsben! Az adat kötelező a kivéthez!"),
+                          QStringLiteral("FIGYELEM! Hiányos adat a raktári kivéthez!"), Icon::Critical);
+        return;
+    }
+    ui::dbStep([this] { VevoData.rs().moveLast(); }, receipts::mozgasHiba());
 }
 
 void KivetFormX::DBGrid1_Click()

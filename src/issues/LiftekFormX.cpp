@@ -297,7 +297,13 @@ void LiftekFormX::Command1_Click()
 
 void LiftekFormX::VevoTorzs_Click()
 {
-    // The customer master is not part of this build yet: the item does nothing until it is.
+    ui::FormBase* cimzettek = ui::Ablakok::window(QStringLiteral("CimzettForm"));
+    if (!cimzettek)
+        return;   // the customer master is not part of this build
+    cimzettek->showModal(this);
+    // The owners offered are the customer master's rows as that window left them.
+    VevoTulajData.refresh();
+    tulajdonosLista();
 }
 
 void LiftekFormX::CikkszamTorzs_Click()

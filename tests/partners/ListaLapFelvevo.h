@@ -1,8 +1,12 @@
 #pragma once
 // Records the pages of a paged list as the person sees them, and leaves each page as the test
 // says. One modal callback stays queued for the whole test and answers every show of the layout.
+#include "Format.h"
 #include "ListaNyomLayout.h"
 #include "ScriptedDialogs.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <functional>
@@ -96,4 +100,25 @@ inline const std::vector<ListaEset>& listaEsetek()
         {5, -1, {0}},
     };
     return esetek;
+}
+
+// The pages a case showed: the title, the page numbers, today's date, no placeholder, and on
+// them every row from the current one to the last, once, as sor(i) gives the i-th (from 1).
+inline void lapokEllenorzese(const std::vector<ListaLap>& lapok, const ListaEset& c, const QString& cim,
+                             const std::function<QStringList(int)>& sor)
+{
+    const QString kiadva = QStringLiteral("Kiadva: ") + ui::dateText(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    ASSERT_EQ(lapok.size(), c.lapokon.size());
+    int kovetkezo = c.kezdo < 0 ? c.sorok + 1 : c.kezdo + 1;
+    for (size_t p = 0; p < lapok.size(); ++p) {
+        const ListaLap& l = lapok[p];
+        EXPECT_EQ(l.cim, cim);
+        EXPECT_EQ(l.lapszam, QStringLiteral("Lapszám: %1").arg(p + 1));
+        EXPECT_EQ(l.kiadva, kiadva);
+        EXPECT_FALSE(l.vanHelykitolto()) << "page " << p + 1;
+        EXPECT_EQ(l.kitoltott(), c.lapokon[p]) << "page " << p + 1;
+        for (int r = 0; r < c.lapokon[p]; ++r)
+            EXPECT_EQ(l.sorok[size_t(r)], sor(kovetkezo++));
+    }
+    EXPECT_EQ(kovetkezo, c.sorok + 1) << "every row from the current one, once";
 }

@@ -1,13 +1,13 @@
 #include "ArutulajOsszesitoForm.h"
 
 #include "ArutulajOsszNyomFormX.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
 #include "Partnerek.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,34 +48,8 @@ const QString Tetelek = QStringLiteral("select * from BEVET where ELADONEV = ? o
 
 const QString NettoFelirat = QStringLiteral("Nettó forgalom mindösszesen:");
 
-// The net turnover of receipt lines: net unit price times quantity, a Null counting 0. The
-// lines are left on their first row.
-double nettoForgalom(engine::Recordset& rs)
-{
-    double osszeg = 0;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        osszeg += Module1::NullSzam(rs.value(QStringLiteral("NETTO"))).asDouble()
-            * Module1::NullSzam(rs.value(QStringLiteral("MENNYISEG"))).asDouble();
-    rs.moveFirst();
-    return osszeg;
-}
-
-// Runs a function on every key the owner grid receives.
-class BillentyuFigyelo : public QObject {
-public:
-    BillentyuFigyelo(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
-            f_();
-        return false;
-    }
-
-private:
-    std::function<void()> f_;
-};
+// A read the database refused: its own words, under the window's title for it.
+const ui::Refusal AdatbazisHiba{.title = QStringLiteral("FIGYELEM! Adatbázis hiba!"), .icon = Icon::Exclamation};
 
 } // namespace
 
@@ -102,7 +76,7 @@ ArutulajOsszesitoForm::ArutulajOsszesitoForm()
     for (ui::DataControl* dc : {&CegKivetAdodc, &BevetAdodc, &KivetAdodc, &KeszletAdodc})
         dc->setOpenMode(engine::OpenMode::Snapshot);
     for (ui::DataControl* dc : {&Cimzett, &CegKivetAdodc, &BevetAdodc, &KivetAdodc, &KeszletAdodc, &Regisztralas})
-        dc->onError = [this](const DbError& e) { hiba(e); };
+        dc->onError = [](const DbError& e) { ui::showRefusal(e, AdatbazisHiba); };
     Regisztralas.setVisible(false);
 
     Frame1 = new QGroupBox(QStringLiteral("Beszállító áruinak készlete"), client());
@@ -112,25 +86,22 @@ ArutulajOsszesitoForm::ArutulajOsszesitoForm()
     DataGrid3 = new ui::DataGrid(this, KivetAdodc, QStringLiteral("Összesített kiszállítások"));
     DataGrid4 = new ui::DataGrid(this, KeszletAdodc, QStringLiteral("Árutulajdonosonkénti készlet"));
 
-    std::vector<ui::GridColumn> tulajdonosOszlopok;
-    for (const QString& f : partners::beszallitoOszlopok())
-        tulajdonosOszlopok.push_back({f, {}, 0, true});
-    DBGrid1.setColumns(tulajdonosOszlopok);
+    DBGrid1.setColumns(partners::racsOszlopok(partners::beszallitoOszlopok(), true));
     DBGrid1.setFocusColour(true);
     DBGrid1.view()->setToolTip(QStringLiteral("Kétszer kattintson a sorra!"));
-    std::vector<ui::GridColumn> tetelOszlopok;
+    std::vector<QString> tetelMezok;
     for (const char* f : {"MEGNEVEZES", "ARUKOD", "GKTIPUS", "MENNYISEG", "MENNY_EGYS", "NETTO", "AFA", "BRUTTO", "POLCSZAM", "ITJ",
                           "ELADONEV", "ELADOIRSZ", "ELADOSZEKH", "ELADOCIM", "ELADOADOSZ", "BESZERZAR", "OSSZBESZER", "AFABESZ",
                           "BEDATUM", "RECORDID", "RAKTARISZAM", "ELADOEUADOSZAM", "SZAMLASZAM", "EVSZAM", "PENZNEM",
                           "ELADOORSZAG", "BANKSZAMLASZAM"})
-        tetelOszlopok.push_back({QString::fromUtf8(f), {}, 0, true});
-    DataGrid1.setColumns(tetelOszlopok);
+        tetelMezok.push_back(QString::fromUtf8(f));
+    DataGrid1.setColumns(partners::racsOszlopok(tetelMezok, true));
     // The lines and the summaries are for viewing; only the owner list sorts by its heads.
     for (ui::DataGrid* g : {&DataGrid1, DataGrid2, DataGrid3, DataGrid4})
         g->setHeaderSort(false);
     connect(&DBGrid1, &ui::DataGrid::click, this, &ArutulajOsszesitoForm::DBGrid1_Click);
     connect(&DBGrid1, &ui::DataGrid::dblClick, this, &ArutulajOsszesitoForm::DBGrid1_DblClick);
-    DBGrid1.view()->installEventFilter(new BillentyuFigyelo(this, [this] { DBGrid1_Click(); }));
+    partners::billentyukre(DBGrid1.view(), [this] { DBGrid1_Click(); });
 
     keres = partners::keresoSav(this, QStringLiteral("<                  Keresés (cég)névre                   >"));
     connect(keres, &ui::Label::clicked, this, &ArutulajOsszesitoForm::keres_Click);
@@ -205,11 +176,7 @@ void ArutulajOsszesitoForm::Form_Activate()
     dialogs().setPointer(Pointer::Arrow);
     if (vanTulajdonos()) {
         dialogs().setPointer(Pointer::Hourglass);
-        try {
-            Cimzett.rs().moveFirst();
-        } catch (const DbError& e) {
-            hiba(e);
-        }
+        ui::dbStep([this] { Cimzett.rs().moveFirst(); }, AdatbazisHiba);
         dialogs().setPointer(Pointer::Arrow);
     } else {
         dialogs().beep();
@@ -222,13 +189,6 @@ void ArutulajOsszesitoForm::Form_Activate()
 bool ArutulajOsszesitoForm::vanTulajdonos() const
 {
     return Cimzett.isOpen() && Cimzett.recordCount() > 0;
-}
-
-void ArutulajOsszesitoForm::hiba(const DbError& e)
-{
-    dialogs().setPointer(Pointer::Arrow);
-    dialogs().beep();
-    dialogs().message(e.message(), QStringLiteral("FIGYELEM! Adatbázis hiba!"), Icon::Exclamation, Buttons::OK);
 }
 
 // --- commands ----------------------------------------------------------------------------------
@@ -252,14 +212,10 @@ void ArutulajOsszesitoForm::DBGrid1_DblClick()
     // The turnover: net unit price times quantity over the owner's lines, a Null counting 0.
     DataGrid1.hide();
     osszeg_ = 0;
-    try {
-        osszeg_ = nettoForgalom(CegKivetAdodc.rs());
-    } catch (const DbError& e) {
-        DataGrid1.show();
-        hiba(e);
-        return;
-    }
+    const bool osszegezve = ui::dbStep([this] { osszeg_ = partners::nettoForgalom(CegKivetAdodc.rs()); }, AdatbazisHiba);
     DataGrid1.show();
+    if (!osszegezve)
+        return;
     Label12->setText(NettoFelirat + QLatin1Char(' ') + ui::numberText(osszeg_));
 }
 
@@ -269,23 +225,10 @@ void ArutulajOsszesitoForm::keres_Click()
         dialogs().setPointer(Pointer::Arrow);
         return;
     }
-    dialogs().setPointer(Pointer::Arrow);
-    const QString valasz = dialogs().input(QStringLiteral("Kérem a cimaktározó nevét:"), QStringLiteral("Keresés (cég)névre"));
-    dialogs().setPointer(Pointer::Hourglass);
-    if (valasz.isEmpty()) {
-        dialogs().setPointer(Pointer::Arrow);
-        return;
-    }
-    engine::Recordset& rs = Cimzett.rs();
-    // A literal prefix of the name, letter case ignored; only * and ? are wildcards.
-    if (!rs.findFirst({{QStringLiteral("BerNev"), Compare::Like, Value(valasz + QLatin1Char('*'))}})) {
-        dialogs().setPointer(Pointer::Arrow);
-        dialogs().beep();
-        dialogs().message(QStringLiteral("Nincs ilyen beraktározó-árutulajdonos! Keressen újra, vagy válasszon a listából!"), {},
-                          Icon::None, Buttons::OK);
-        rs.moveFirst();
-    }
-    dialogs().setPointer(Pointer::Arrow);
+    partners::nevKereses(Cimzett, QStringLiteral("BerNev"), QStringLiteral("Kérem a cimaktározó nevét:"),
+                         QStringLiteral("Keresés (cég)névre"),
+                         QStringLiteral("Nincs ilyen beraktározó-árutulajdonos! Keressen újra, vagy válasszon a listából!"),
+                         AdatbazisHiba);
 }
 
 void ArutulajOsszesitoForm::osszesitesek(bool kijelolt)
@@ -345,34 +288,47 @@ void ArutulajOsszesitoForm::CimzettNyom_Click()
         lapok.zaras();
         return;
     }
-    try {
-        // The sheet is the owner's whose lines the grid holds; before any is loaded, the
-        // selected owner's.
-        const partners::ListaSor tulajdonos = betoltottTulajdonos_ ? *betoltottTulajdonos_ : partners::beszallitoSor(Cimzett.rs());
-        lapok.kezdes();
-        lapok.ListaNyomKitolt(tulajdonos);
-        if (CegKivetAdodc.isOpen() && CegKivetAdodc.recordCount() > 0) {
-            engine::Recordset& rs = CegKivetAdodc.rs();
-            rs.moveFirst();
-            while (!rs.eof()) {
-                const partners::ListaSor sor = tetelSor(rs);
-                rs.moveNext();
-                if (!lapok.ListaNyomKitolt(sor))
-                    return;
-            }
-            const double osszesen = nettoForgalom(rs);
+    // The sheet is the owner's whose lines the grid holds; before any is loaded, the selected
+    // owner's. The owner's row comes first, then the lines.
+    partners::ListaSor tulajdonos;
+    const bool vanTetel = CegKivetAdodc.isOpen() && CegKivetAdodc.recordCount() > 0;
+    double osszesen = 0;
+    if (!ui::dbStep(
+            [&] {
+                tulajdonos = betoltottTulajdonos_ ? *betoltottTulajdonos_ : partners::beszallitoSor(Cimzett.rs());
+                if (vanTetel)
+                    osszesen = partners::nettoForgalom(CegKivetAdodc.rs());   // leaves the lines on their first
+            },
+            AdatbazisHiba))
+        return;
+    // The lines are a snapshot: their count, and so the last page, is known before the run.
+    const int sorok = 1 + (vanTetel ? CegKivetAdodc.recordCount() : 0);
+    const int utolsoLap = sorok / ListaNyomLayout::Sorok + 1;
+    bool tulajdonosKint = false;
+    ui::PagedPrint run = lapok.futas();
+    run.startPage = [&](int lapszam) {
+        lapok.ListaNyomTorol(lapszam);
+        if (vanTetel && lapszam == utolsoLap)
             lapok.lap().setLabel(ListaNyomLayout::Kiadva, partners::ListaLapok::kiadva()
                                                                + QStringLiteral("   Összesen nettó beszerzés: ")
                                                                + ui::numberText(osszesen) + QStringLiteral(" .-"));
-        }
-        if (!lapok.utolsoLap())
-            return;
+    };
+    run.atEnd = [&] { return tulajdonosKint && (!vanTetel || CegKivetAdodc.rs().eof()); };
+    run.fillRow = [&](int sor) { lapok.ListaNyomKitolt(sor, tulajdonosKint ? tetelSor(CegKivetAdodc.rs()) : tulajdonos); };
+    run.nextRow = [&] {
+        if (tulajdonosKint)
+            CegKivetAdodc.rs().moveNext();
+        tulajdonosKint = true;
+    };
+    run.afterLast = [&] {
         lapok.zaras();
+        // The item grid comes back to the owner's first line, the owner list to its last owner.
+        if (vanTetel)
+            CegKivetAdodc.rs().moveFirst();
         engine::Recordset& tulajdonosok = Cimzett.rs();
         if (tulajdonosok.recordCount() > 0 && tulajdonosok.eof())
             tulajdonosok.moveLast();
-    } catch (const DbError& e) {
-        lapok.megszakitas();
-        hiba(e);
-    }
+    };
+    run.onRefusal = [](const DbError& e) { ui::showRefusal(e, AdatbazisHiba); };
+    run.run();
 }

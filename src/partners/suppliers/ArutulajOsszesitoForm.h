@@ -68,7 +68,6 @@ private:
     void layOut();
     void osszesitesek(bool kijelolt);
     static partners::ListaSor tetelSor(const engine::Recordset& rs);
-    void hiba(const engine::DbError& e);
     bool vanTulajdonos() const;
 
     double osszeg_ = 0;   // the running total of the net turnover

@@ -1,5 +1,6 @@
 #include "BeraktarozokFormX.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "ListaNyomtatas.h"
@@ -21,6 +22,15 @@ using ui::Icon;
 using ui::Pointer;
 using partners::felirat;
 using ui::dialogs;
+
+namespace {
+
+// A row another workstation holds when the window opens an edit on it.
+const ui::Refusal Zarolt{.text = QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!"),
+                         .title = QStringLiteral("FIGYELEM! Adatzárolás!"),
+                         .icon = Icon::Exclamation};
+
+} // namespace
 
 
 BeraktarozokFormX::BeraktarozokFormX()
@@ -60,42 +70,22 @@ BeraktarozokFormX::BeraktarozokFormX()
     ProgressBar1->setTextVisible(false);
 
     // --- grids --------------------------------------------------------------------------------
-    std::vector<ui::GridColumn> oszlopok;
-    for (const QString& f : partners::beszallitoOszlopok())
-        oszlopok.push_back({f, {}, 0, false});
-    // The identifier is the program's to give: the in-place edit leaves it alone.
-    oszlopok[9].readOnly = true;
-    DBGrid1.setColumns(oszlopok);
+    DBGrid1.setColumns(partners::racsOszlopok(partners::beszallitoOszlopok(), false));
     DBGrid1.setAllowUpdate(true);
     DBGrid1.setFocusColour(true);
-    DBGrid2.setColumns({{QStringLiteral("Országjel"), {}, 0, true}, {QStringLiteral("Ország"), {}, 0, true}});
-    DBGrid2.setFocusColour(true);
+    partners::orszagRacs(DBGrid2);
     connect(&DBGrid2, &ui::DataGrid::dblClick, this, &BeraktarozokFormX::DBGrid2_DblClick);
     for (ui::DataControl* dc : {&Beraktarozok, &Data1, &Regisztralas})
-        dc->onError = [this](const DbError& e) { adatbazisHiba(e); };
+        dc->onError = [this](const DbError& e) { ui::showRefusal(e, mentesiHiba()); };
     Data1.setVisible(false);
     Regisztralas.setVisible(false);
 
     // --- boxes ----------------------------------------------------------------------------------
-    struct Doboz {
-        ui::BoundText* box;
-        int hossz;
-        bool szamjegy;
-        bool kozepre;
-    };
-    const Doboz dobozok[] = {
-        {&Text2, 50, false, false},  {&Text3, 7, true, true},   {&Text4, 40, false, false}, {&Text5, 40, false, false},
-        {&Text6, 15, true, true},    {&Text7, 15, true, true},  {&Text8, 15, true, true},   {&Text9, 15, true, true},
+    partners::dobozok({
+        {&Text2, 50, false, false},  {&Text3, 7, true, true},     {&Text4, 40, false, false}, {&Text5, 40, false, false},
+        {&Text6, 15, true, true},    {&Text7, 15, true, true},    {&Text8, 15, true, true},   {&Text9, 15, true, true},
         {&Text10, 25, true, true},   {&Text11, 50, false, false}, {&Text12, 1, true, false},
-    };
-    for (const Doboz& d : dobozok) {
-        d.box->setMaxLength(d.hossz);
-        d.box->setFocusColour(true);
-        if (d.szamjegy)
-            d.box->setKeyFilter(ui::KeyFilter::digits());
-        if (d.kozepre)
-            d.box->setAlignment(Qt::AlignCenter);
-    }
+    });
     connect(&Text3, &ui::TextBox::clicked, this, [this] { Text3.selectAll(); });
     partners::azonositoMezo(Text1);
     Text1.setText(QStringLiteral("-"));
@@ -171,15 +161,15 @@ void BeraktarozokFormX::Form_Initialize()
 // the boxes have a row to edit.
 void BeraktarozokFormX::UresTorzsElsoRekord()
 {
-    try {
+    // A failure is passed over: the window opens all the same, and its data control tells what
+    // is wrong with the file.
+    ui::dbQuiet([this] {
         auto db = engine::Database::open(Beraktarozok.databaseName());
         db->transaction([&] {
             if (db->scalar(QStringLiteral("select count(*) from beraktar")).asInt() == 0)
                 db->execute(QStringLiteral("insert into beraktar (recordID, BerNev) values (?, ?)"), {Value(1), Value(QString(""))});
         });
-    } catch (const DbError&) {
-        // The window opens all the same; its data control tells what is wrong with the file.
-    }
+    });
 }
 
 void BeraktarozokFormX::Form_Load()
@@ -197,46 +187,15 @@ bool BeraktarozokFormX::vanSor() const
     return Beraktarozok.isOpen() && Beraktarozok.recordCount() > 0;
 }
 
-void BeraktarozokFormX::zarolt()
+ui::Refusal BeraktarozokFormX::mentesiHiba()
 {
-    dialogs().setPointer(Pointer::Arrow);
-    dialogs().beep();
-    dialogs().message(QStringLiteral("Az adat jelenleg zárolt! Próbálja újra!"), QStringLiteral("FIGYELEM! Adatzárolás!"),
-                      Icon::Exclamation, Buttons::OK);
-}
-
-// A refusal of the database in the words of the window's other messages.
-void BeraktarozokFormX::adatbazisHiba(const DbError& e)
-{
-    if (e.kind() == ErrorKind::Locked) {
-        zarolt();
-        return;
-    }
-    dialogs().setPointer(Pointer::Arrow);
-    dialogs().beep();
-    const QString szoveg =
-        e.kind() == ErrorKind::CannotSave ? QStringLiteral("A rekord még nem menthető! Próbálja újra!") : e.message();
-    dialogs().message(szoveg, QStringLiteral("FIGYELEM! Adatmentési hiba!"), Icon::Exclamation, Buttons::OK);
+    return partners::mentesiHiba(Beraktarozok);
 }
 
 bool BeraktarozokFormX::mentes()
 {
     engine::Recordset& rs = Beraktarozok.rs();
-    try {
-        rs.edit();
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-        return false;
-    }
-    try {
-        Beraktarozok.update();
-    } catch (const DbError& e) {
-        // The row stays as stored; the boxes keep what was typed, for another try.
-        rs.cancelUpdate();
-        adatbazisHiba(e);
-        return false;
-    }
-    return true;
+    return ui::dbStep([&] { rs.edit(); }, Zarolt) && ui::dbStep([this] { Beraktarozok.update(); }, mentesiHiba());
 }
 
 // --- commands ----------------------------------------------------------------------------------
@@ -252,13 +211,8 @@ void BeraktarozokFormX::BeszallTorol_Click()
 {
     if (!vanSor())
         return;
-    if (!Module1::JogosultsagAlatt(3)) {
-        dialogs().beep();
-        dialogs().message(QStringLiteral("A törléshez 0-2 jogosultság szükséges!"),
-                          QStringLiteral("FIGYELEM! Jogosultsági szintje: ") + Module1::JogosultsagSzint, Icon::Exclamation,
-                          Buttons::OK);
+    if (!partners::TorlesJogosult())
         return;
-    }
     dialogs().beep();
     if (dialogs().message(QStringLiteral("Biztosan törli?"),
                           QStringLiteral("FIGYELEM! Egyes betárolások a törlés után helytelenül maradhatnak a rendszerben!"),
@@ -266,20 +220,14 @@ void BeraktarozokFormX::BeszallTorol_Click()
         != Answer::Yes)
         return;
     engine::Recordset& rs = Beraktarozok.rs();
-    try {
-        rs.edit();
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
+    if (!ui::dbStep([&] { rs.edit(); }, Zarolt))
         return;
-    }
-    try {
-        rs.deleteCurrent();
-        rs.moveNext();
-    } catch (const DbError& e) {
-        if (rs.editMode() != engine::EditMode::None)
-            rs.cancelUpdate();
-        adatbazisHiba(e);
-    }
+    ui::dbStep(
+        [&] {
+            rs.deleteCurrent();
+            rs.moveNext();
+        },
+        mentesiHiba());
 }
 
 void BeraktarozokFormX::Command1_Click()
@@ -310,17 +258,19 @@ void BeraktarozokFormX::DBGrid2_DblClick()
     if (Data1.isOpen() && Data1.rs().hasCurrent()) {
         engine::Recordset& rs = Beraktarozok.rs();
         const QString regi = Label14.text();
-        try {
-            rs.edit();
-            Label14.setText(Funcs::NullSzovegText(Data1.rs().value(0)));
-            Beraktarozok.update();
-        } catch (const DbError& e) {
-            if (rs.editMode() != engine::EditMode::None)
-                rs.cancelUpdate();
+        ui::Refusal hiba = mentesiHiba();
+        hiba.undo = [&, elvetes = hiba.undo] {
+            elvetes();
             Label14.setText(regi);
             Label14.setDataChanged(false);
-            adatbazisHiba(e);
-        }
+        };
+        ui::dbStep(
+            [&] {
+                rs.edit();
+                Label14.setText(Funcs::NullSzovegText(Data1.rs().value(0)));
+                Beraktarozok.update();
+            },
+            hiba);
     }
     DBGrid2.hide();
 }
@@ -332,16 +282,16 @@ void BeraktarozokFormX::keres_Click()
     if (valasz.isEmpty() || !Beraktarozok.isOpen())
         return;
     engine::Recordset& rs = Beraktarozok.rs();
-    try {
-        if (!rs.findFirst({{QStringLiteral("BerNev"), Compare::Like, Value(valasz + QLatin1Char('*'))}})) {
-            dialogs().beep();
-            dialogs().message(QStringLiteral("Nincs ilyen beraktározó! Keressen újra, vagy válasszon a listából!"), {},
-                              Icon::None, Buttons::OK);
-            if (rs.recordCount() > 0)
-                rs.moveFirst();
-        }
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
+    bool megvan = false;
+    if (!ui::dbStep([&] { megvan = rs.findFirst({{QStringLiteral("BerNev"), Compare::Like, Value(valasz + QLatin1Char('*'))}}); },
+                    mentesiHiba()))
+        return;
+    if (!megvan) {
+        dialogs().beep();
+        dialogs().message(QStringLiteral("Nincs ilyen beraktározó! Keressen újra, vagy válasszon a listából!"), {}, Icon::None,
+                          Buttons::OK);
+        if (rs.recordCount() > 0)
+            ui::dbStep([&] { rs.moveFirst(); }, mentesiHiba());
     }
 }
 
@@ -350,18 +300,15 @@ void BeraktarozokFormX::UjAdat_Click()
     if (!Beraktarozok.isOpen())
         return;
     engine::Recordset& rs = Beraktarozok.rs();
-    try {
-        // What was typed into the current supplier is kept before the list is read again.
-        Beraktarozok.updateRecord();
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
+    // What was typed into the current supplier is kept before the list is read again.
+    if (!ui::dbStep([this] { Beraktarozok.updateRecord(); }, mentesiHiba()))
         return;
-    }
     // The identifier is one above the highest stored one, taken under the write lock: unique
-    // whatever order the list shows and whatever another workstation adds meanwhile.
+    // whatever order the list shows and whatever another workstation adds meanwhile. A row
+    // that cannot be added or found again ends the command with a beep alone.
     std::int64_t id = 0;
     bool megvan = false;
-    try {
+    ui::dbQuiet([&] {
         auto db = Beraktarozok.database();
         db->transaction([&] {
             id = db->scalar(QStringLiteral("select max(recordID) from beraktar")).asInt() + 1;
@@ -369,9 +316,7 @@ void BeraktarozokFormX::UjAdat_Click()
         });
         rs.requery();
         megvan = rs.findFirst({{QStringLiteral("recordID"), Compare::Equal, Value(id)}});
-    } catch (const DbError&) {
-        megvan = false;
-    }
+    });
     if (!megvan) {
         dialogs().setPointer(Pointer::Arrow);
         dialogs().beep();
@@ -391,16 +336,10 @@ void BeraktarozokFormX::TeljesEllenorzes(bool megsebol)
     engine::Recordset& rs = Beraktarozok.rs();
     ProgressBar1->setRange(0, rs.recordCount());
     if (megsebol) {
-        try {
-            rs.moveFirst();
-        } catch (const DbError&) {
-            dialogs().setPointer(Pointer::Arrow);
-            dialogs().beep();
-            dialogs().message(QStringLiteral("Az adatok ellenőrzése nem végezhető el mezőhiba miatt!"),
-                              QStringLiteral("FIGYELEM! Később javítsa vagy törölje a hibás tétel sorát!"), Icon::Critical,
-                              Buttons::OK);
+        if (!ui::dbStep([&] { rs.moveFirst(); },
+                        {.text = QStringLiteral("Az adatok ellenőrzése nem végezhető el mezőhiba miatt!"),
+                         .title = QStringLiteral("FIGYELEM! Később javítsa vagy törölje a hibás tétel sorát!")}))
             return;
-        }
     } else {
         rs.moveFirst();
         ProgressBar1->repaint();
@@ -411,17 +350,21 @@ void BeraktarozokFormX::TeljesEllenorzes(bool megsebol)
             ProgressBar1->setValue(std::min(szamlalo, ProgressBar1->maximum()));
         const Value nev = rs.value(QStringLiteral("BerNev"));
         const bool nevtelen = megsebol ? (nev.isNullOrEmpty() || nev.asText().isEmpty()) : (nev.isText() && nev.asText().isEmpty());
-        if (nevtelen) {
-            try {
-                rs.edit();
-                rs.deleteCurrent();
-            } catch (const DbError&) {
-                if (rs.editMode() != engine::EditMode::None)
-                    rs.cancelUpdate();
-                if (megsebol)
-                    dialogs().beep();
-            }
-        }
+        // A row another workstation holds stays: "Mégse" beeps for it, "Mentés-Kilépés" passes
+        // it over in silence.
+        if (nevtelen)
+            ui::dbStep(
+                [&] {
+                    rs.edit();
+                    rs.deleteCurrent();
+                },
+                {.arrow = false,
+                 .beep = megsebol,
+                 .box = false,
+                 .undo = [&rs] {
+                     if (rs.editMode() != engine::EditMode::None)
+                         rs.cancelUpdate();
+                 }});
         rs.moveNext();
         if (!megsebol)
             ProgressBar1->setValue(std::min(szamlalo, ProgressBar1->maximum()));
@@ -440,11 +383,7 @@ void BeraktarozokFormX::megse_Click()
             dialogs().setPointer(Pointer::Hourglass);
             DBGrid1.setEnabled(false);
             ProgressBar1->show();
-            try {
-                TeljesEllenorzes(true);
-            } catch (const DbError& e) {
-                adatbazisHiba(e);
-            }
+            ui::dbStep([this] { TeljesEllenorzes(true); }, mentesiHiba());
         }
     }
     Beraktarozok.closeRecordset();
@@ -461,14 +400,13 @@ void BeraktarozokFormX::mentkilep_Click()
         ProgressBar1->show();
         // A change typed into the boxes is stored before the table is read again; a refusal
         // keeps the window open on it.
-        try {
-            Beraktarozok.updateRecord();
-        } catch (const DbError& e) {
-            Beraktarozok.rs().cancelUpdate();
+        ui::Refusal hiba = mentesiHiba();
+        hiba.undo = [this, elvetes = hiba.undo] {
+            elvetes();
             ProgressBar1->hide();
-            adatbazisHiba(e);
+        };
+        if (!ui::dbStep([this] { Beraktarozok.updateRecord(); }, hiba))
             return;
-        }
         if (!Beraktarozok.reopen()) {
             dialogs().setPointer(Pointer::Arrow);
             dialogs().beep();
@@ -476,20 +414,14 @@ void BeraktarozokFormX::mentkilep_Click()
                               Icon::Critical, Buttons::OK);
             return;
         }
-        try {
-            Beraktarozok.rs().moveLast();
-        } catch (const DbError&) {
-        }
+        // Only where the check starts from; it moves to the first row itself.
+        ui::dbQuiet([this] { Beraktarozok.rs().moveLast(); });
         DBGrid1.hide();
         dialogs().beep();
         if (dialogs().message(QStringLiteral("Kéri az adatok teljes ellenőrzését?"), QStringLiteral("Ellenőrzés"), Icon::None,
                               Buttons::YesNo)
             == Answer::Yes) {
-            try {
-                TeljesEllenorzes(false);
-            } catch (const DbError& e) {
-                adatbazisHiba(e);
-            }
+            ui::dbStep([this] { TeljesEllenorzes(false); }, mentesiHiba());
         }
     }
     ProgressBar1->hide();

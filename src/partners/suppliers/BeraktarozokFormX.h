@@ -7,6 +7,7 @@
 #include "BoundControls.h"
 #include "DataControl.h"
 #include "DataGrid.h"
+#include "DbStep.h"
 #include "FormBase.h"
 
 #include <QProgressBar>
@@ -78,7 +79,6 @@ private:
     // database refused.
     bool mentes();
     void TeljesEllenorzes(bool nevNelkulisIs);
-    void zarolt();
-    void adatbazisHiba(const engine::DbError& e);
+    ui::Refusal mentesiHiba();
     bool vanSor() const;
 };

@@ -4,7 +4,6 @@
 #include "DataControl.h"
 #include "Dialogs.h"
 #include "Format.h"
-#include "Module1.h"
 
 #include <QDate>
 
@@ -19,13 +18,11 @@ ListaLapok::ListaLapok(ListaNyomLayout& lap, const QString& cim)
 {
 }
 
-void ListaLapok::kezdes()
+ui::PagedPrint ListaLapok::futas()
 {
-    lapszam_ = 1;
-    // The layout may still be loaded from an earlier run that another print cancelled.
-    Module1::NyomtatasMegszakitva = 0;
-    ListaNyomTorol();
-    sor_ = 1;
+    ui::PagedPrint run{.page = lap_, .mode = ui::PagedPrint::Rows, .rowsPerPage = ListaNyomLayout::Sorok};
+    run.startPage = [this](int lapszam) { ListaNyomTorol(lapszam); };
+    return run;
 }
 
 QString ListaLapok::kiadva()
@@ -33,8 +30,9 @@ QString ListaLapok::kiadva()
     return QStringLiteral("Kiadva: ") + ui::dateText(QDateTime(QDate::currentDate(), QTime(0, 0)));
 }
 
-void ListaLapok::ListaNyomTorol()
+void ListaLapok::ListaNyomTorol(int lapszam)
 {
+    lapszam_ = lapszam;
     lap_.setLabel(ListaNyomLayout::Cim, cim_);
     for (int n = ListaNyomLayout::ElsoCella; n <= ListaNyomLayout::UtolsoCella; ++n)
         lap_.setLabel(n, QString());
@@ -42,47 +40,15 @@ void ListaLapok::ListaNyomTorol()
     lap_.setLabel(ListaNyomLayout::Lapszam, QStringLiteral("Lapszám: ") + QString::number(lapszam_));
 }
 
-bool ListaLapok::ListaNyomKitolt(const ListaSor& cellak)
+void ListaLapok::ListaNyomKitolt(int sor, const ListaSor& cellak)
 {
     for (int c = 1; c <= ListaNyomLayout::Oszlopok; ++c)
-        lap_.setLabel(ListaNyomLayout::cella(sor_, c), cellak[size_t(c - 1)]);
-    ++sor_;
-    if (sor_ <= ListaNyomLayout::Sorok)
-        return true;
-    // A full page is shown before the walk looks for a further row: a multiple of 22 rows
-    // ends with a page that holds only its title, heads and footer.
-    if (!megjelenites())
-        return false;
-    ++lapszam_;
-    ListaNyomTorol();
-    sor_ = 1;
-    return true;
-}
-
-bool ListaLapok::utolsoLap()
-{
-    const bool tovabb = megjelenites();
-    dialogs().setPointer(Pointer::Arrow);
-    return tovabb;
-}
-
-bool ListaLapok::megjelenites()
-{
-    dialogs().setPointer(Pointer::Arrow);
-    lap_.showModal();
-    return Module1::NyomtatasMegszakitva != 1;
+        lap_.setLabel(ListaNyomLayout::cella(sor, c), cellak[size_t(c - 1)]);
 }
 
 void ListaLapok::zaras()
 {
-    ListaNyomTorol();
-    dialogs().setPointer(Pointer::Arrow);
-}
-
-void ListaLapok::megszakitas()
-{
-    if (lap_.isLoaded())
-        lap_.unload();
+    ListaNyomTorol(lapszam_);
     dialogs().setPointer(Pointer::Arrow);
 }
 
@@ -102,27 +68,21 @@ void ListaNyomtatas(ui::DataControl& adatok, const QString& cim, const SorCellak
         lapok.zaras();
         return;
     }
-    try {
-        lapok.kezdes();
-        // The list starts wherever the window stands and follows the order its grid shows.
-        engine::Recordset& rs = adatok.rs();
-        while (!rs.eof()) {
-            const ListaSor sor = cellak(rs);
-            rs.moveNext();
-            if (!lapok.ListaNyomKitolt(sor))
-                return;
-        }
-        if (!lapok.utolsoLap())
-            return;
+    // The list starts wherever the window stands and follows the order its grid shows; a row
+    // deleted or locked elsewhere meanwhile, or a lost file, ends the run with the data
+    // control's message.
+    ui::PagedPrint run = lapok.futas();
+    run.atEnd = [&] { return adatok.rs().eof(); };
+    run.fillRow = [&](int sor) { lapok.ListaNyomKitolt(sor, cellak(adatok.rs())); };
+    run.nextRow = [&] { adatok.rs().moveNext(); };
+    run.afterLast = [&] {
         lapok.zaras();
-        engine::Recordset& vege = adatok.rs();
-        if (vege.recordCount() > 0 && vege.eof())
-            vege.moveLast();
-    } catch (const engine::DbError& e) {
-        // A row deleted or locked elsewhere meanwhile, or a lost file: the run ends here.
-        lapok.megszakitas();
-        adatok.reportError(e);
-    }
+        engine::Recordset& rs = adatok.rs();
+        if (rs.recordCount() > 0 && rs.eof())
+            rs.moveLast();
+    };
+    run.onRefusal = [&](const engine::DbError& e) { adatok.reportError(e); };
+    run.run();
 }
 
 } // namespace partners

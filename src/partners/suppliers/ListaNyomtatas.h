@@ -5,6 +5,7 @@
 // routine with their own title and cells; the goods-owner movement sheet uses its pages.
 
 #include "ListaNyomLayout.h"
+#include "PagedPrint.h"
 
 #include <array>
 #include <functional>
@@ -18,40 +19,33 @@ using ListaSor = std::array<QString, ListaNyomLayout::Oszlopok>;
 // The six cells of a row, from the recordset's current row.
 using SorCellak = std::function<ListaSor(const engine::Recordset&)>;
 
-// The pages of one print run on a list layout: the page counter, the row counter, the reset of
-// a page and the modal show with the cancel test after it.
+// The pages of one print run on a list layout: what a page holds when it begins and how a row
+// is written on it. The paging itself, the cancel flag and the pointer are the print driver's.
 class ListaLapok {
 public:
     ListaLapok(ListaNyomLayout& lap, const QString& cim);
 
-    int lapszam() const { return lapszam_; }
-    int sor() const { return sor_; }
     ListaNyomLayout& lap() const { return lap_; }
+    int lapszam() const { return lapszam_; }
 
-    // Starts a run with data: page 1, row 1, the cancel flag cleared, the page reset.
-    void kezdes();
-    // The title, 132 empty cells, "Kiadva: " with today and "Lapszám: " with the page counter.
+    // A run of the print driver over these pages: 22 rows a page, each page reset as it begins.
+    // The caller gives the rows (atEnd, fillRow, nextRow) and what follows a complete run.
+    ui::PagedPrint futas();
+    // The title, 132 empty cells, "Kiadva: " with today and "Lapszám: " with the page number.
     // Every page is written in full: a shown page comes back with its design texts.
-    void ListaNyomTorol();
-    // Fills the next row; a page whose 22nd row is filled is shown at once. False when the
-    // person cancelled the run on it.
-    bool ListaNyomKitolt(const ListaSor& cellak);
-    // Shows the page in progress, also without rows. False when the person cancelled.
-    bool utolsoLap();
-    // After a run that was not cancelled: the layout is left reset, hidden.
+    void ListaNyomTorol(int lapszam);
+    // The six cells into row sor (1..22) of the page.
+    void ListaNyomKitolt(int sor, const ListaSor& cellak);
+    // After a run that was not cancelled, and after the empty-list message: the layout is left
+    // reset with the last page number, loaded and hidden.
     void zaras();
     // "Kiadva: " with today's date, as the footer of every page begins.
     static QString kiadva();
-    // Unloads a page left open by a failed run.
-    void megszakitas();
 
 private:
-    bool megjelenites();
-
     ListaNyomLayout& lap_;
     QString cim_;
     int lapszam_ = 1;
-    int sor_ = 1;
 };
 
 // Prints the rows of adatok from its current row to its end on the supplier list layout. With

@@ -95,7 +95,7 @@ TEST_F(BeraktarozokTest, MentesKilepesStoresATypedChangeAndARefusalKeepsTheWindo
     zarolas();
     w.mentkilep_Click();
     EXPECT_EQ(dialogs.lastMessage().text, Zarolt);
-    EXPECT_EQ(dialogs.lastMessage().title, ZaroltCim);
+    EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("FIGYELEM! Adatmentési hiba!"));
     EXPECT_TRUE(w.isLoaded());
     EXPECT_EQ(stored("betarol.mdb", "select BerSzekhely from beraktar").asText(), QStringLiteral("Győr"));
 

@@ -27,7 +27,6 @@ protected:
         return {QStringLiteral("Szállító %1").arg(i, 2, 10, QLatin1Char('0')), QString::number(1000 + i), "HU", "Győr",
                 QStringLiteral("Fő utca %1.").arg(i), "96123456 / 96654321"};
     }
-    static QString maiKiadva() { return QStringLiteral("Kiadva: ") + ui::dateText(QDateTime(QDate::currentDate(), QTime(0, 0))); }
 
     ListaLapFelvevo felvevo{dialogs, QStringLiteral("BeszallitoNyomFormX")};
 };
@@ -52,19 +51,7 @@ TEST_F(BeszallitoListaTest, TwentyTwoSuppliersAPageFromTheCurrentOne)
         felvevo.lapok(ListaLapFelvevo::tovabb);
         w.BeszNyom_Click();
 
-        ASSERT_EQ(felvevo.shown.size(), c.lapokon.size());
-        int kovetkezo = c.kezdo < 0 ? c.sorok + 1 : c.kezdo + 1;
-        for (size_t p = 0; p < felvevo.shown.size(); ++p) {
-            const ListaLap& l = felvevo.shown[p];
-            EXPECT_EQ(l.cim, QStringLiteral("BESZÁLLÍTÓK-BERAKTÁROZÓK"));
-            EXPECT_EQ(l.lapszam, QStringLiteral("Lapszám: %1").arg(p + 1));
-            EXPECT_EQ(l.kiadva, maiKiadva());
-            EXPECT_FALSE(l.vanHelykitolto()) << "page " << p + 1;
-            EXPECT_EQ(l.kitoltott(), c.lapokon[p]) << "page " << p + 1;
-            for (int r = 0; r < c.lapokon[p]; ++r)
-                EXPECT_EQ(l.sorok[size_t(r)], szallitoSor(kovetkezo++));
-        }
-        EXPECT_EQ(kovetkezo, c.sorok + 1) << "every supplier from the current one, once";
+        lapokEllenorzese(felvevo.shown, c, QStringLiteral("BESZÁLLÍTÓK-BERAKTÁROZÓK"), szallitoSor);
         EXPECT_EQ(rs.absolutePosition(), c.sorok - 1) << "the window stands on the last supplier";
         EXPECT_EQ(dialogs.messageCount(), 0);
         EXPECT_EQ(dialogs.pointer(), ui::Pointer::Arrow);
