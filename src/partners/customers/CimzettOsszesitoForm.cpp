@@ -85,10 +85,8 @@ CimzettOsszesitoForm::CimzettOsszesitoForm()
 
     // The card only shows the current customer.
     for (ui::BoundText* t : {&Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8, &Text9, &Text10, &Text11, &Text12, &Text13,
-                             &Text14, &Text15}) {
-        t->setEnabled(false);
-        t->setReadOnly(true);
-    }
+                             &Text14, &Text15})
+        partners::csakMutat(*t);
     partners::azonositoMezo(Text1);
     ui::setBackColor(&Text1, ui::vbColor(0x00FFFF));
     Label14.setFrameShape(QFrame::Panel);
@@ -111,7 +109,7 @@ CimzettOsszesitoForm& CimzettOsszesitoForm::instance()
 void CimzettOsszesitoForm::layOut()
 {
     setClientSizeTwips(19200, 10560);
-    const int bal = 120, szeles = 9000;
+    const int bal = 120, szeles = 9600;
     ui::place(keres, bal, 120, szeles, 330);
     ui::place(&DBGrid1, bal, 540, szeles, 4200);
     ui::place(&Cimzett, bal, 4800, szeles, 345);
@@ -124,16 +122,16 @@ void CimzettOsszesitoForm::layOut()
     };
     const int felsoSor = 5340, sorKoz = 390;
     const Sor balOszlop[] = {
-        {"Azonosító sorszám:", &Text1, 1000},  {"Címzett (cég) neve:", &Text2, 2700}, {"Postai irányítószám:", &Text3, 900},
-        {"Székhely:", &Text4, 2700},           {"Cím:", &Text5, 2700},                {"Telefon:", &Text6, 1800},
+        {"Azonosító sorszám:", &Text1, 1000},  {"Címzett (cég) neve:", &Text2, 2600}, {"Postai irányítószám:", &Text3, 900},
+        {"Székhely:", &Text4, 2600},           {"Cím:", &Text5, 2600},                {"Telefon:", &Text6, 1800},
         {"FAX:", &Text7, 1800},                {"Mobil:", &Text8, 1800},
     };
     const Sor jobbOszlop[] = {
-        {"Adószám:", &Text9, 1800},    {"Banki számlaszám:", &Text10, 2500}, {"Kapcsolattartó neve:", &Text11, 2500},
-        {"Ország jelzése:", &Label14, 900}, {nullptr, nullptr, 0},           {nullptr, nullptr, 0},
-        {"Címe:", &Text14, 2500},      {"Vevő kódja:", &Text15, 1800},
+        {"Adószám:", &Text9, 1800},         {"Banki számlaszám:", &Text10, 2880}, {"Kapcsolattartó neve:", &Text11, 2700},
+        {"Ország jelzése:", &Label14, 900}, {nullptr, nullptr, 0},             {nullptr, nullptr, 0},
+        {"Címe:", &Text14, 2700},           {"Vevő kódja:", &Text15, 1800},
     };
-    const int balDoboz = bal + 1800, jobbFelirat = bal + 4680, jobbDoboz = bal + 6480;
+    const int balDoboz = bal + 1920, jobbFelirat = bal + 4680, jobbDoboz = jobbFelirat + 2040;
     for (int i = 0; i < 8; ++i) {
         const int y = felsoSor + i * sorKoz;
         felirat(this, QString::fromUtf8(balOszlop[i].felirat), bal, y + 45);
@@ -145,15 +143,15 @@ void CimzettOsszesitoForm::layOut()
     }
     // The billing address: one caption over its town and postal code.
     felirat(this, QStringLiteral("Számlázási cím székhelye, irányítószáma:"), jobbFelirat, felsoSor + 4 * sorKoz + 45);
-    ui::place(&Text12, jobbFelirat, felsoSor + 5 * sorKoz, 3360, 330);
-    ui::place(&Text13, jobbFelirat + 3480, felsoSor + 5 * sorKoz, 840, 330);
+    ui::place(&Text12, jobbFelirat, felsoSor + 5 * sorKoz, 3720, 330);
+    ui::place(&Text13, jobbFelirat + 3840, felsoSor + 5 * sorKoz, 900, 330);
 
     auto* vonal = new QFrame(client());
     vonal->setFrameShape(QFrame::VLine);
     vonal->setFrameShadow(QFrame::Sunken);
-    ui::place(vonal, 9240, 120, 90, 10320);
+    ui::place(vonal, 9840, 120, 90, 10320);
 
-    const int jobb = 9480, jSzeles = 9600;
+    const int jobb = 10080, jSzeles = 9000;
     ui::place(&DataGrid1, jobb, 120, jSzeles, 4680);
     ui::place(&CegKivetAdodc, jobb, 4800, jSzeles, 345);
     ui::place(Frame1, jobb, 5220, jSzeles, 5280);

@@ -107,8 +107,7 @@ ArutulajOsszesitoForm::ArutulajOsszesitoForm()
     connect(keres, &ui::Label::clicked, this, &ArutulajOsszesitoForm::keres_Click);
 
     partners::azonositoMezo(Text1);
-    Text2.setEnabled(false);
-    Text2.setReadOnly(true);
+    partners::csakMutat(Text2);
     Text2.setMaxLength(50);
 
     Label12 = new ui::Label(this, NettoFelirat);
@@ -139,7 +138,7 @@ void ArutulajOsszesitoForm::layOut()
     felirat(this, QStringLiteral("Azonosító sorszám:"), bal, 4380);
     ui::place(&Text1, bal + 1800, 4335, 1200, 330);
     felirat(this, QStringLiteral("Beszállító-árutulajdonos:"), bal + 3240, 4380);
-    ui::place(&Text2, bal + 5400, 4335, szeles - 5400, 330);
+    ui::place(&Text2, bal + 5760, 4335, szeles - 5760, 330);
     ui::place(&DataGrid1, bal, 4800, szeles, 5400);
     ui::place(&CegKivetAdodc, bal, 10260, szeles, 345);
 

@@ -134,7 +134,8 @@ void BeraktarozokFormX::layOut()
         ++i;
     }
     ui::place(Command1, doboz + 1200, sor(10), 1800, 330);
-    ui::place(RichTextBox1, doboz + 480, sor(11) + 45, 4400, 300);
+    // The legend of the status digits has a line of its own: beside the box it would run under the list.
+    ui::place(RichTextBox1, felir, sor(12), 7440 - 2 * felir, 300);
     ui::place(megse, felir, 7080, 1500, 480);
 
     const int jobb = 7440, szeles = 8640;

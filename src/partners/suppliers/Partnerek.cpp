@@ -147,10 +147,18 @@ ui::Label* keresoSav(QWidget* form, const QString& felirat)
     return l;
 }
 
-void azonositoMezo(ui::TextBox& box)
+void csakMutat(ui::TextBox& box)
 {
     box.setEnabled(false);
     box.setReadOnly(true);
+    QPalette p = box.palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+    box.setPalette(p);
+}
+
+void azonositoMezo(ui::TextBox& box)
+{
+    csakMutat(box);
     box.setAlignment(Qt::AlignCenter);
     QFont vastag = box.font();
     vastag.setBold(true);

@@ -56,6 +56,9 @@ void nevKereses(ui::DataControl& adatok, const QString& mezo, const QString& ker
 
 // The label used as a search button: white bold text on blue.
 ui::Label* keresoSav(QWidget* form, const QString& felirat);
+// A box that only shows: disabled, its text in the colour of a box in use, so that it stays
+// readable.
+void csakMutat(ui::TextBox& box);
 // The identifier box: display only, bold and centred on the tool-tip colour.
 void azonositoMezo(ui::TextBox& box);
 // A caption sized to its text, optionally underlined.
