@@ -10,10 +10,8 @@
 #include <QMenuBar>
 #include <QScopedValueRollback>
 
-using engine::Compare;
 using engine::DbError;
 using engine::Value;
-using ui::Buttons;
 using ui::Icon;
 using ui::Pointer;
 using partners::felirat;

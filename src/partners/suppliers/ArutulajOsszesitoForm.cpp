@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-using engine::Compare;
 using engine::DbError;
 using engine::Value;
 using ui::Buttons;

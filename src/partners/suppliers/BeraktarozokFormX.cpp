@@ -14,7 +14,6 @@
 
 using engine::Compare;
 using engine::DbError;
-using engine::ErrorKind;
 using engine::Value;
 using ui::Answer;
 using ui::Buttons;
