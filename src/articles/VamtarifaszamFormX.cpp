@@ -31,12 +31,6 @@ bool hibaNelkul(const std::function<void()>& lepes)
     return ui::dbQuiet(lepes);
 }
 
-// A refusal told in the engine's words through the table's error handler.
-ui::Refusal motorSzavaval(ui::DataControl& adat)
-{
-    return {.beep = false, .report = [&adat](const DbError& e) { adat.reportError(e); }};
-}
-
 } // namespace
 
 VamtarifaszamFormX::VamtarifaszamFormX()
@@ -216,7 +210,7 @@ void VamtarifaszamFormX::vt02_Click()
 {
     // The window's own "new number" has no messages of its own: a refusal is reported in the
     // engine's words, and a row that could not be stored is not left half added.
-    ui::Refusal felvetelHiba = motorSzavaval(Vamtarifaszam);
+    ui::Refusal felvetelHiba = ui::reportedBy(Vamtarifaszam, true);
     if (ui::dbStep([this] { Vamtarifaszam.addNew(); }, felvetelHiba)) {
         felvetelHiba.undo = [this] { hibaNelkul([this] { Vamtarifaszam.cancelUpdate(); }); };
         if (ui::dbStep([this] { Vamtarifaszam.update(); }, felvetelHiba))
@@ -309,7 +303,7 @@ void VamtarifaszamFormX::Kereses(const QString& mezo, const QString& kerdes, con
                 rs.requery();
             }
         },
-        motorSzavaval(Vamtarifaszam));
+        ui::reportedBy(Vamtarifaszam, true));
     d.setPointer(Pointer::Arrow);
 }
 
@@ -347,7 +341,7 @@ void VamtarifaszamFormX::OKE_Click()
                 rs.setBookmark(Module1::VtszKonyvjelzo);
                 VTSZ = Funcs::NullSzovegText(rs.value(Szam));
             },
-            motorSzavaval(Vamtarifaszam));
+            ui::reportedBy(Vamtarifaszam, true));
     } else {
         HosszHiba();
     }
@@ -428,14 +422,12 @@ bool VamtarifaszamFormX::UjVamC(QWidget* owner)
     f.load();
     f.VTSZ.clear();
     if (f.Vamtarifaszam.recordCount() > 0) {
-        ui::Refusal hiba = motorSzavaval(f.Vamtarifaszam);
-        hiba.arrow = false;   // the pointer is set once the window is ready
         ui::dbStep(
             [&f] {
                 f.Vamtarifaszam.rs().requery();
                 f.Vamtarifaszam.rs().moveFirst();
             },
-            hiba);
+            ui::reportedBy(f.Vamtarifaszam));
     } else if (!f.UresSorFelvetele()) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "DbStep.h"
 
+#include "DataControl.h"
+
 namespace ui {
 
 QString Refusal::textFor(const engine::DbError& e) const
@@ -8,6 +10,11 @@ QString Refusal::textFor(const engine::DbError& e) const
         if (kind == e.kind())
             return kindText;
     return text.isEmpty() ? e.message() : text;
+}
+
+Refusal reportedBy(DataControl& dc, bool arrow)
+{
+    return {.arrow = arrow, .beep = false, .report = [&dc](const engine::DbError& e) { dc.reportError(e); }};
 }
 
 void showRefusal(const engine::DbError& e, const Refusal& refusal)

@@ -19,6 +19,8 @@
 
 namespace ui {
 
+class DataControl;
+
 // What a window shows when the engine refuses its work.
 struct Refusal {
     QString text;                 // the window's message; empty: the engine's own words
@@ -41,6 +43,10 @@ struct Refusal {
 
 // Runs work. When the engine refuses it, shows the refusal and gives false; true otherwise.
 bool dbStep(const std::function<void()>& work, const Refusal& refusal);
+
+// A refusal told by a data control's error handler (the engine's words) with no beep; the arrow
+// pointer first only when asked.
+Refusal reportedBy(DataControl& dc, bool arrow = false);
 
 // Shows a refusal as dbStep does, for an error caught elsewhere (a data control's error handler).
 void showRefusal(const engine::DbError& e, const Refusal& refusal);

@@ -170,8 +170,7 @@ void SzamlaParameterFormX::Command1_Click()
     if (!EmblemaData.isOpen() || EmblemaData.recordCount() == 0)
         return;
     engine::Recordset& rs = EmblemaData.rs();
-    if (!ui::dbStep([&rs] { rs.moveFirst(); },
-                    {.arrow = false, .beep = false, .report = [this](const DbError& e) { EmblemaData.reportError(e); }}))
+    if (!ui::dbStep([&rs] { rs.moveFirst(); }, ui::reportedBy(EmblemaData)))
         return;
     const QString ut = Funcs::NullSzovegText(rs.value(QStringLiteral("EmblemaPath")));
     if (ut.isEmpty())

@@ -129,7 +129,7 @@ void SzervizFormX::Keszletezes_Click()
             for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             }
         },
-        {.arrow = false, .beep = false, .report = [this](const DbError& e) { BevetData.reportError(e); }});
+        ui::reportedBy(BevetData));
 }
 
 void SzervizFormX::Kilepes_Click()

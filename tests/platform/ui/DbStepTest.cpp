@@ -1,5 +1,6 @@
 // The database step of windows: work that the engine refuses shows the window's own message
 // with the arrow pointer and the beep, and never reaches the event loop.
+#include "DataControl.h"
 #include "DbStep.h"
 #include "ScriptedDialogs.h"
 
@@ -111,4 +112,23 @@ TEST(DbStepTest, AWindowsOwnReportTakesThePlaceOfTheBox)
     EXPECT_EQ(d.messageCount(), 0);
     EXPECT_EQ(d.beeps(), 0);
     EXPECT_EQ(d.pointer(), Pointer::Arrow);
+}
+
+TEST(DbStepTest, ARefusalReportedByADataControlGoesToItsErrorHandler)
+{
+    ScriptedDialogs d;
+    QWidget ablak;
+    DataControl adat(&ablak, QStringLiteral("nincs.mdb"), QStringLiteral("Tabla"));
+    QString kapott;
+    adat.onError = [&](const DbError& e) { kapott = e.message(); };
+    for (bool nyil : {false, true}) {
+        SCOPED_TRACE(nyil);
+        kapott.clear();
+        d.setPointer(Pointer::Hourglass);
+        EXPECT_FALSE(dbStep([] { refuse(ErrorKind::Io); }, reportedBy(adat, nyil)));
+        EXPECT_EQ(kapott, QStringLiteral("A motor szava"));
+        EXPECT_EQ(d.pointer(), nyil ? Pointer::Arrow : Pointer::Hourglass);
+    }
+    EXPECT_EQ(d.beeps(), 0);
+    EXPECT_EQ(d.messageCount(), 0);
 }
