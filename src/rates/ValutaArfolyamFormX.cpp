@@ -1,5 +1,6 @@
 #include "ValutaArfolyamFormX.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Elrendezes.h"
 #include "Format.h"
@@ -245,26 +246,20 @@ bool ValutaArfolyamFormX::utolsoSor(ui::DataControl& dc, rates::UtolsoSor& u)
     u = {};
     if (!dc.database())
         return true;
-    try {
-        u = rates::utolsoSor(*dc.database(), tablaNev());
-        return true;
-    } catch (const DbError& e) {
-        dc.reportError(e);
-        return false;
-    }
+    return ui::dbStep([&] { u = rates::utolsoSor(*dc.database(), tablaNev()); }, ui::reportedBy(dc));
 }
 
 void ValutaArfolyamFormX::ujraOlvas(ui::DataControl& dc)
 {
     if (!dc.isOpen())
         return;
-    try {
-        dc.rs().requery();
-        if (dc.recordCount() > 0)
-            dc.rs().moveLast();
-    } catch (const DbError& e) {
-        dc.reportError(e);
-    }
+    ui::dbStep(
+        [&dc] {
+            dc.rs().requery();
+            if (dc.recordCount() > 0)
+                dc.rs().moveLast();
+        },
+        ui::reportedBy(dc));
 }
 
 // --- table choice -------------------------------------------------------------------------------
@@ -339,17 +334,7 @@ void ValutaArfolyamFormX::Command2_Click()
     if (!vanSor(dc) || !dc.rs().hasCurrent())
         return;
     g.commitEdit();
-    try {
-        dc.update();
-    } catch (const DbError& e) {
-        dc.cancelUpdate();
-        ui::Dialogs& d = ui::dialogs();
-        d.setPointer(Pointer::Arrow);
-        d.beep();
-        d.message(QStringLiteral("Az aktuális adat jelenleg zárolt! Később javíthatja!"),
-                  QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) ") + (vamTabla() ? rates::VamTabla : rates::KereskTabla),
-                  Icon::Exclamation);
-    }
+    ui::dbStep([&dc] { dc.update(); }, zaroltSor(dc));
 }
 
 // --- search ---------------------------------------------------------------------------------------
@@ -378,26 +363,29 @@ void ValutaArfolyamFormX::MonthView2_DateClick(const QDate&)
     ui::DataGrid& g = valasztottRacs();
     g.setAllowUpdate(false);
     g.setEnabled(true);
-    if (vanSor(dc)) try {
-        engine::Recordset& rs = dc.rs();
-        bool talalt = false;
-        if (vamTabla()) {
-            // The first row of the week, by the week the calendar gives and the year it belongs to.
-            talalt = rs.findFirst({{QStringLiteral("Alkalmazás hete"), engine::Compare::Equal, MonthView2.week()},
-                                   {QStringLiteral("AlkalmazasEve"), engine::Compare::Equal, MonthView2.year()}});
-        } else {
-            // The last row of the day: the block entered last.
-            talalt = rs.findLast({{QStringLiteral("Alkalmazás ideje"), engine::Compare::Equal, MonthView2.value()}});
-        }
-        if (!talalt) {
-            ujraOlvas(dc);
-            d.setPointer(Pointer::Arrow);
-            d.beep();
-            d.message(vamTabla() ? QStringLiteral("Nincs ilyen hét! Keressen újra!") : QStringLiteral("Nincs ilyen nap! Keressen újra!"),
-                      QStringLiteral("FIGYELEM! Hiba!"), Icon::Information);
-        }
-    } catch (const DbError& e) {
-        dc.reportError(e);
+    if (vanSor(dc)) {
+        ui::dbStep(
+            [&] {
+                engine::Recordset& rs = dc.rs();
+                bool talalt = false;
+                if (vamTabla()) {
+                    // The first row of the week, by the week the calendar gives and the year it belongs to.
+                    talalt = rs.findFirst({{QStringLiteral("Alkalmazás hete"), engine::Compare::Equal, MonthView2.week()},
+                                           {QStringLiteral("AlkalmazasEve"), engine::Compare::Equal, MonthView2.year()}});
+                } else {
+                    // The last row of the day: the block entered last.
+                    talalt = rs.findLast({{QStringLiteral("Alkalmazás ideje"), engine::Compare::Equal, MonthView2.value()}});
+                }
+                if (!talalt) {
+                    ujraOlvas(dc);
+                    d.setPointer(Pointer::Arrow);
+                    d.beep();
+                    d.message(vamTabla() ? QStringLiteral("Nincs ilyen hét! Keressen újra!")
+                                         : QStringLiteral("Nincs ilyen nap! Keressen újra!"),
+                              QStringLiteral("FIGYELEM! Hiba!"), Icon::Information);
+                }
+            },
+            ui::reportedBy(dc));
     }
     g.setAllowUpdate(true);
     g.setEnabled(true);
@@ -501,14 +489,12 @@ void ValutaArfolyamFormX::Command1_Click()
         return;
     rates::Blokk blokk;
     rates::BlokkEredmeny eredmeny;
-    try {
-        eredmeny = rates::ujBlokk(*dc.database(), tablaNev(), MonthView1.value(), blokk);
-    } catch (const DbError&) {
-        KarbantartasMod = 0;
-        Command5->show();
-        irasHiba();
+    if (!ui::dbStep([&] { eredmeny = rates::ujBlokk(*dc.database(), tablaNev(), MonthView1.value(), blokk); },
+                    irasHiba(tablaNev(), [this] {
+                        KarbantartasMod = 0;
+                        Command5->show();
+                    })))
         return;
-    }
     if (eredmeny == rates::BlokkEredmeny::HetElutasitva) {
         // Another workstation entered a week meanwhile: the picked date no longer follows it.
         KarbantartasMod = 0;
@@ -528,10 +514,7 @@ void ValutaArfolyamFormX::Command1_Click()
     if (dc.isOpen() && dc.recordCount() > 0) {
         engine::Bookmark b = dc.rs().bookmark();
         b.rowid = blokk.rowids.front();
-        try {
-            dc.rs().setBookmark(b);
-        } catch (const DbError&) {
-        }
+        ui::dbQuiet([&] { dc.rs().setBookmark(b); });   // the block is stored; the grid stays on its last row
     }
     MonthView1.setEnabled(true);
     g.setAllowUpdate(true);
@@ -544,12 +527,25 @@ void ValutaArfolyamFormX::Command1_Click()
 
 // --- finishing ------------------------------------------------------------------------------------
 
-void ValutaArfolyamFormX::irasHiba()
+ui::Refusal ValutaArfolyamFormX::irasHiba(const QString& tabla, std::function<void()> undo)
 {
-    ui::Dialogs& d = ui::dialogs();
-    d.setPointer(Pointer::Arrow);
-    d.beep();
-    d.message(QStringLiteral("A rekord nem menthető!"), QStringLiteral("FIGYELEM HIBA! ") + tablaNev(), Icon::Critical);
+    return {.text = QStringLiteral("A rekord nem menthető!"), .title = QStringLiteral("FIGYELEM HIBA! ") + tabla,
+            .undo = std::move(undo)};
+}
+
+ui::Refusal ValutaArfolyamFormX::torlesHiba(const QString& tabla)
+{
+    return {.text = QStringLiteral("Az egyik adatsor zárolt, nem törölhető! Próbálja újra!"),
+            .title = QStringLiteral("FIGYELEM! Törlés megszakadt! - ") + tabla,
+            .icon = Icon::Exclamation};
+}
+
+ui::Refusal ValutaArfolyamFormX::zaroltSor(ui::DataControl& dc) const
+{
+    return {.text = QStringLiteral("Az aktuális adat jelenleg zárolt! Később javíthatja!"),
+            .title = QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) ") + tablaNev(),
+            .icon = Icon::Exclamation,
+            .undo = [&dc] { dc.cancelUpdate(); }};
 }
 
 void ValutaArfolyamFormX::bezaras()
@@ -570,16 +566,12 @@ void ValutaArfolyamFormX::ArfMentKi_Click()
             d.setPointer(Pointer::Hourglass);
             // What is typed in the grid and the currency box is stored first, then the stamp.
             valasztottRacs().commitEdit();
-            try {
-                if (dc.rs().hasCurrent())
-                    dc.update();
-            } catch (const DbError&) {
-                dc.cancelUpdate();
-                d.setPointer(Pointer::Arrow);
-                d.beep();
-                d.message(QStringLiteral("Az aktuális adat jelenleg zárolt! Később javíthatja!"),
-                          QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) ") + tablaNev(), Icon::Exclamation);
-            }
+            ui::dbStep(
+                [&dc] {
+                    if (dc.rs().hasCurrent())
+                        dc.update();
+                },
+                zaroltSor(dc));
             switch (rates::karbantartoBelyegzese(*dc.database(), tablaNev(), Text1.text(), QDateTime::currentDateTime())) {
             case rates::BelyegEredmeny::Zarolt:
                 d.setPointer(Pointer::Arrow);
@@ -589,7 +581,7 @@ void ValutaArfolyamFormX::ArfMentKi_Click()
                           QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) ") + tablaNev(), Icon::Exclamation);
                 break;
             case rates::BelyegEredmeny::NemMentheto:
-                irasHiba();
+                ui::showRefusal(DbError(engine::ErrorKind::CannotSave, {}), irasHiba(tablaNev()));
                 break;
             case rates::BelyegEredmeny::Mentve:
             case rates::BelyegEredmeny::Ures:
@@ -609,15 +601,8 @@ void ValutaArfolyamFormX::Command4_Click()
     if (KarbantartasMod == 1 && !UjBlokk.rowids.empty() && dc.database()) {
         // What was typed into the block's rows goes with them.
         dc.cancelUpdate();
-        try {
-            rates::blokkTorlese(*dc.database(), UjBlokk);
-        } catch (const DbError&) {
-            d.setPointer(Pointer::Arrow);
-            d.beep();
-            d.message(QStringLiteral("Az egyik adatsor zárolt, nem törölhető! Próbálja újra!"),
-                      QStringLiteral("FIGYELEM! Törlés megszakadt! - ") + UjBlokk.tabla, Icon::Exclamation);
+        if (!ui::dbStep([&dc, this] { rates::blokkTorlese(*dc.database(), UjBlokk); }, torlesHiba(UjBlokk.tabla)))
             return;
-        }
         UjBlokk = {};
     }
     bezaras();
@@ -638,19 +623,18 @@ void ValutaArfolyamFormX::ArfTorol_Click()
     ui::DataControl& dc = valasztott();
     if (!dc.database())
         return;
-    rates::TorlesEredmeny eredmeny;
-    try {
-        if (dc.isOpen())
-            dc.cancelUpdate();
-        eredmeny = rates::utolsoBlokkTorlese(*dc.database(), tablaNev());
-    } catch (const DbError&) {
-        eredmeny = rates::TorlesEredmeny::Zarolt;
-    }
+    rates::TorlesEredmeny eredmeny = rates::TorlesEredmeny::Zarolt;
+    const ui::Refusal megszakadt = torlesHiba(tablaNev());
+    if (!ui::dbStep(
+            [&] {
+                if (dc.isOpen())
+                    dc.cancelUpdate();
+                eredmeny = rates::utolsoBlokkTorlese(*dc.database(), tablaNev());
+            },
+            megszakadt))
+        return;
     if (eredmeny == rates::TorlesEredmeny::Zarolt) {
-        d.setPointer(Pointer::Arrow);
-        d.beep();
-        d.message(QStringLiteral("Az egyik adatsor zárolt, nem törölhető! Próbálja újra!"),
-                  QStringLiteral("FIGYELEM! Törlés megszakadt! - ") + tablaNev(), Icon::Exclamation);
+        ui::showRefusal(DbError(engine::ErrorKind::Locked, {}), megszakadt);
         return;
     }
     if (eredmeny == rates::TorlesEredmeny::Torolve && UjBlokk.tabla == tablaNev())
@@ -681,14 +665,12 @@ void ValutaArfolyamFormX::ArfSzerv_Click()
         f.racs.show();
         Deviza.setVisible(&f.dc == &Deviza);
         DevizaKeresk.setVisible(&f.dc == &DevizaKeresk);
-        try {
-            f.dc.cancelUpdate();
-            rates::szerviz(*f.dc.database(), f.tabla);
-        } catch (const DbError&) {
-            d.setPointer(Pointer::Arrow);
-            d.beep();
-            d.message(QStringLiteral("A rekord nem menthető!"), QStringLiteral("FIGYELEM HIBA! ") + f.tabla, Icon::Critical);
-        }
+        ui::dbStep(
+            [&f] {
+                f.dc.cancelUpdate();
+                rates::szerviz(*f.dc.database(), f.tabla);
+            },
+            irasHiba(f.tabla));
         ujraOlvas(f.dc);
         f.racs.refreshGrid();
     }

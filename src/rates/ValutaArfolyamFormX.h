@@ -8,6 +8,7 @@
 #include "BoundControls.h"
 #include "DataControl.h"
 #include "DataGrid.h"
+#include "DbStep.h"
 #include "FormBase.h"
 #include "MonthView.h"
 #include "RateBook.h"
@@ -116,6 +117,10 @@ private:
     // The chosen table's last row; false when the file could not be read (the error was shown).
     bool utolsoSor(ui::DataControl& dc, rates::UtolsoSor& u);
     void ujraOlvas(ui::DataControl& dc);
-    void irasHiba();
+    // The window's refusals: a row that cannot be written, a block that cannot be deleted, a
+    // locked row of the grid (whose edit is dropped).
+    static ui::Refusal irasHiba(const QString& tabla, std::function<void()> undo = {});
+    static ui::Refusal torlesHiba(const QString& tabla);
+    ui::Refusal zaroltSor(ui::DataControl& dc) const;
     void bezaras();
 };

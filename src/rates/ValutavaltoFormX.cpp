@@ -1,5 +1,6 @@
 #include "ValutavaltoFormX.h"
 
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Elrendezes.h"
 #include "Format.h"
@@ -197,28 +198,23 @@ void ValutavaltoFormX::DBGrid1_KeyPress(int& key)
     }
 }
 
-void ValutavaltoFormX::mentesHiba()
+ui::Refusal ValutavaltoFormX::mentesHiba(std::function<void()> undo)
 {
-    ui::Dialogs& d = ui::dialogs();
-    d.beep();
-    d.message(QStringLiteral("Az adat nem menthető!"),
-              QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) vagy nem kért új sort - ValutavaltData"),
-              Icon::Exclamation);
+    return {.text = QStringLiteral("Az adat nem menthető!"),
+            .title = QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) vagy nem kért új sort - ValutavaltData"),
+            .icon = Icon::Exclamation,
+            .arrow = false,
+            .undo = std::move(undo)};
 }
 
 void ValutavaltoFormX::Command1_Click()
 {
     DBGrid1.commitEdit();
     if (!vanPar() || !ValutavaltData.rs().hasCurrent()) {
-        mentesHiba();
+        ui::showRefusal(DbError(engine::ErrorKind::NoCurrentRecord, {}), mentesHiba());
         return;
     }
-    try {
-        ValutavaltData.update();
-    } catch (const DbError&) {
-        ValutavaltData.cancelUpdate();
-        mentesHiba();
-    }
+    ui::dbStep([this] { ValutavaltData.update(); }, mentesHiba([this] { ValutavaltData.cancelUpdate(); }));
 }
 
 void ValutavaltoFormX::ValUjSor_Click()
@@ -226,14 +222,13 @@ void ValutavaltoFormX::ValUjSor_Click()
     if (!ValutavaltData.isOpen())
         return;
     DBGrid1.commitEdit();
-    try {
-        ValutavaltData.addNew();
-        ValutavaltData.update();
-        ValutavaltData.rs().moveLast();
-    } catch (const DbError&) {
-        ValutavaltData.cancelUpdate();
-        mentesHiba();
-    }
+    ui::dbStep(
+        [this] {
+            ValutavaltData.addNew();
+            ValutavaltData.update();
+            ValutavaltData.rs().moveLast();
+        },
+        mentesHiba([this] { ValutavaltData.cancelUpdate(); }));
 }
 
 void ValutavaltoFormX::ValTorol_Click()
@@ -246,23 +241,24 @@ void ValutavaltoFormX::ValTorol_Click()
         Answer::Yes)
         return;
     engine::Recordset& rs = ValutavaltData.rs();
-    try {
-        // Learns whether another user holds the row.
-        rs.edit();
-        rs.cancelUpdate();
-    } catch (const DbError&) {
-        d.beep();
-        d.message(QStringLiteral("Az adat jelenleg zárolt, nem törölhető!"),
-                  QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) ValutavaltData"), Icon::Exclamation);
+    // Learns whether another user holds the row.
+    if (!ui::dbStep(
+            [&rs] {
+                rs.edit();
+                rs.cancelUpdate();
+            },
+            {.text = QStringLiteral("Az adat jelenleg zárolt, nem törölhető!"),
+             .title = QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) ValutavaltData"),
+             .icon = Icon::Exclamation,
+             .arrow = false}))
         return;
-    }
-    try {
+    // A row that goes meanwhile leaves nothing to delete; the grid stays where it is.
+    ui::dbQuiet([&rs] {
         rs.deleteCurrent();
         rs.moveNext();
         if (rs.eof() && rs.recordCount() > 0)
             rs.moveLast();
-    } catch (const DbError&) {
-    }
+    });
 }
 
 // --- conversions ------------------------------------------------------------------------------
@@ -305,7 +301,7 @@ void ValutavaltoFormX::Atvaltas(const Arfolyamok& a)
     a.eredmeny->setText(QStringLiteral("Eredmény"));
     a.felhasznalt->setText(QString());
     ui::Dialogs& d = ui::dialogs();
-    try {
+    ui::dbStep([&] {
         auto db = engine::Database::open(QStringLiteral("betarol.mdb"));
         if (db->recordCount(a.tabla) == 0)
             return;
@@ -339,10 +335,7 @@ void ValutavaltoFormX::Atvaltas(const Arfolyamok& a)
             return s ? std::optional<QString>(a.ido(*s)) : std::nullopt;
         };
         a.felhasznalt->setText(felhasznalt(a.idoszak, mit, ido(mitSor), mire, ido(mireSor)));
-    } catch (const DbError& e) {
-        d.setPointer(Pointer::Arrow);
-        d.message(e.message(), a.hibaCim, Icon::Exclamation);
-    }
+    }, {.title = a.hibaCim, .icon = Icon::Exclamation, .beep = false});
 }
 
 void ValutavaltoFormX::Command2_Click()

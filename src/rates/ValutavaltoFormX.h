@@ -8,6 +8,7 @@
 #include "Controls.h"
 #include "DataControl.h"
 #include "DataGrid.h"
+#include "DbStep.h"
 #include "FormBase.h"
 #include "Dialogs.h"
 #include "MonthView.h"
@@ -94,5 +95,6 @@ private:
     void hianyzoArfolyam(const QString& kerdes, const QString& nemUzenet);
     void ArfolyamAblakMegnyitasa();
     void nemSzamithato(const QString& uzenet, const QString& cim);
-    void mentesHiba();
+    // A row that cannot be saved; undo drops the edit first.
+    ui::Refusal mentesHiba(std::function<void()> undo = {});
 };
