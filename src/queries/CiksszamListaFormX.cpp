@@ -1,6 +1,7 @@
 #include "CiksszamListaFormX.h"
 
 #include "CikkNyomFormX.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
@@ -322,11 +323,9 @@ QString CiksszamListaFormX::cikkMezo(const QString& mezo) const
     return Funcs::NullSzovegText(Cikkszam.rs().value(mezo));
 }
 
-void CiksszamListaFormX::adatbazisHiba(const DbError& e)
+ui::Refusal CiksszamListaFormX::adatbazisHiba()
 {
-    ui::Dialogs& d = ui::dialogs();
-    d.setPointer(Pointer::Arrow);
-    d.message(e.message(), QStringLiteral("FIGYELEM! HIBA!"), Icon::Exclamation);
+    return {.title = QStringLiteral("FIGYELEM! HIBA!"), .icon = Icon::Exclamation, .beep = false};
 }
 
 void CiksszamListaFormX::Form_Activate()
@@ -337,7 +336,7 @@ void CiksszamListaFormX::Form_Activate()
         return;
     }
     d.setPointer(Pointer::Hourglass);
-    try {
+    ui::dbStep([&] {
         auto betarol = Cikkszam.database();
         Label1->setText(QStringLiteral("Nullás készlet száma: ") + QString::number(queries::nullasKeszletSzama(*betarol)));
         // The lists return to every row in description order; right after the load they stand
@@ -364,9 +363,7 @@ void CiksszamListaFormX::Form_Activate()
             TeljesListak();
         if (vanCikk())
             Cikkszam.rs().moveFirst();
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-    }
+    }, adatbazisHiba());
     d.setPointer(Pointer::Arrow);
 }
 
@@ -398,10 +395,7 @@ void CiksszamListaFormX::CikkTorzsEllenorzes()
         d.beep();
         d.message(QStringLiteral("Lemezhiba, nem található az adatbázis! A program kilép!"),
                   QStringLiteral("FIGYELEM! SÚLYOS HIBA!"), Icon::Critical);
-        if (ProgramVege)
-            ProgramVege();
-        else
-            std::exit(EXIT_FAILURE);
+        d.endProgram(EXIT_FAILURE);
         return;
     }
     d.setPointer(Pointer::Arrow);
@@ -426,21 +420,21 @@ void CiksszamListaFormX::Kereses(const QString& mezo, const QString& kerdes, con
     if (valasz.isEmpty())
         return;
     d.setPointer(Pointer::Hourglass);
-    try {
-        engine::Recordset& rs = Cikkszam.rs();
-        // The typed text is matched literally from its start; only * and ? stand for other letters.
-        const bool talalt = !rs.eof() && rs.findNext({{mezo, engine::Compare::Like, valasz + QLatin1Char('*')}});
-        if (!talalt) {
-            d.setPointer(Pointer::Arrow);
-            if (sipol)
-                d.beep();
-            d.message(nincs, nincsCim, Icon::Information);
-            rs.requery();
-            rs.moveFirst();
-        }
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-    }
+    ui::dbStep(
+        [&] {
+            engine::Recordset& rs = Cikkszam.rs();
+            // The typed text is matched literally from its start; only * and ? stand for other letters.
+            const bool talalt = !rs.eof() && rs.findNext({{mezo, engine::Compare::Like, valasz + QLatin1Char('*')}});
+            if (!talalt) {
+                d.setPointer(Pointer::Arrow);
+                if (sipol)
+                    d.beep();
+                d.message(nincs, nincsCim, Icon::Information);
+                rs.requery();
+                rs.moveFirst();
+            }
+        },
+        adatbazisHiba());
     d.setPointer(Pointer::Arrow);
 }
 
@@ -486,16 +480,16 @@ void CiksszamListaFormX::Mozgasok(const QString& bevetFeltetel, const engine::Pa
 
 void CiksszamListaFormX::Tortenet(const QString& mezo, const QString& ertek)
 {
-    try {
-        const queries::Szures sz = queries::mezoEgyenlo(mezo, ertek);
-        Mozgasok(sz.feltetel, sz.ertekek, sz.feltetel, sz.ertekek);
-        auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
-        // An article without lines shows 0, never the figure of the article before.
-        Label29->setText(szam(queries::mozgas(*vixrakt, QStringLiteral("BEVET"), sz).mennyiseg));
-        Label31->setText(szam(queries::mozgas(*vixrakt, QStringLiteral("KIVET"), sz).mennyiseg));
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-    }
+    ui::dbStep(
+        [&] {
+            const queries::Szures sz = queries::mezoEgyenlo(mezo, ertek);
+            Mozgasok(sz.feltetel, sz.ertekek, sz.feltetel, sz.ertekek);
+            auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+            // An article without lines shows 0, never the figure of the article before.
+            Label29->setText(szam(queries::mozgas(*vixrakt, QStringLiteral("BEVET"), sz).mennyiseg));
+            Label31->setText(szam(queries::mozgas(*vixrakt, QStringLiteral("KIVET"), sz).mennyiseg));
+        },
+        adatbazisHiba());
 }
 
 void CiksszamListaFormX::Command5_Click()
@@ -517,12 +511,12 @@ void CiksszamListaFormX::Frame3_Click()
     ui::Dialogs& d = ui::dialogs();
     d.setPointer(Pointer::Hourglass);
     queries::Keszlet k;
-    try {
-        if (vanCikk())
-            k = queries::megnevezesKeszlete(*Cikkszam.database(), cikkMezo(QStringLiteral("megnevezés")));
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-    }
+    ui::dbStep(
+        [&] {
+            if (vanCikk())
+                k = queries::megnevezesKeszlete(*Cikkszam.database(), cikkMezo(QStringLiteral("megnevezés")));
+        },
+        adatbazisHiba());
     Label6->setText(QStringLiteral("Készlet: ") + szam(k.mennyiseg));
     Label19->setText(QStringLiteral("Nettó eladási érték: ") + szam(k.netto));
     Label20->setText(QStringLiteral("Nettó beszerzési ár: ") + szam(k.beszerzes));
@@ -535,15 +529,15 @@ void CiksszamListaFormX::OsszKeszlet_Click()
     ui::Dialogs& d = ui::dialogs();
     if (vanCikk()) {
         d.setPointer(Pointer::Hourglass);
-        try {
-            const queries::Keszlet k = queries::teljesKeszlet(*Cikkszam.database());
-            Label6->setText(QStringLiteral("Készlet: ") + szam(k.mennyiseg));
-            Label19->setText(QStringLiteral("Nettó eladási érték: ") + szam(k.netto));
-            Label20->setText(QStringLiteral("Nettó beszerzési ár: ") + szam(k.beszerzes));
-            AlapNezet = 0;
-        } catch (const DbError& e) {
-            adatbazisHiba(e);
-        }
+        ui::dbStep(
+            [this] {
+                const queries::Keszlet k = queries::teljesKeszlet(*Cikkszam.database());
+                Label6->setText(QStringLiteral("Készlet: ") + szam(k.mennyiseg));
+                Label19->setText(QStringLiteral("Nettó eladási érték: ") + szam(k.netto));
+                Label20->setText(QStringLiteral("Nettó beszerzési ár: ") + szam(k.beszerzes));
+                AlapNezet = 0;
+            },
+            adatbazisHiba());
     }
     d.setPointer(Pointer::Arrow);
 }
@@ -552,34 +546,34 @@ void CiksszamListaFormX::OsszKeszlet_Click()
 
 void CiksszamListaFormX::Frame4_Click()
 {
-    try {
-        const queries::Szures be = queries::napok(QStringLiteral("BEDATUM"), DTPicker3->date(), DTPicker4->date());
-        const queries::Szures ki = queries::napok(QStringLiteral("KIDATUM"), DTPicker3->date(), DTPicker4->date());
-        Mozgasok(be.feltetel, be.ertekek, ki.feltetel, ki.ertekek);
-        Label29->setText(QStringLiteral("-"));
-        Label31->setText(QStringLiteral("-"));
-        auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
-        Label21->setText(szam(queries::nyereseg(*vixrakt, DTPicker3->date(), DTPicker4->date())));
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-    }
-    AlapNezet = 0;
+    const QDate tol = DTPicker3->date(), ig = DTPicker4->date();
+    IdoszakMozgasai(tol, ig, tol, ig, [&](engine::Database& vixrakt) {
+        Label21->setText(szam(queries::nyereseg(vixrakt, tol, ig)));
+    });
 }
 
 void CiksszamListaFormX::Frame5_Click()
 {
-    try {
-        // Each picker is one day: receipts of the upper, issues of the lower.
-        const queries::Szures be = queries::napok(QStringLiteral("BEDATUM"), DTPicker5->date(), DTPicker5->date());
-        const queries::Szures ki = queries::napok(QStringLiteral("KIDATUM"), DTPicker6->date(), DTPicker6->date());
-        Mozgasok(be.feltetel, be.ertekek, ki.feltetel, ki.ertekek);
-        Label29->setText(QStringLiteral("-"));
-        Label31->setText(QStringLiteral("-"));
-        auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
-        Label27->setText(szam(queries::mennyisegForgalom(*vixrakt, DTPicker5->date(), DTPicker6->date())));
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
-    }
+    // Each picker is one day: receipts of the upper, issues of the lower.
+    const QDate be = DTPicker5->date(), ki = DTPicker6->date();
+    IdoszakMozgasai(be, be, ki, ki, [&](engine::Database& vixrakt) {
+        Label27->setText(szam(queries::mennyisegForgalom(vixrakt, be, ki)));
+    });
+}
+
+void CiksszamListaFormX::IdoszakMozgasai(const QDate& beTol, const QDate& beIg, const QDate& kiTol, const QDate& kiIg,
+                                         const std::function<void(engine::Database&)>& osszeg)
+{
+    ui::dbStep(
+        [&] {
+            const queries::Szures be = queries::napok(QStringLiteral("BEDATUM"), beTol, beIg);
+            const queries::Szures ki = queries::napok(QStringLiteral("KIDATUM"), kiTol, kiIg);
+            Mozgasok(be.feltetel, be.ertekek, ki.feltetel, ki.ertekek);
+            Label29->setText(QStringLiteral("-"));
+            Label31->setText(QStringLiteral("-"));
+            osszeg(*engine::Database::open(QStringLiteral("vixrakt.kmx")));
+        },
+        adatbazisHiba());
     AlapNezet = 0;
 }
 
@@ -588,13 +582,13 @@ void CiksszamListaFormX::Frame5_Click()
 void CiksszamListaFormX::ArukodKeszlet_Click()
 {
     std::vector<ui::ReportRow> sorok;
-    try {
-        if (Cikkszam.database())
-            sorok = queries::arukodSzerintiKeszlet(*Cikkszam.database());
-    } catch (const DbError& e) {
-        adatbazisHiba(e);
+    if (!ui::dbStep(
+            [&] {
+                if (Cikkszam.database())
+                    sorok = queries::arukodSzerintiKeszlet(*Cikkszam.database());
+            },
+            adatbazisHiba()))
         return;
-    }
     ui::Report r;
     r.title = QStringLiteral("KÉSZLET - ") + Module1::CegNev;
     r.previewCaption = r.title;
@@ -632,11 +626,7 @@ void CiksszamListaFormX::Alaphelyzet(bool mutato)
     for (ui::Label* l : {Label6, Label19, Label20, Label21})
         l->setText(QStringLiteral("-"));
     if (AlapNezet == 0) {
-        try {
-            TeljesListak();
-        } catch (const DbError& e) {
-            adatbazisHiba(e);
-        }
+        ui::dbStep([this] { TeljesListak(); }, adatbazisHiba());
     }
     AlapNezet = 1;
 }
@@ -675,11 +665,8 @@ void CiksszamListaFormX::BetuKereses(ui::TextBox& doboz, const QString& mezo)
         return;
     ui::Dialogs& d = ui::dialogs();
     d.setPointer(Pointer::Hourglass);
-    try {
-        Cikkszam.rs().findFirst({{mezo, engine::Compare::Like, doboz.text() + QLatin1Char('*')}});
-    } catch (const DbError&) {
-        // A text the engine cannot match leaves the current article where it was.
-    }
+    // A text the engine cannot match leaves the current article where it was.
+    ui::dbQuiet([&] { Cikkszam.rs().findFirst({{mezo, engine::Compare::Like, doboz.text() + QLatin1Char('*')}}); });
     d.setPointer(Pointer::Arrow);
 }
 

@@ -7,6 +7,7 @@
 #include "BoundControls.h"
 #include "DataControl.h"
 #include "DataGrid.h"
+#include "DbStep.h"
 #include "FormBase.h"
 
 #include <QGroupBox>
@@ -43,8 +44,7 @@ public:
     // The article-table check: nothing in the program calls it. An unreadable table ends the
     // program, an empty one closes the window.
     void CikkTorzsEllenorzes();
-    // Ends the program after the fatal message (tests put a stand-in here).
-    static inline std::function<void()> ProgramVege;
+
     // --- type-ahead ---------------------------------------------------------------------------
     void Text32_Change();
     void Text33_Change();
@@ -101,7 +101,12 @@ private:
     void Tortenet(const QString& mezo, const QString& ertek);
     void BetuKereses(ui::TextBox& doboz, const QString& mezo);
     void Alaphelyzet(bool mutato);
-    void adatbazisHiba(const engine::DbError& e);
+    // The receipt lines of one period and the issue lines of another in the two grids, then the
+    // period's figure (osszeg) over the receipt and issue file.
+    void IdoszakMozgasai(const QDate& beTol, const QDate& beIg, const QDate& kiTol, const QDate& kiIg,
+                         const std::function<void(engine::Database&)>& osszeg);
+    // A refused query: the engine's words, with the arrow pointer.
+    static ui::Refusal adatbazisHiba();
     bool uritesKozben_ = false;
     bool frissenBetoltve_ = false;   // the data controls have just opened their design sources
 };

@@ -1,6 +1,7 @@
 #include "frmChLeltar.h"
 
 #include "Database.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Recordset.h"
@@ -222,18 +223,20 @@ void frmChLeltar::Mozgasok(const QString& lista, int listaParameterek, const QSt
         p.insert(p.end(), {m_Megnevezes, int(m_AFA), m_Menny_egys});
     Data1.setRecordSource(lista, p);
     QStringList sorok;
-    try {
-        if (!Data1.refresh(false))
-            throw engine::DbError(engine::ErrorKind::Other, Data1.lastError());
-        for (const QString& tabla : osszesitok)
-            sorok << OsszesenSor(tabla);
-        Label5->setText(sorok.join(CRLF));
-        ui::dialogs().setPointer(ui::Pointer::Default);
-    } catch (const engine::DbError& e) {
-        ui::dialogs().setPointer(ui::Pointer::Default);
-        ui::dialogs().message(QString::fromUtf8("A mozgások lekérdezése nem sikerült!") + CRLF + e.message(), {},
-                              ui::Icon::Critical);
-    }
+    ui::dbStep(
+        [&] {
+            if (!Data1.refresh(false))
+                throw engine::DbError(engine::ErrorKind::Other, Data1.lastError());
+            for (const QString& tabla : osszesitok)
+                sorok << OsszesenSor(tabla);
+            Label5->setText(sorok.join(CRLF));
+            ui::dialogs().setPointer(ui::Pointer::Default);
+        },
+        {.arrow = false, .beep = false, .report = [](const engine::DbError& e) {
+             ui::dialogs().setPointer(ui::Pointer::Default);
+             ui::dialogs().message(QString::fromUtf8("A mozgások lekérdezése nem sikerült!") + CRLF + e.message(), {},
+                                   ui::Icon::Critical);
+         }});
 }
 
 QString frmChLeltar::OsszesenSor(const QString& tabla)

@@ -1,6 +1,7 @@
 #include "frmLeltar.h"
 
 #include "Database.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "LeltarKeszlet.h"
@@ -10,6 +11,7 @@
 #include "rptLeltar.h"
 
 #include <QApplication>
+#include <optional>
 
 namespace queries {
 
@@ -95,12 +97,12 @@ void frmLeltar::Form_Load()
     progress_->Label1->setText(QString::fromUtf8("Kapcsolódás az adatbázishoz..."));
     progress_->showModeless(this);
     QApplication::processEvents();
-    try {
-        db = engine::Database::open(QStringLiteral("vixrakt.kmx"));
-        Module1::TablakCsatolasa();
-    } catch (const engine::DbError& e) {
-        Hiba(QString::fromUtf8("Az adatbázis nem nyitható meg!"), e.message());
-    }
+    ui::dbStep(
+        [this] {
+            db = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+            Module1::TablakCsatolasa();
+        },
+        hibaval(QString::fromUtf8("Az adatbázis nem nyitható meg!")));
     progress_->hideForm();
     DTPicker1->setDate(QDate::currentDate());
     ui::dialogs().setPointer(ui::Pointer::Default);
@@ -120,6 +122,14 @@ void frmLeltar::Hiba(const QString& szoveg, const QString& ok)
     ui::dialogs().message(ok.isEmpty() ? szoveg : szoveg + CRLF + ok, {}, ui::Icon::Critical);
 }
 
+ui::Refusal frmLeltar::hibaval(const QString& szoveg, std::function<void()> undo)
+{
+    return {.arrow = false,
+            .beep = false,
+            .undo = std::move(undo),
+            .report = [this, szoveg](const engine::DbError& e) { Hiba(szoveg, e.message()); }};
+}
+
 // --- the query of a day --------------------------------------------------------------------------
 
 void frmLeltar::NapListaja(const QDate& nap)
@@ -134,25 +144,32 @@ void frmLeltar::Command1_Click()
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
     Folyamat(QString::fromUtf8("Lekérdezés futtatása..."));
     const QDate nap = DTPicker1->date();
-    try {
-        if (!db)
-            throw engine::DbError(engine::ErrorKind::Io, QString::fromUtf8("Az adatbázis nincs megnyitva."));
-        if (LeltarSorokSzama(*db, nap) == 0) {
-            if (nap != QDate::currentDate()) {
-                NapListaja(nap);   // an empty list, not the last day's lines
-                progress_->hideForm();
-                ui::dialogs().message(QString::fromUtf8("Az adott napon nem készült leltár!"), {}, ui::Icon::Critical);
-                ui::dialogs().setPointer(ui::Pointer::Default);
-                return;
+    bool nincsLeltar = false;
+    const bool kesz = ui::dbStep(
+        [&] {
+            if (!db)
+                throw engine::DbError(engine::ErrorKind::Io, QString::fromUtf8("Az adatbázis nincs megnyitva."));
+            if (LeltarSorokSzama(*db, nap) == 0) {
+                if (nap != QDate::currentDate()) {
+                    NapListaja(nap);   // an empty list, not the last day's lines
+                    nincsLeltar = true;
+                    return;
+                }
+                setEnabled(false);
+                LeltarFelvetel(*db);
             }
-            setEnabled(false);
-            LeltarFelvetel(*db);
-        }
-        NapListaja(nap);
-    } catch (const engine::DbError& e) {
-        setEnabled(true);
+            NapListaja(nap);
+        },
+        hibaval(QString::fromUtf8("A leltár lekérdezése nem sikerült!"), [this] {
+            setEnabled(true);
+            progress_->hideForm();
+        }));
+    if (!kesz)
+        return;
+    if (nincsLeltar) {
         progress_->hideForm();
-        Hiba(QString::fromUtf8("A leltár lekérdezése nem sikerült!"), e.message());
+        ui::dialogs().message(QString::fromUtf8("Az adott napon nem készült leltár!"), {}, ui::Icon::Critical);
+        ui::dialogs().setPointer(ui::Pointer::Default);
         return;
     }
     setEnabled(true);
@@ -178,18 +195,32 @@ void frmLeltar::Text1_Change()
 void frmLeltar::Command4_Click()
 {
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
-    try {
+    // The line window cannot open: the number and words of what stopped it.
+    const auto nemNyilt = [](int szam, const QString& leiras) {
+        ui::dialogs().message(QString::fromUtf8("A képernyőt nem lehetett léterhozni!") + CRLF + QString::number(szam)
+                                  + QStringLiteral(" -> ") + leiras,
+                              QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
+        ui::dialogs().setPointer(ui::Pointer::Default);
+    };
+    std::optional<SorHiba> sorHiba;
+    ui::dbStep([&] {
         engine::Recordset* rs = Data1.recordset();
-        if (!rs || !rs->hasCurrent())
-            throw SorHiba{3021, QString::fromUtf8("Nincs aktuális rekord.")};
+        if (!rs || !rs->hasCurrent()) {
+            sorHiba = SorHiba{3021, QString::fromUtf8("Nincs aktuális rekord.")};
+            return;
+        }
         const engine::Value k = rs->value(QStringLiteral("k")), nev = rs->value(QStringLiteral("nev")),
                             ear = rs->value(QStringLiteral("ear")), afa = rs->value(QStringLiteral("AFA")),
                             me = rs->value(QStringLiteral("Me")), vk = rs->value(QStringLiteral("vk"));
         for (const engine::Value* v : {&k, &nev, &ear, &afa, &me})
-            if (v->isNullOrEmpty())
-                throw SorHiba{94, QString::fromUtf8("Érvénytelen a Null használata")};
-        if (afa.asDouble() < 0 || afa.asDouble() > 255)
-            throw SorHiba{6, QString::fromUtf8("Túlcsordulás")};
+            if (v->isNullOrEmpty()) {
+                sorHiba = SorHiba{94, QString::fromUtf8("Érvénytelen a Null használata")};
+                return;
+            }
+        if (afa.asDouble() < 0 || afa.asDouble() > 255) {
+            sorHiba = SorHiba{6, QString::fromUtf8("Túlcsordulás")};
+            return;
+        }
         if (!TChLeltar_) {
             TChLeltar_ = new frmChLeltar();
             TChLeltar_->ensureCreated();
@@ -205,17 +236,9 @@ void frmLeltar::Command4_Click()
         TChLeltar_->db = db;
         TChLeltar_->showModeless();
         ui::dialogs().setPointer(ui::Pointer::Default);
-    } catch (const SorHiba& h) {
-        ui::dialogs().message(QString::fromUtf8("A képernyőt nem lehetett léterhozni!") + CRLF + QString::number(h.szam)
-                                  + QStringLiteral(" -> ") + h.leiras,
-                              QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
-        ui::dialogs().setPointer(ui::Pointer::Default);
-    } catch (const engine::DbError& e) {
-        ui::dialogs().message(QString::fromUtf8("A képernyőt nem lehetett léterhozni!") + CRLF + QStringLiteral("3021 -> ")
-                                  + e.message(),
-                              QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
-        ui::dialogs().setPointer(ui::Pointer::Default);
-    }
+    }, {.arrow = false, .beep = false, .report = [&](const engine::DbError& e) { nemNyilt(3021, e.message()); }});
+    if (sorHiba)
+        nemNyilt(sorHiba->szam, sorHiba->leiras);
 }
 
 void frmLeltar::TChLeltar_OnUnload(bool DataChanged)
@@ -223,16 +246,16 @@ void frmLeltar::TChLeltar_OnUnload(bool DataChanged)
     frmChLeltar* ablak = TChLeltar_.data();
     if (DataChanged && ablak) {
         // The count goes into the line the window was opened for, wherever the list stands now.
-        try {
-            LeltarVisszairas(*db, nyitottSor_,
-                             {ablak->ValosKeszlet(), ablak->Elteres(), ablak->ElteresErteke(), ablak->ElteresAFA()});
-            if (Data1.isOpen()) {
-                Data1.rs().refresh();
-                DBGrid1.refreshGrid();
-            }
-        } catch (const engine::DbError& e) {
-            Hiba(QString::fromUtf8("A leltári sor mentése nem sikerült!"), e.message());
-        }
+        ui::dbStep(
+            [&] {
+                LeltarVisszairas(*db, nyitottSor_,
+                                 {ablak->ValosKeszlet(), ablak->Elteres(), ablak->ElteresErteke(), ablak->ElteresAFA()});
+                if (Data1.isOpen()) {
+                    Data1.rs().refresh();
+                    DBGrid1.refreshGrid();
+                }
+            },
+            hibaval(QString::fromUtf8("A leltári sor mentése nem sikerült!")));
     }
     TChLeltar_ = nullptr;
     if (ablak)
@@ -244,16 +267,16 @@ void frmLeltar::TChLeltar_OnUnload(bool DataChanged)
 void frmLeltar::Command2_Click()
 {
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
-    try {
-        if (!db)
-            throw engine::DbError(engine::ErrorKind::Io, QString::fromUtf8("Az adatbázis nincs megnyitva."));
-        if (!TrptLeltar_)
-            TrptLeltar_ = std::make_unique<rptLeltar>(this);
-        ui::dialogs().setPointer(ui::Pointer::Default);
-        TrptLeltar_->Mutat(*db, DTPicker1->date());
-    } catch (const engine::DbError& e) {
-        Hiba(QString::fromUtf8("A leltár nyomtatása nem sikerült!"), e.message());
-    }
+    ui::dbStep(
+        [this] {
+            if (!db)
+                throw engine::DbError(engine::ErrorKind::Io, QString::fromUtf8("Az adatbázis nincs megnyitva."));
+            if (!TrptLeltar_)
+                TrptLeltar_ = std::make_unique<rptLeltar>(this);
+            ui::dialogs().setPointer(ui::Pointer::Default);
+            TrptLeltar_->Mutat(*db, DTPicker1->date());
+        },
+        hibaval(QString::fromUtf8("A leltár nyomtatása nem sikerült!")));
 }
 
 void frmLeltar::Command3_Click()

@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "DataControl.h"
 #include "DataGrid.h"
+#include "DbStep.h"
 #include "FormBase.h"
 #include "ParancsBillentyuk.h"
 #include "Recordset.h"
@@ -68,6 +69,8 @@ private:
     void Folyamat(const QString& szoveg);
     void NapListaja(const QDate& nap);
     void Hiba(const QString& szoveg, const QString& ok);
+    // A refused step told as Hiba tells it, with the engine's words under the window's text.
+    ui::Refusal hibaval(const QString& szoveg, std::function<void()> undo = {});
 
     std::shared_ptr<engine::Database> db;
     QPointer<frmChLeltar> TChLeltar_;

@@ -237,11 +237,8 @@ TEST_F(CiksszamListaTest, TheArticleTableCheckClosesOnAnEmptyTableAndEndsOnAnUnr
     EXPECT_EQ(d.messageCount(), 1) << "a table with articles passes";
     EXPECT_TRUE(w2.isLoaded());
 
-    int vege = 0;
-    CiksszamListaFormX::ProgramVege = [&] { ++vege; };
     w2.Cikkszam.closeRecordset();
     w2.CikkTorzsEllenorzes();
-    CiksszamListaFormX::ProgramVege = nullptr;
     EXPECT_EQ(d.lastMessage().text, QStringLiteral("Lemezhiba, nem található az adatbázis! A program kilép!"));
-    EXPECT_EQ(vege, 1);
+    EXPECT_EQ(d.programEnds(), std::vector<int>{EXIT_FAILURE}) << "the program ends through the dialogs";
 }
