@@ -1,6 +1,7 @@
 #include "UzemeltetokForm.h"
 
 #include "Database.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
@@ -262,11 +263,7 @@ void UzemeltetokForm::Form_Activate()
     Betarol.refresh();
     if (Betarol.isOpen() && Betarol.recordCount() == 0) {
         // No operator record yet: the window opens on a new one, stored by the first save.
-        try {
-            Betarol.addNew();
-        } catch (const DbError& e) {
-            Betarol.reportError(e);
-        }
+        ui::dbStep([this] { Betarol.addNew(); }, ui::reportedBy(Betarol));
     }
     const QString fajta = Fajta.currentText();
     {
@@ -319,12 +316,7 @@ bool UzemeltetokForm::SorSzerkesztes()
     engine::Recordset& rs = Betarol.rs();
     if (rs.editMode() != engine::EditMode::None)
         return true;
-    try {
-        rs.edit();
-        return true;
-    } catch (const DbError&) {
-        return false;
-    }
+    return ui::dbQuiet([&rs] { rs.edit(); });   // the callers tell a row that cannot be edited
 }
 
 // Gives back the row lock of an edit that could not be saved; what the window shows stays.
@@ -347,19 +339,19 @@ void UzemeltetokForm::Combo1_Click()
                               ui::Icon::Exclamation);
         return;
     }
-    try {
-        if (!egyszerusitett) {
-            Betarol.rs().setValue(QStringLiteral("UFegysz"), Value(QStringLiteral(" ")));
-            Combo2.setDataChanged(false);   // the blank, not an entry picked earlier
-        }
-        Betarol.update();
-    } catch (const DbError&) {
-        SzerkesztesElengedese();
-        ui::dialogs().beep();
-        ui::dialogs().message(QString::fromUtf8("A rekord még nem menthető! Próbálja újra!"),
-                              QString::fromUtf8("FIGYELEM! (Üzemeltető)"), ui::Icon::Critical);
+    if (!ui::dbStep(
+            [&] {
+                if (!egyszerusitett) {
+                    Betarol.rs().setValue(QStringLiteral("UFegysz"), Value(QStringLiteral(" ")));
+                    Combo2.setDataChanged(false);   // the blank, not an entry picked earlier
+                }
+                Betarol.update();
+            },
+            {.text = QString::fromUtf8("A rekord még nem menthető! Próbálja újra!"),
+             .title = QString::fromUtf8("FIGYELEM! (Üzemeltető)"),
+             .arrow = false,
+             .undo = [this] { SzerkesztesElengedese(); }}))
         return;
-    }
     repaint();
 }
 
@@ -367,7 +359,25 @@ void UzemeltetokForm::KilépGomb_Click()
 {
     enum class Lepes { Naplo, Szerkesztes, Mentes };
     Lepes lepes = Lepes::Naplo;
-    try {
+    // A refusal names the step it stopped at; the row lock goes back first.
+    const ui::Refusal megallt{.arrow = false, .undo = [this] { SzerkesztesElengedese(); }, .report = [&](const DbError&) {
+        switch (lepes) {
+        case Lepes::Naplo:
+            ui::dialogs().message(QString::fromUtf8("A rekord még nem menthető! Próbálja újra!"),
+                                  QString::fromUtf8("FIGYELEM! (Napló)"), ui::Icon::Exclamation);
+            break;
+        case Lepes::Szerkesztes:
+            ui::dialogs().message(QString::fromUtf8("Az adat zárolt, jelenleg nem szerkeszthető!"),
+                                  QString::fromUtf8("FIGYELEM! Hálózati adatzárolás (5)! Próbálja újra!"),
+                                  ui::Icon::Exclamation);
+            break;
+        case Lepes::Mentes:
+            ui::dialogs().message(QString::fromUtf8("A rekord még nem menthető! Próbálja újra!"),
+                                  QString::fromUtf8("FIGYELEM! (Üzemeltető)"), ui::Icon::Exclamation);
+            break;
+        }
+    }};
+    const bool mentve = ui::dbStep([&] {
         // The log row and the operator row are stored in one transaction of betarol.mdb with
         // regiszt.mdb attached: either both are saved or neither.
         const QString naploFajl = Regisztrálás.isOpen() ? Regisztrálás.database()->path() : QString();
@@ -396,31 +406,14 @@ void UzemeltetokForm::KilépGomb_Click()
             Text16.setText(Text16.text().toUpper());
             Betarol.update();
         });
-    } catch (const DbError&) {
-        SzerkesztesElengedese();
-        ui::dialogs().beep();
-        switch (lepes) {
-        case Lepes::Naplo:
-            ui::dialogs().message(QString::fromUtf8("A rekord még nem menthető! Próbálja újra!"),
-                                  QString::fromUtf8("FIGYELEM! (Napló)"), ui::Icon::Exclamation);
-            break;
-        case Lepes::Szerkesztes:
-            ui::dialogs().message(QString::fromUtf8("Az adat zárolt, jelenleg nem szerkeszthető!"),
-                                  QString::fromUtf8("FIGYELEM! Hálózati adatzárolás (5)! Próbálja újra!"),
-                                  ui::Icon::Exclamation);
-            break;
-        case Lepes::Mentes:
-            ui::dialogs().message(QString::fromUtf8("A rekord még nem menthető! Próbálja újra!"),
-                                  QString::fromUtf8("FIGYELEM! (Üzemeltető)"), ui::Icon::Exclamation);
-            break;
-        }
+    }, megallt);
+    if (!mentve)
         return;
-    }
-    try {
+    // The window closes whatever the re-read gives.
+    ui::dbQuiet([this] {
         Betarol.rs().requery();
         Betarol.rs().moveFirst();
-    } catch (const DbError&) {
-    }
+    });
     Regisztrálás.closeRecordset();
     Betarol.closeRecordset();
     unload();
@@ -432,14 +425,12 @@ void UzemeltetokForm::Megse_Click()
         engine::Recordset& rs = Betarol.rs();
         // Only a test of the lock: another workstation editing the row keeps the window open.
         if (rs.editMode() == engine::EditMode::None && rs.hasCurrent()) {
-            try {
-                rs.edit();
-            } catch (const DbError&) {
-                ui::dialogs().beep();
-                ui::dialogs().message(QString::fromUtf8("Az adat jelenleg zárolt! Próbálja újra!"),
-                                      QString::fromUtf8("FIGYELEM! Adatzárolás (lock)!"), ui::Icon::Exclamation);
+            if (!ui::dbStep([&rs] { rs.edit(); },
+                            {.text = QString::fromUtf8("Az adat jelenleg zárolt! Próbálja újra!"),
+                             .title = QString::fromUtf8("FIGYELEM! Adatzárolás (lock)!"),
+                             .icon = ui::Icon::Exclamation,
+                             .arrow = false}))
                 return;
-            }
         }
         Betarol.cancelUpdate();
     }
