@@ -1,6 +1,7 @@
 #include "PalmorinFormX.h"
 
 #include "Database.h"
+#include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
@@ -360,20 +361,22 @@ QToolButton* PalmorinFormX::Gomb(const char* name, const QString& toolTip, int l
 
 void PalmorinFormX::Form_Initialize()
 {
-    try {
-        Module1::TablakCsatolasa();
-    } catch (const engine::DbError& e) {
-        const QString folder = QDir::toNativeSeparators(QDir::currentPath());
-        const bool hianyzik = !QFileInfo::exists(engine::Database::resolvePath(QStringLiteral("vixrakt.kmx")));
-        inditasiHiba_ = hianyzik
-            ? QString::fromUtf8("A munkakönyvtárban nem található a fő adatbázis: vixrakt.kmx\n\n"
-                                "Munkakönyvtár: %1\n\nA programot a raktár mappájából kell indítani. A program kilép.")
-                  .arg(folder)
-            : QString::fromUtf8("A fő adatbázis (vixrakt.kmx) nem nyitható meg!\n\n%1\n\n"
-                                "Munkakönyvtár: %2\n\nA program kilép.")
-                  .arg(e.message(), folder);
-        ui::dialogs().message(inditasiHiba_, QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
-    }
+    // A warehouse that cannot be opened: the message says whether the main file is missing or
+    // unreadable, and is kept so that the start-up can end the program.
+    ui::dbStep([] { Module1::TablakCsatolasa(); },
+               {.arrow = false, .beep = false, .report = [this](const engine::DbError& e) {
+                    const QString folder = QDir::toNativeSeparators(QDir::currentPath());
+                    const bool hianyzik = !QFileInfo::exists(engine::Database::resolvePath(QStringLiteral("vixrakt.kmx")));
+                    inditasiHiba_ =
+                        hianyzik ? QString::fromUtf8("A munkakönyvtárban nem található a fő adatbázis: vixrakt.kmx\n\n"
+                                                     "Munkakönyvtár: %1\n\nA programot a raktár mappájából kell "
+                                                     "indítani. A program kilép.")
+                                       .arg(folder)
+                                 : QString::fromUtf8("A fő adatbázis (vixrakt.kmx) nem nyitható meg!\n\n%1\n\n"
+                                                     "Munkakönyvtár: %2\n\nA program kilép.")
+                                       .arg(e.message(), folder);
+                    ui::dialogs().message(inditasiHiba_, QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
+                }});
 }
 
 void PalmorinFormX::Form_Load()
