@@ -205,6 +205,7 @@ void BizonylatLista::listaVisszaallitasa()
     NyelvData.refresh();
     if (NyelvData.recordCount() == 0)
         return;
+    // The row that was current is gone: a beep, and the list stands on its last row.
     if (!ui::dbQuiet([this] { NyelvData.rs().setBookmark(mentettSor_); })) {
         dialogs().beep();
         ui::dbQuiet([this] { NyelvData.rs().moveLast(); });   // the list is back; where it stands is secondary
