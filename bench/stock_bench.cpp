@@ -3,6 +3,7 @@
 // aggregate queries on the same files. 100,000 articles, 1,000,000 receipt and 1,000,000 issue
 // lines spread over 1,000 days.
 #include "CiksszamListaFormX.h"
+#include "EngineTestAccess.h"
 #include "Database.h"
 #include "Format.h"
 #include "ScriptedDialogs.h"
@@ -48,7 +49,7 @@ struct Fixture {
             data::createDatabaseFile(*data::file(QString::fromLatin1(f)), dir.filePath(QString::fromLatin1(f)));
         betarol = engine::Database::open(data::BetarolMdb);
         vixrakt = engine::Database::open(data::VixraktKmx);
-        fill(betarol->handle(), "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\") VALUES (?,?,?,?)",
+        fill(engine::test_access::handle(*betarol), "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\") VALUES (?,?,?,?)",
              kArticles, [](sqlite3_stmt* st, int i) {
                  const QByteArray no = QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
                  const QByteArray name = QStringLiteral("Cikk %1").arg((unsigned(i) * 104729u) % unsigned(kArticles)).toUtf8();
@@ -59,7 +60,7 @@ struct Fixture {
              });
         for (const char* sql : {"INSERT INTO BEVET (MEGNEVEZES, MENNYISEG, NETTO, BESZERZAR, BEDATUM) VALUES (?,?,?,?,?)",
                                 "INSERT INTO KIVET (MEGNEVEZES, MENNYISEG, NETTO, BESZERZAR, KIDATUM) VALUES (?,?,?,?,?)"}) {
-            fill(vixrakt->handle(), sql, kLines, [](sqlite3_stmt* st, int i) {
+            fill(engine::test_access::handle(*vixrakt), sql, kLines, [](sqlite3_stmt* st, int i) {
                 const QByteArray name = QStringLiteral("Cikk %1").arg(i % kArticles).toUtf8();
                 const QByteArray day = i % 1000 == 0 ? kToday : QDate(2020, 1, 1).addDays(i % 1000).toString(Qt::ISODate).toUtf8();
                 sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -108,11 +109,11 @@ void Direct_DailyFigures(benchmark::State& state)
     Fixture& f = fixture();
     const QByteArray tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8();
     for (auto _ : state) {
-        double r = directSum(f.betarol->handle(), "SELECT count(*) FROM \"Cikkszám\" WHERE MENNYISEG <= 0");
-        r += directSum(f.vixrakt->handle(),
+        double r = directSum(engine::test_access::handle(*f.betarol), "SELECT count(*) FROM \"Cikkszám\" WHERE MENNYISEG <= 0");
+        r += directSum(engine::test_access::handle(*f.vixrakt),
                        "SELECT sum(ifnull(NETTO,0)*ifnull(MENNYISEG,0)), sum(ifnull(BESZERZAR,0)*ifnull(MENNYISEG,0)) "
                        "FROM BEVET WHERE BEDATUM >= ?1 AND BEDATUM < ?2", kToday, tomorrow);
-        r += directSum(f.vixrakt->handle(),
+        r += directSum(engine::test_access::handle(*f.vixrakt),
                        "SELECT sum(ifnull(NETTO,0)*ifnull(MENNYISEG,0)), sum(ifnull(BESZERZAR,0)*ifnull(MENNYISEG,0)) "
                        "FROM KIVET WHERE KIDATUM >= ?1 AND KIDATUM < ?2", kToday, tomorrow);
         benchmark::DoNotOptimize(r);
@@ -138,8 +139,8 @@ void Direct_HistoryOfOneDescription(benchmark::State& state)
     // The first article in description order, as the window stands on it after opening.
     const QByteArray name = f.betarol->scalar(QStringLiteral("SELECT Min([megnevezés]) FROM [Cikkszám]")).asText().toUtf8();
     for (auto _ : state) {
-        double r = directSum(f.vixrakt->handle(), "SELECT sum(ifnull(MENNYISEG,0)) FROM BEVET WHERE MEGNEVEZES = ?1", name);
-        r += directSum(f.vixrakt->handle(), "SELECT sum(ifnull(MENNYISEG,0)) FROM KIVET WHERE MEGNEVEZES = ?1", name);
+        double r = directSum(engine::test_access::handle(*f.vixrakt), "SELECT sum(ifnull(MENNYISEG,0)) FROM BEVET WHERE MEGNEVEZES = ?1", name);
+        r += directSum(engine::test_access::handle(*f.vixrakt), "SELECT sum(ifnull(MENNYISEG,0)) FROM KIVET WHERE MEGNEVEZES = ?1", name);
         benchmark::DoNotOptimize(r);
     }
 }

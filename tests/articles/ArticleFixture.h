@@ -3,6 +3,7 @@
 // straight into the files, the dialog double scripted by the test, the window's results read
 // back from the files.
 #include "Database.h"
+#include "EngineTestAccess.h"
 #include "Module1.h"
 #include "Recordset.h"
 #include "ScriptedDialogs.h"

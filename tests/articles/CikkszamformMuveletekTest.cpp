@@ -1,6 +1,7 @@
 // Commands on the current article: the fault flag, deletion, the description rename across
 // the receipt and issue lines, and the hand-off to the issue window.
 #include "Ablakok.h"
+#include "EngineTestAccess.h"
 #include "ArticleFixture.h"
 
 #include <QLabel>

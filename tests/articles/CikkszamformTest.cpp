@@ -2,6 +2,7 @@
 // article, save and exit, the component box, the photo, the pallet weight, and the bound
 // boxes' guard, focus colours and key filters.
 #include "ArticleFixture.h"
+#include "EngineTestAccess.h"
 #include "Format.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 // The tariff number table: the ten-digit rule, Mégse's tidying and full check, the activity log
 // of grid keys, deleting, searching, sorting, and the article window's road to a new number.
 #include "Module1.h"
+#include "EngineTestAccess.h"
 #include "ScriptedDialogs.h"
 #include "VamtarifaszamFormX.h"
 #include "support/Warehouse.h"

@@ -1,5 +1,6 @@
 // The activity log: which fields each kind of writer sets.
 #include "Module1.h"
+#include "EngineTestAccess.h"
 #include "Naplo.h"
 #include "support/Warehouse.h"
 

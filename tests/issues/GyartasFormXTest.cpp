@@ -1,6 +1,7 @@
 // The manufacturing window: the quantity, the component check, the confirmation, and the run that
 // issues every component and receives the product in one operation on both files.
 #include "GyartasFormX.h"
+#include "EngineTestAccess.h"
 #include "IssueFixture.h"
 
 using engine::Value;

@@ -2,6 +2,7 @@
 // issue documents: all or nothing, by decrement, never below what the files hold, also with two
 // workstations at the same moment.
 #include "DocumentBook.h"
+#include "EngineTestAccess.h"
 #include "IssueBook.h"
 #include "IssueFixture.h"
 

@@ -1,6 +1,7 @@
 // The migration run: backups, templates, the table-by-table copy and its name lists, the two
 // failure modes and the report of rows that stayed behind.
 #include "MigrationFixture.h"
+#include "EngineTestAccess.h"
 
 #include "Schema.h"
 
@@ -217,7 +218,7 @@ TEST_F(MigrationTest, RowsThatStayBehindAreReportedBesideTheEndMessage)
     {
         // A new table that refuses duplicate codes.
         auto t = engine::Database::openIsolated(templ("lszamla.mdb"));
-        ASSERT_EQ(sqlite3_exec(t->handle(), "CREATE TABLE Egyedi (Kod VARCHAR(10) UNIQUE, Nev VARCHAR(50))",
+        ASSERT_EQ(sqlite3_exec(engine::test_access::handle(*t), "CREATE TABLE Egyedi (Kod VARCHAR(10) UNIQUE, Nev VARCHAR(50))",
                                nullptr, nullptr, nullptr), SQLITE_OK);
     }
     makeTable(work("lszamla.mdb"), "Egyedi", {"Kod", "Nev"}, {{"A", "első"}, {"A", "második"}, {"B", "harmadik"}});

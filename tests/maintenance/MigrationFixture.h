@@ -3,6 +3,7 @@
 // may change, and the tool's window pointed at them, with a clock that stands still so that
 // the backup folder's name is known.
 #include "Database.h"
+#include "EngineTestAccess.h"
 #include "Form1.h"
 #include "ScriptedDialogs.h"
 #include "support/Warehouse.h"
@@ -41,8 +42,8 @@ inline QStringList rowsOf(const QString& path, const QString& table, const QStri
     const QByteArray sql = QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(columns, table).toUtf8();
     sqlite3_stmt* st = nullptr;
     QStringList out;
-    if (sqlite3_prepare_v2(db->handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(db->handle()) << " in " << sql.constData();
+    if (sqlite3_prepare_v2(engine::test_access::handle(*db), sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(engine::test_access::handle(*db)) << " in " << sql.constData();
         return out;
     }
     while (sqlite3_step(st) == SQLITE_ROW) {

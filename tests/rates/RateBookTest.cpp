@@ -2,6 +2,7 @@
 // removing exactly a window's rows, deleting the last block all or nothing, the service run,
 // the stamp, and the converter's lookups that never look forward.
 #include "RateBook.h"
+#include "EngineTestAccess.h"
 #include "RateFixture.h"
 
 #include <sqlite3.h>
@@ -89,7 +90,7 @@ TEST_F(RateBookTest, AFailedRowLeavesNoPartOfTheBlock)
 {
     auto db = betarol();
     // The file refuses the thirteenth row: the twelve before it go as well.
-    ASSERT_EQ(sqlite3_exec(db->handle(),
+    ASSERT_EQ(sqlite3_exec(engine::test_access::handle(*db),
                            "CREATE TEMP TRIGGER tele BEFORE INSERT ON main.\"Deviza\" "
                            "WHEN (SELECT count(*) FROM main.\"Deviza\") >= 12 BEGIN SELECT RAISE(ABORT, 'tele'); END",
                            nullptr, nullptr, nullptr),

@@ -2,6 +2,7 @@
 // A fresh warehouse with rate rows written straight into betarol.mdb and currency pairs into
 // parameter.kmx; the windows' results are read back from the files.
 #include "Database.h"
+#include "EngineTestAccess.h"
 #include "FormBase.h"
 #include "Module1.h"
 #include "Recordset.h"

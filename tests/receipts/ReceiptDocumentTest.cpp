@@ -2,6 +2,7 @@
 // lock, the document row and the line's number written together, a copy that writes nothing,
 // the log row unless the print was cancelled, and the page as printed.
 #include "BevBizNyomFormX.h"
+#include "EngineTestAccess.h"
 #include "ReceiptFixture.h"
 #include "UjVixFormX.h"
 

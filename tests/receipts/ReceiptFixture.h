@@ -2,6 +2,7 @@
 // A fresh warehouse with a few articles and suppliers, the dialog double failing the test on any
 // unscripted question, and readers of what another workstation would find in the files.
 #include "Database.h"
+#include "EngineTestAccess.h"
 #include "DataControl.h"
 #include "FormBase.h"
 #include "Module1.h"

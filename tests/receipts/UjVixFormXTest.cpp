@@ -2,6 +2,7 @@
 // stocking into the line's article, deleting, the exit routine, the entry boxes and the
 // type-ahead searches; every result checked in the files as another workstation reads them.
 #include "BevetbizonylatFormX.h"
+#include "EngineTestAccess.h"
 #include "Format.h"
 #include "ReceiptFixture.h"
 #include "UjVixFormX.h"

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Connection.h"
+#include "EngineTestAccess.h"
 #include "JetSql.h"
 #include "LockFile.h"
 #include "Recordset.h"
@@ -184,6 +185,15 @@ std::shared_ptr<Database> Database::create(const QString& pathIn)
 QString Database::fileName() const { return QFileInfo(path_).fileName(); }
 sqlite3* Database::handle() const { return conn_->db(); }
 QString Database::attach(const QString& path) { return conn_->attach(resolvePath(path)); }
+
+int Database::executeIn(const QString& filePath, const QString& sql, const Params& params)
+{
+    test_hooks::check(test_hooks::Operation::Execute, sql);
+    const QString s = conn_->translate(sql, attach(filePath));
+    int changed = 0;
+    transaction([&] { changed = conn_->exec(s, params); });
+    return changed;
+}
 
 qint64 Database::copyRows(const QString& sourcePath, const QString& sourceTable, const QString& table,
                           const std::vector<std::pair<QString, QString>>& columns)

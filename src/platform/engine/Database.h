@@ -24,6 +24,9 @@ namespace engine {
 class Recordset;
 class LockFile;
 class Connection;
+namespace test_access {
+struct Access;
+}
 
 enum class FieldType { Text, Memo, Byte, Integer, Long, Single, Double, Currency, DateTime, YesNo, Counter };
 
@@ -110,6 +113,11 @@ public:
 
     // Schema name under which the file at path is attached to this connection.
     QString attach(const QString& path);
+    // Runs a statement whose table names are those of the file at filePath, attached to this
+    // connection, so that it joins this connection's transaction (two files' changes saved
+    // together) without the file's path in the statement's text. Attach the file before a
+    // transaction that encloses the statement.
+    int executeIn(const QString& filePath, const QString& sql, const Params& params = {});
     // Copies the rows of sourceTable of the file at sourcePath into table of this file in one
     // statement, over (source column, target column) pairs. Rows the target refuses (a duplicate
     // key, a value that does not fit) are left out one by one, as the original engine's statement
@@ -121,12 +129,13 @@ public:
     // attached table), shared by every recordset of this connection.
     LockFile& locks();
     LockFile& locksFor(const QString& filePath);
-    sqlite3* handle() const;
-    Connection& connection() const { return *conn_; }
 
 private:
     friend class Recordset;
     friend class MultiFileTransaction;
+    friend struct test_access::Access;
+    sqlite3* handle() const;
+    Connection& connection() const { return *conn_; }
     Database(const QString& path, bool isolated, bool create);
     QString path_;
     std::unique_ptr<Connection> conn_;
@@ -152,13 +161,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
-
-// Hooks for tests: make the next operations on a table fail as a lock on another
-// workstation would.
-namespace test_hooks {
-enum class Operation { Edit, Update, Delete, AddNew, Execute, Any };
-void failNext(Operation op, ErrorKind kind, const QString& table = {}, int count = 1);
-void clearFailures();
-} // namespace test_hooks
 
 } // namespace engine

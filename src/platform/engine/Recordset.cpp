@@ -2,6 +2,7 @@
 
 #include "Collation.h"
 #include "Connection.h"
+#include "EngineTestAccess.h"
 #include "JetSql.h"
 #include "LockFile.h"
 
@@ -11,10 +12,6 @@
 #include <unordered_set>
 
 namespace engine {
-
-namespace test_hooks {
-void check(Operation op, const QString& table);
-}
 
 namespace {
 

@@ -19,6 +19,10 @@ class QLabel;
 
 namespace ui {
 
+namespace test_access {
+struct GridAccess;
+}
+
 struct GridColumn {
     QString field;         // the recordset field the column shows
     QString caption;       // header text; the field name when empty
@@ -41,8 +45,6 @@ public:
 
     QString columnField(int column) const;
     int fieldIndex(int column) const;   // in the recordset; -1 when the source lacks it
-    // Rows whose cells were read since the rows were last read again (what lazy reading keeps low).
-    int rowsRead() const { return int(rowsRead_.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -54,12 +56,14 @@ public:
     void rebuild();   // the recordset was replaced or read again
 
 private:
+    friend struct test_access::GridAccess;
     const engine::FieldDef* fieldAt(int column) const;
     DataControl& dc_;
     std::vector<GridColumn> designed_;
     std::vector<GridColumn> columns_;
     std::vector<int> fieldIndex_;
     bool allowUpdate_ = false;
+    // Rows whose cells were read since the rows were last read again (what lazy reading keeps low).
     mutable std::unordered_set<int> rowsRead_;
 };
 

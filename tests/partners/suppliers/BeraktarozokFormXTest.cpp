@@ -1,6 +1,7 @@
 // The supplier window: the blank first row, saving and its refusals, delete by rights, the name
 // and country searches, the new supplier's identifier and log row, and the full check on leaving.
 #include "BeraktarozokFormX.h"
+#include "EngineTestAccess.h"
 #include "SupplierFixture.h"
 
 #include <QTest>

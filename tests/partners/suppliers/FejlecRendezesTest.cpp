@@ -2,6 +2,7 @@
 // order each click gives, the re-read of every tenth click counted per grid, and what happens
 // to a change typed into the current row.
 #include "ArutulajOsszesitoForm.h"
+#include "EngineTestAccess.h"
 #include "BeraktarozokFormX.h"
 #include "SupplierFixture.h"
 

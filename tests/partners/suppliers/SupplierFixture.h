@@ -2,6 +2,7 @@
 // A fresh warehouse, the dialog double failing the test on any unscripted question, and the
 // rows the supplier windows work on.
 #include "Database.h"
+#include "EngineTestAccess.h"
 #include "FormBase.h"
 #include "Module1.h"
 #include "Recordset.h"

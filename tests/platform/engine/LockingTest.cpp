@@ -1,6 +1,7 @@
 // Several workstations on one file: a locked row is refused within seconds, never waited on
 // for ever, and nothing that was saved is lost.
 #include "Database.h"
+#include "EngineTestAccess.h"
 #include "Recordset.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,7 @@
 // Data controls and bound controls: the current row shown in Hungarian formats, changes written
 // when the row is left, added, saved or closed, and a window that works on without its database.
 #include "BoundControls.h"
+#include "EngineTestAccess.h"
 #include "DataControl.h"
 #include "Database.h"
 #include "Format.h"

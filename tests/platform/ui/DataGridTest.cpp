@@ -1,7 +1,9 @@
 // Data grids: the header sort cycle with its tenth-click re-read, rows read only when seen,
 // moving with the data control, deleting and editing where allowed.
 #include "BoundControls.h"
+#include "EngineTestAccess.h"
 #include "DataGrid.h"
+#include "DataGridTestAccess.h"
 #include "Database.h"
 #include "Format.h"
 #include "FormBase.h"
@@ -228,7 +230,7 @@ TEST_F(DataGridTest, AGridOver100000RowsReadsOnlyTheRowsOnScreen)
 {
     db->createTable("Tetelek", {field("Sorszam", FieldType::Long), field("Nev", FieldType::Text, 40)});
     char* err = nullptr;
-    ASSERT_EQ(sqlite3_exec(db->handle(),
+    ASSERT_EQ(sqlite3_exec(engine::test_access::handle(*db),
                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
                            "INSERT INTO \"Tetelek\" SELECT i, 'Tétel ' || i FROM n",
                            nullptr, nullptr, &err),
@@ -244,15 +246,15 @@ TEST_F(DataGridTest, AGridOver100000RowsReadsOnlyTheRowsOnScreen)
     QTest::qWait(20);
 
     EXPECT_EQ(grid.model()->rowCount(), 100000);
-    EXPECT_GT(grid.model()->rowsRead(), 0);
-    EXPECT_LT(grid.model()->rowsRead(), 100);
+    EXPECT_GT(ui::test_access::rowsRead(grid), 0);
+    EXPECT_LT(ui::test_access::rowsRead(grid), 100);
 
     data.rs().moveLast();
     QTest::qWait(20);
     EXPECT_EQ(grid.view()->currentIndex().row(), 99999);
     EXPECT_EQ(grid.model()->data(grid.model()->index(99999, 1), Qt::DisplayRole).toString(),
               QString::fromUtf8("Tétel 100000"));
-    EXPECT_LT(grid.model()->rowsRead(), 200) << "jumping to the end reads the rows there, not the ones between";
+    EXPECT_LT(ui::test_access::rowsRead(grid), 200) << "jumping to the end reads the rows there, not the ones between";
     form.unload();
 }
 

@@ -3,6 +3,7 @@
 // the test on any box nobody expected, and reading the files as a user would find them.
 
 #include "Database.h"
+#include "EngineTestAccess.h"
 #include "FormBase.h"
 #include "Module1.h"
 #include "ScriptedDialogs.h"
