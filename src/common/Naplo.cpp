@@ -3,34 +3,77 @@
 #include "Module1.h"
 
 #include <QDir>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace Module1 {
+
+namespace {
+
+// The log's columns, 0 to 9, in the order every writer has always addressed them by position.
+const char* const Oszlopok[] = {"RegFelhKod",  "RegFelhNev",  "RegDatum", "RegIdo",   "RegTevekenyseg",
+                                "RegKonyvtar", "RegJogSzint", "RegModul", "RegJelzo", "RegCimke"};
+
+// The values of one row by column position; the columns a row leaves unset are missing.
+std::vector<std::pair<int, engine::Value>> sorErtekei(const QString& tevekenyseg, const std::optional<engine::Value>& jogSzint,
+                                                      const QString& ablakNev, const QString& cimkeSzo)
+{
+    std::vector<std::pair<int, engine::Value>> e = {
+        {0, engine::Value(FelhasznaloKod)},
+        {1, engine::Value(FelhasznaloNev)},
+        {2, engine::Value(QDate::currentDate())},
+        {3, engine::Value::time(QTime::currentTime())},
+        {4, engine::Value(tevekenyseg)},
+        {5, engine::Value(QDir::toNativeSeparators(QDir::currentPath()))},
+    };
+    if (jogSzint) e.emplace_back(6, *jogSzint);
+    if (!ablakNev.isEmpty()) {
+        e.emplace_back(7, engine::Value(ablakNev));
+        e.emplace_back(8, engine::Value(0));
+        e.emplace_back(9, engine::Value(cimkeSzo + VerzioJel));
+    }
+    return e;
+}
+
+} // namespace
 
 bool NaploIras(engine::Recordset* naplo, const QString& tevekenyseg, bool jogSzinttel, const QString& ablakNev,
                const QString& cimkeSzo)
 {
     if (!naplo || !naplo->isOpen()) return false;
     try {
-        // The log's fields by position, 0 to 9, as every writer has always addressed them.
         naplo->addNew();
-        naplo->setValue(0, FelhasznaloKod);
-        naplo->setValue(1, FelhasznaloNev);
-        naplo->setValue(2, engine::Value(QDate::currentDate()));
-        naplo->setValue(3, engine::Value::time(QTime::currentTime()));
-        naplo->setValue(4, tevekenyseg);
-        naplo->setValue(5, QDir::toNativeSeparators(QDir::currentPath()));
-        if (jogSzinttel) naplo->setValue(6, JogosultsagSzint);
-        if (!ablakNev.isEmpty()) {
-            naplo->setValue(7, ablakNev);
-            naplo->setValue(8, engine::Value(0));
-            naplo->setValue(9, cimkeSzo + VerzioJel);
-        }
+        // The recordset reads the rights level as its field's type, as a typed value would be.
+        const std::optional<engine::Value> jogSzint =
+            jogSzinttel ? std::optional<engine::Value>(engine::Value(JogosultsagSzint)) : std::nullopt;
+        for (const auto& [oszlop, ertek] : sorErtekei(tevekenyseg, jogSzint, ablakNev, cimkeSzo))
+            naplo->setValue(oszlop, ertek);
         naplo->update();
         return true;
     } catch (const engine::DbError&) {
         naplo->cancelUpdate();
         return false;
     }
+}
+
+void NaploIras(engine::Database& db, const QString& naploFajl, const QString& tevekenyseg, bool jogSzinttel,
+               const QString& ablakNev, const QString& cimkeSzo)
+{
+    const std::optional<engine::Value> jogSzint =
+        jogSzinttel ? std::optional<engine::Value>(NullSzam(JogosultsagSzint)) : std::nullopt;
+    QStringList nevek, jelek;
+    engine::Params ertekek;
+    for (const auto& [oszlop, ertek] : sorErtekei(tevekenyseg, jogSzint, ablakNev, cimkeSzo)) {
+        nevek << QLatin1Char('[') + QLatin1String(Oszlopok[oszlop]) + QLatin1Char(']');
+        jelek << QStringLiteral("?");
+        ertekek.push_back(ertek);
+    }
+    db.executeIn(naploFajl,
+                 QStringLiteral("INSERT INTO [Regisztrálás] (%1) VALUES (%2)")
+                     .arg(nevek.join(QStringLiteral(", ")), jelek.join(QStringLiteral(", "))),
+                 ertekek);
 }
 
 } // namespace Module1

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "Module1.h"
+#include "Naplo.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -386,14 +387,7 @@ void UzemeltetokForm::KilépGomb_Click()
         const std::shared_ptr<engine::Database> adatok = Betarol.database();
         adatok->attach(naploFajl);
         adatok->transaction([&] {
-            adatok->execute(QStringLiteral("INSERT INTO [%1].[Regisztrálás] (RegFelhKod, RegFelhNev, RegDatum, RegIdo, "
-                                           "RegTevekenyseg, RegKonyvtar, RegJogSzint) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                                .arg(naploFajl),
-                            {Value(Module1::FelhasznaloKod), Value(Module1::FelhasznaloNev), Value(QDate::currentDate()),
-                             Value::time(QTime::currentTime()),
-                             Value(QString::fromUtf8("Raktárat üzemeltető adatai módosítás")),
-                             Value(QDir::toNativeSeparators(QDir::currentPath())),
-                             Module1::NullSzam(Module1::JogosultsagSzint)});
+            Module1::NaploIras(*adatok, naploFajl, QString::fromUtf8("Raktárat üzemeltető adatai módosítás"), true);
 
             lepes = Lepes::Szerkesztes;
             if (vezetoSzam(Text1.text()) == 0)

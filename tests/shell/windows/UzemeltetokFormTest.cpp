@@ -1,11 +1,13 @@
 // The operator window: the one row of Bettorzs with its log row, the form of operation saved at
 // once, cancelling, refusals, key filters.
 #include "ShellTest.h"
+#include "EngineTestAccess.h"
 
 #include "UzemeltetokForm.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -316,4 +318,31 @@ TEST_F(UzemeltetokFormTest, WithoutAnOperatorRowTheWindowOpensOnANewOne)
     EXPECT_EQ(mezo("UzSzekhely").asText(), QString::fromUtf8("Pécs"));
     EXPECT_EQ(mezo("Garanciakeret").asDouble(), -1);
     EXPECT_EQ(naplo(), 1);
+}
+
+TEST_F(UzemeltetokFormTest, AWarehouseFolderWithBracketsOrAnApostropheSavesWithItsLogRow)
+{
+    const QString eredeti = QDir::currentPath();
+    for (const QString mappa : {QString::fromUtf8("Raktár [2013]"), QStringLiteral("O'Brien")}) {
+        SCOPED_TRACE(mappa.toStdString());
+        ASSERT_TRUE(QDir(eredeti).mkdir(mappa));
+        const QDir uj(QDir(eredeti).filePath(mappa));
+        for (const QString& f : QDir(eredeti).entryList({"*.mdb", "*.kmx"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(eredeti).filePath(f), uj.filePath(f)));
+        ASSERT_TRUE(QDir::setCurrent(uj.path()));
+
+        UzemeltetokForm& f = nyit();
+        f.Text4.setText(QString::fromUtf8("Győr"));
+        f.KilépGomb_Click();
+
+        EXPECT_EQ(d->messageCount(), 0) << d->lastMessage().text.toStdString();
+        EXPECT_FALSE(f.isLoaded());
+        EXPECT_EQ(mezo("UzSzekhely").asText(), QString::fromUtf8("Győr"));
+        EXPECT_EQ(naplo(), 1);
+        EXPECT_EQ(ertek("regiszt.mdb", QStringLiteral("select RegKonyvtar from Regisztrálás")).asText(),
+                  QDir::toNativeSeparators(uj.path()));
+        EXPECT_EQ(ertek("regiszt.mdb", QStringLiteral("select RegJogSzint from Regisztrálás")).asInt(), 0);
+        ui::Forms::clear();
+        QDir::setCurrent(eredeti);
+    }
 }
