@@ -9,6 +9,7 @@
 #include "SzamlaAllapotFormX.h"
 #include "SzervizFormX.h"
 #include "UzemeltetokForm.h"
+#include "WarehouseCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -363,20 +364,34 @@ void PalmorinFormX::Form_Initialize()
 {
     // A warehouse that cannot be opened: the message says whether the main file is missing or
     // unreadable, and is kept so that the start-up can end the program.
-    ui::dbStep([] { Module1::TablakCsatolasa(); },
-               {.arrow = false, .beep = false, .report = [this](const engine::DbError& e) {
-                    const QString folder = QDir::toNativeSeparators(QDir::currentPath());
-                    const bool hianyzik = !QFileInfo::exists(engine::Database::resolvePath(QStringLiteral("vixrakt.kmx")));
-                    inditasiHiba_ =
-                        hianyzik ? QString::fromUtf8("A munkakönyvtárban nem található a fő adatbázis: vixrakt.kmx\n\n"
-                                                     "Munkakönyvtár: %1\n\nA programot a raktár mappájából kell "
-                                                     "indítani. A program kilép.")
-                                       .arg(folder)
-                                 : QString::fromUtf8("A fő adatbázis (vixrakt.kmx) nem nyitható meg!\n\n%1\n\n"
-                                                     "Munkakönyvtár: %2\n\nA program kilép.")
-                                       .arg(e.message(), folder);
-                    ui::dialogs().message(inditasiHiba_, QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
-                }});
+    ui::dbStep(
+        [] {
+            // Nothing is written into a file that is not the warehouse's main database: a foreign,
+            // empty or read-only file is named with its cause here, not met later as a missing table.
+            const QString fo = engine::Database::resolvePath(QStringLiteral("vixrakt.kmx"));
+            if (QFileInfo::exists(fo)) {
+                const QString ok = data::warehouseFileProblem(fo, QStringLiteral("vixrakt.kmx"));
+                if (!ok.isEmpty())
+                    throw engine::DbError(engine::ErrorKind::Io, ok);
+                // A change over several files that was killed while it committed may have left a
+                // super-journal that nothing else would ever remove.
+                engine::Database::removeStaleSuperJournals(QFileInfo(fo).absolutePath());
+            }
+            Module1::TablakCsatolasa();
+        },
+        {.arrow = false, .beep = false, .report = [this](const engine::DbError& e) {
+             const QString folder = QDir::toNativeSeparators(QDir::currentPath());
+             const bool hianyzik = !QFileInfo::exists(engine::Database::resolvePath(QStringLiteral("vixrakt.kmx")));
+             inditasiHiba_ =
+                 hianyzik ? QString::fromUtf8("A munkakönyvtárban nem található a fő adatbázis: vixrakt.kmx\n\n"
+                                              "Munkakönyvtár: %1\n\nA programot a raktár mappájából kell "
+                                              "indítani. A program kilép.")
+                                .arg(folder)
+                          : QString::fromUtf8("A fő adatbázis (vixrakt.kmx) nem nyitható meg!\n\n%1\n\n"
+                                              "Munkakönyvtár: %2\n\nA program kilép.")
+                                .arg(e.message(), folder);
+             ui::dialogs().message(inditasiHiba_, QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
+         }});
 }
 
 void PalmorinFormX::Form_Load()

@@ -15,6 +15,9 @@
 #include <QMenuBar>
 #include <QTextDocument>
 #include <QToolButton>
+#include <functional>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 using ui::OwnerDuring;
 
@@ -500,4 +503,91 @@ TEST_F(PalmorinFormXTest, EveryWayOfClosingRunsTheSameExit)
         EXPECT_EQ(f.quitFlag(), 0);
         ui::Forms::clear();
     }
+}
+
+TEST_F(PalmorinFormXTest, AForeignEmptyOrReadOnlyMainDatabaseIsNamedWithItsCauseAndLeftUntouched)
+{
+    struct Eset {
+        const char* nev;
+        std::function<void()> elokeszites;
+        QString ok;
+    };
+    const QString mappa = QDir::currentPath();
+    const QString fajl = QDir(mappa).filePath("vixrakt.kmx");
+    const QByteArray ujFo = [&] { QFile f(fajl); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    auto irasvedett = [](const QString& p, mode_t mod) { ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mod), 0); };
+    auto felulir = [&](const QByteArray& tartalom) {
+        QFile::remove(fajl);
+        QFile f(fajl);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tartalom);
+    };
+    const Eset esetek[] = {
+        {"zero bytes", [&] { felulir({}); }, QString::fromUtf8("üres (0 bájt)")},
+        {"another program's database (in WAL mode, which the engine's opening would change)",
+         [&] {
+             QFile::remove(fajl);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(QFile::encodeName(fajl).constData(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE Jegyzet (Szoveg TEXT); "
+                                        "INSERT INTO Jegyzet VALUES ('x'); PRAGMA wal_checkpoint(TRUNCATE);",
+                                    nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         },
+         QString::fromUtf8("nem a raktár adatbázisa, hiányzik belőle a(z) BEVET tábla")},
+        {"a warehouse of an older structure",
+         [&] {
+             felulir(ujFo);
+             engine::Database::open(fajl)->execute("DROP TABLE szlaid");
+         },
+         QString::fromUtf8("Hiányzik a(z) szlaid tábla")},
+        {"read-only file", [&] { felulir(ujFo); irasvedett(fajl, 0444); }, QString::fromUtf8("A fájl írásvédett")},
+        {"read-only folder", [&] { felulir(ujFo); irasvedett(mappa, 0555); }, QString::fromUtf8("A fájl mappája írásvédett")},
+    };
+    for (const Eset& e : esetek) {
+        SCOPED_TRACE(e.nev);
+        d->clearRecord();
+        ui::Forms::clear();
+        e.elokeszites();
+        const QByteArray elotte = [&] { QFile f(fajl); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+        const bool elindult = PalmorinFormX::instance().Elindult();
+        ::chmod(QFile::encodeName(mappa).constData(), 0700);
+        ::chmod(QFile::encodeName(fajl).constData(), 0644);
+
+        EXPECT_FALSE(elindult) << "the program exits with a non-zero status";
+        ASSERT_EQ(d->messageCount(), 1);
+        const QString szoveg = d->lastMessage().text;
+        EXPECT_TRUE(szoveg.startsWith(QString::fromUtf8("A fő adatbázis (vixrakt.kmx) nem nyitható meg!"))) << szoveg.toStdString();
+        EXPECT_TRUE(szoveg.contains(e.ok)) << szoveg.toStdString();
+        EXPECT_TRUE(szoveg.contains(QDir::toNativeSeparators(fajl)) || szoveg.contains(QDir::toNativeSeparators(mappa)))
+            << szoveg.toStdString();
+        EXPECT_EQ(d->lastMessage().title, QString::fromUtf8("Kritikus Hiba!"));
+        QFile utana(fajl);
+        ASSERT_TRUE(utana.open(QIODevice::ReadOnly));
+        EXPECT_EQ(utana.readAll(), elotte) << "nothing written into the file";
+    }
+}
+
+TEST_F(PalmorinFormXTest, StartUpRemovesASuperJournalNoJournalNeedsAnyMore)
+{
+    // What a change over several files, killed after its files were done, leaves behind; the
+    // other one names a journal that still holds an unfinished change of another file.
+    const QDir mappa(QDir::currentPath());
+    QFile naplo(mappa.filePath("liftek.kmx-journal"));
+    ASSERT_TRUE(naplo.open(QIODevice::WriteOnly));
+    naplo.write(QByteArray(512, 'x'));
+    naplo.close();
+    auto super = [&](const QString& nev, const QStringList& naplok) {
+        QFile f(mappa.filePath(nev));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString& j : naplok) f.write(QFile::encodeName(mappa.filePath(j)) + QByteArray(1, '\0'));
+    };
+    super("vixrakt.kmx-mj0A1B2C3D", {"vixrakt.kmx-journal", "betarol.mdb-journal"});
+    super("vixrakt.kmx-mj11223344", {"liftek.kmx-journal", "vixrakt.kmx-journal"});
+
+    indit();
+    EXPECT_FALSE(mappa.exists("vixrakt.kmx-mj0A1B2C3D"));
+    EXPECT_TRUE(mappa.exists("vixrakt.kmx-mj11223344"));
+    EXPECT_EQ(d->messageCount(), 0);
 }
