@@ -1,6 +1,23 @@
 #include "DocumentBook.h"
 
+#include "BookSteps.h"
+
 #include <QDate>
+
+namespace books::testing {
+namespace {
+std::function<void(Step)>& hook()
+{
+    static std::function<void(Step)> h;
+    return h;
+}
+} // namespace
+void setStepHook(std::function<void(Step)> h) { hook() = std::move(h); }
+void stepReached(Step step)
+{
+    if (hook()) hook()(step);
+}
+} // namespace books::testing
 
 namespace documents {
 
@@ -52,6 +69,7 @@ QString bracketed(const QString& name)
 
 qint64 issue(engine::Database& db, const Series& series, qint64 lineRowid, const Copy& copy)
 {
+    books::testing::stepReached(books::testing::Step::NumberingBegins);
     const Totals t = totals(copy.ar, copy.mennyiseg, copy.afa);
     const QString number = bracketed(series.lineNumberColumn);
     const QString markLine = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ? AND (%2 Is Null OR %2 <= 0)")

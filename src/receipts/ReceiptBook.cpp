@@ -1,5 +1,6 @@
 #include "ReceiptBook.h"
 
+#include "BookSteps.h"
 #include "DocumentBook.h"
 
 namespace receipts {
@@ -10,6 +11,7 @@ StockResult stockReceiptLine(const std::shared_ptr<engine::Database>& vixrakt,
                              const std::shared_ptr<engine::Database>& betarol, qint64 lineRowid,
                              qint64 articleRowid, const QString& articleNumber, double quantity)
 {
+    books::testing::stepReached(books::testing::Step::StockingBegins);
     engine::MultiFileTransaction t({vixrakt, betarol});
     t.lockRow(*vixrakt, QStringLiteral("BEVET"), lineRowid);
     t.lockRow(*betarol, QStringLiteral("Cikkszám"), articleRowid);

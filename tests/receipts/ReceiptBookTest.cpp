@@ -1,9 +1,15 @@
 // Stocking a receipt line and numbering receipt documents: all or nothing, by increment, never a
 // number twice, also with two workstations at the same moment.
+#include "BookSteps.h"
 #include "ReceiptBook.h"
 #include "ReceiptFixture.h"
 
+#include <QDir>
 #include <QSet>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 using engine::Value;
 using receipts::StockResult;
@@ -160,4 +166,77 @@ TEST_F(ReceiptBookTest, TwoWorkstationsNeverTakeTheSameNumber)
     EXPECT_EQ(stored("vixrakt.kmx", QStringLiteral("select count(*) from (select distinct Sorszám from BeveteliBizonylat)")).asInt(), 100);
     EXPECT_EQ(stored("vixrakt.kmx", QStringLiteral("select count(*) from (select distinct BevétBizonylatszám from BEVET)")).asInt(),
               100);
+}
+
+namespace {
+
+// Another workstation that holds the write lock at the moment a book step begins: it has
+// written its change and commits a little later. The book must wait for it and build on it;
+// one that read before taking the lock would repeat or overwrite what the other wrote.
+class ElsewhereAtThatMoment {
+public:
+    ElsewhereAtThatMoment(books::testing::Step step, const char* file, const QString& sql)
+    {
+        const QString path = QDir::current().filePath(QString::fromUtf8(file));
+        books::testing::setStepHook([=, this](books::testing::Step s) {
+            if (s != step || peer_.joinable()) return;
+            auto holding = std::make_shared<std::promise<void>>();
+            std::future<void> held = holding->get_future();
+            peer_ = std::thread([=] {
+                bool told = false;
+                try {
+                    auto other = engine::Database::openIsolated(path);
+                    other->transaction([&] {
+                        other->execute(sql);
+                        told = true;
+                        holding->set_value();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    });
+                } catch (const engine::DbError& e) {
+                    ADD_FAILURE() << "the other workstation failed: " << e.message().toStdString();
+                    if (!told) holding->set_value();
+                }
+            });
+            held.wait();
+        });
+    }
+    ~ElsewhereAtThatMoment()
+    {
+        books::testing::setStepHook(nullptr);
+        if (peer_.joinable()) peer_.join();
+    }
+    bool happened() const { return peer_.joinable(); }
+
+private:
+    std::thread peer_;
+};
+
+} // namespace
+
+TEST_F(ReceiptBookTest, TheNumberIsReadUnderTheWriteLockNotBeforeIt)
+{
+    addLine({{"MEGNEVEZES", QStringLiteral("Tétel")}});
+    addDocument(41, "A", QDate::currentDate());
+    qint64 number = 0;
+    {
+        ElsewhereAtThatMoment other(books::testing::Step::NumberingBegins, "vixrakt.kmx",
+                                    QStringLiteral("INSERT INTO BeveteliBizonylat ([Sorszám]) VALUES (42)"));
+        number = receipts::issueReceiptDocument(*db("vixrakt.kmx"), lineRowid(0), receipts::ReceiptDocument{});
+        EXPECT_TRUE(other.happened());
+    }
+    EXPECT_EQ(number, 43) << "the number the other workstation took is not taken again";
+    EXPECT_EQ(stored("vixrakt.kmx", QStringLiteral("select count(*) from BeveteliBizonylat where Sorszám = 42")).asInt(), 1);
+}
+
+TEST_F(ReceiptBookTest, TheStockIsRaisedUnderTheWriteLockNotFromAFigureReadBefore)
+{
+    addArticle("C1", QStringLiteral("Csavar"), 10.0);
+    addLine({{QStringLiteral("Cikkszám"), "C1"}, {"MENNYISEG", 2.5}});
+    {
+        ElsewhereAtThatMoment other(books::testing::Step::StockingBegins, "betarol.mdb",
+                                    QStringLiteral("UPDATE Cikkszám SET MENNYISEG = MENNYISEG - 4 WHERE cikkszám = 'C1'"));
+        EXPECT_EQ(stock(0, "C1", 2.5), StockResult::Stocked);
+        EXPECT_TRUE(other.happened());
+    }
+    EXPECT_DOUBLE_EQ(stockOf("C1"), 10.0 - 4 + 2.5);
 }
