@@ -63,3 +63,38 @@ TEST(Naplo, AFailedRowIsDroppedWithoutAWord)
     EXPECT_EQ(Database::open("regiszt.mdb")->recordCount(QString::fromUtf8("Regisztrálás")), 0);
     EXPECT_TRUE(Module1::NaploIras(log.get(), "y", true));   // the next one goes in
 }
+
+TEST(Naplo, ARowWrittenWithAnotherFilesChangeIsSavedWithItOrNotAtAll)
+{
+    Warehouse wh;
+    Vars vars;
+    auto betarol = Database::open("betarol.mdb");
+    const QString naploFajl = Database::resolvePath("regiszt.mdb");
+    betarol->attach(naploFajl);
+    const QString tabla = QString::fromUtf8("Regisztrálás");
+
+    // The change it records fails: the log row goes with it.
+    EXPECT_THROW(betarol->transaction([&] {
+        Module1::NaploIras(*betarol, naploFajl, "x", true, "UzemeltetokForm", "Qv");
+        betarol->execute("UPDATE Bettorzs SET UzNev = ?", {Value("A")});
+        throw DbError(ErrorKind::CannotSave, "x");
+    }),
+                 DbError);
+    EXPECT_EQ(Database::open("regiszt.mdb")->recordCount(tabla), 0);
+
+    betarol->transaction([&] {
+        Module1::NaploIras(*betarol, naploFajl, QString::fromUtf8("Üzemeltető módosítás"), true, "UzemeltetokForm", "Qv");
+        betarol->execute("UPDATE Bettorzs SET UzNev = ?", {Value("B")});
+    });
+    auto log = Database::open("regiszt.mdb")->openRecordset(tabla);
+    ASSERT_EQ(log->recordCount(), 1);
+    EXPECT_EQ(log->value(2).asDateTime().date(), QDate::currentDate());
+    EXPECT_TRUE(log->value(3).isTimeOnly());
+    EXPECT_EQ(log->value(4).asText(), QString::fromUtf8("Üzemeltető módosítás"));
+    EXPECT_EQ(log->value(5).asText(), QDir::toNativeSeparators(QDir::currentPath()));
+    EXPECT_EQ(log->value(6).asInt(), 0);
+    EXPECT_EQ(log->value(7).asText(), "UzemeltetokForm");
+    EXPECT_EQ(log->value(8).asInt(), 0);
+    EXPECT_EQ(log->value(9).asText(), "Qv9");
+    EXPECT_EQ(betarol->scalar("SELECT UzNev FROM Bettorzs").asText(), "B");
+}
