@@ -37,6 +37,7 @@ CikkListaFormX::CikkListaFormX()
     : PrintLayoutWindow(QStringLiteral("CikkListaFormX"), 14985, 11115, QPageLayout::Landscape)
 {
     setCancelFlag([](int v) { Module1::NyomtatasMegszakitva = std::int16_t(v); });
+    setJobTitle(QStringLiteral("Cikkszám lista"));
     setPrintFailureMessage(QStringLiteral("A nyomtató nincs készenlétben!"),
                            QStringLiteral("FIGYELEM! Állítsa be az eszközt!"), ui::Icon::Critical);
 

@@ -87,6 +87,7 @@ CikkNyomFormX::CikkNyomFormX()
     : PrintLayoutWindow(QStringLiteral("CikkNyomFormX"), 14895, 7650, QPageLayout::Landscape)
 {
     setCancelFlag([](int v) { Module1::NyomtatasMegszakitva = std::int16_t(v); });
+    setJobTitle(QStringLiteral("Cikkszám adatlap"));
     setPrintFailureMessage(QStringLiteral("A nyomtató nincs készenlétben!"),
                            QStringLiteral("FIGYELEM! Állítsa be az eszközt!"), ui::Icon::Critical);
 

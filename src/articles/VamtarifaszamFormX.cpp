@@ -272,8 +272,11 @@ void VamtarifaszamFormX::vt07_Click()
         HosszHiba();
         return;
     }
-    // What is still typed in a cell or the boxes is stored as the recordset closes.
+    // What is still typed in a cell or the boxes is stored before the window closes; a store
+    // that the database refuses keeps the window open with the text, after the message.
     RacsSzerkesztesLezarasa();
+    if (!Vamtarifaszam.writeChanges())
+        return;
     Bezaras();
 }
 
@@ -352,6 +355,9 @@ void VamtarifaszamFormX::megse_Click()
 {
     ui::Dialogs& d = ui::dialogs();
     RacsSzerkesztesLezarasa();
+    // Mégse stores what was typed before it tidies; a refused store keeps the window open.
+    if (!Vamtarifaszam.writeChanges())
+        return;
     if (vanAktualisSor()) {
         engine::Recordset& rs = Vamtarifaszam.rs();
         Module1::VtszKonyvjelzo = rs.bookmark();

@@ -110,14 +110,7 @@ cikkszamform::cikkszamform()
         return cols;
     }());
 
-    // Texts as long as their columns take.
-    const std::pair<ui::TextBox*, int> hosszak[] = {
-        {&Text1, 30}, {&Text2, 100}, {&Text3, 5}, {&Text5, 12}, {&Text6, 10}, {&Text7, 8}, {&Text10, 1},
-        {&Text13, 3}, {&Text16, 8}, {&Text17, 30}, {&Text18, 10}, {&Text25, 60}, {&Text35, 100}, {&Text37, 50},
-        {&Text38, 30},
-    };
-    for (const auto& [box, hossz] : hosszak)
-        box->setMaxLength(hossz);
+    // The boxes take as many characters as their columns: the data control sets it.
 
     for (ui::TextBox* box : {&Text7, &Text8, &Text9, &Text11, &Text12, &Text14, &Text15, &Text19, &Text20, &Text21,
                              &Text24, &Text26, &Text27, &Text39, &Text40})
@@ -507,14 +500,21 @@ void cikkszamform::UjCikkC_Click()
 
 void cikkszamform::Kilepes_Click()
 {
+    // A save that the database refuses keeps the window open with what was typed, after its
+    // message: the person tries again once the row is free. Any other finding of OK closes.
+    mentesHibaJelezve_ = false;
     OKE_Click();
-    SetQui(0);
-    // The window closes whatever the re-read gives.
+    if (mentesHibaJelezve_)
+        return;
+    // The re-read's outcome does not stop the closing; a refused save does.
     ui::dbQuiet([this] {
         if (Cikkszam.isOpen())
             Cikkszam.rs().requery();
     });
-    for (ui::DataControl* dc : {&Regisztrálás, &Cikkszam, &Vamtarifaszam, &BeData, &KiData})
+    if (!Cikkszam.closeRecordset())
+        return;
+    SetQui(0);
+    for (ui::DataControl* dc : {&Regisztrálás, &Vamtarifaszam, &BeData, &KiData})
         dc->closeRecordset();
     unload();
     dialogs().setPointer(Pointer::Arrow);

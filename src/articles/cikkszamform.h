@@ -106,6 +106,8 @@ private:
     void TipusKereses(ui::TextBox& box, const QString& mezo);
     void Ujraolvasas(ui::DataControl& dc);
     void NaploSor(const QString& tevekenyseg);
+    // True when the window stands on an article; otherwise says that none is selected.
+    bool KijeloltCikk();
     void AblakBezaras();
     int cikkSorok() const { return Cikkszam.recordCount(); }
     // A refused save of the current article: the message, and the row keeps what was typed.

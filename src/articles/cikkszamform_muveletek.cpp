@@ -29,8 +29,23 @@ void cikkszamform::NaploSor(const QString& tevekenyseg)
 
 // --- fault flag ------------------------------------------------------------------------------
 
+bool cikkszamform::KijeloltCikk()
+{
+    // A window standing past the last article (after a printout walked the table) has no
+    // article to act on; that is no lock.
+    if (Cikkszam.isOpen() && Cikkszam.rs().hasCurrent())
+        return true;
+    dialogs().setPointer(Pointer::Arrow);
+    dialogs().beep();
+    dialogs().message(QStringLiteral("Nincs kijelölt cikk! Válasszon egyet a listából!"), QStringLiteral("FIGYELEM!"),
+                      Icon::Exclamation);
+    return false;
+}
+
 void cikkszamform::CikkHibaC_Click()
 {
+    if (!KijeloltCikk())
+        return;
     dialogs().setPointer(Pointer::Hourglass);
     engine::Recordset* rs = Cikkszam.recordset();
     if (!ui::dbStep(
@@ -77,6 +92,8 @@ void cikkszamform::CikkTorlC_Click()
                           QStringLiteral("Jogosultság szintje: ") + Module1::JogosultsagSzint, Icon::Exclamation);
         return;
     }
+    if (!KijeloltCikk())
+        return;
     dialogs().setPointer(Pointer::Arrow);
     dialogs().beep();
     if (dialogs().message(QStringLiteral("Nem ajánlott funkció! Mégis törölhető a kijelölt adat?"),

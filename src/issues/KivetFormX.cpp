@@ -686,7 +686,7 @@ void KivetFormX::BizNyom_Click()
     p.sorSzama = [this] { return qint64(Module1::NullSzam(Label24.text()).asDouble()); };
     p.masolat = [this] {
         documents::Copy doc;
-        doc.lineDate = Funcs::NullDatum(Value(DTPicker1.date()));
+        doc.lineDate = Funcs::NullDatum(Value(DTPicker1.dateOrToday()));
         doc.partner = {Text13.text(), Text14.text(), Text15.text(), Text16.text(), Text17.text()};
         doc.megnevezes = Text1.text();
         doc.arukod = Text7.text();

@@ -39,6 +39,7 @@ BizNyomLap::BizNyomLap(const QString& formName, const Fajta& fajta)
     , fajta_(fajta)
 {
     setCancelFlag([](int v) { Module1::NyomtatasMegszakitva = std::int16_t(v); });
+    setJobTitle(QStringLiteral("Raktári bevételi bizonylat"));
     setPrintFailureMessage(QStringLiteral("HIBA! A nyomtató nincs készenlétben!"),
                            QStringLiteral("FIGYELEM! A nyomtatót kapcsolja be és ellenőrizze!"), ui::Icon::Critical);
 

@@ -173,7 +173,7 @@ void BizonylatLista::NapiOsszes_Click()
     // The partner name and the day go in as values: a name with an apostrophe works, and the
     // day takes the documents made on it at whatever time of day.
     const QString nev = Funcs::NullSzovegText(Value(Label3.text()));
-    const QDate nap = DTPicker1.date();
+    const QDate nap = DTPicker1.dateOrToday();
     NyelvData.setRecordSource(
         QStringLiteral("select * from %1 where [%2] = ? and Dátum >= ? and Dátum < ? order by Azonosító")
             .arg(leiras_.sorozat.documentTable, leiras_.sorozat.partnerColumns[0]),

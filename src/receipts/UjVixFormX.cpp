@@ -650,7 +650,7 @@ void UjVixFormX::NyomtatasS_Click()
     p.sorSzama = [this] { return qint64(Module1::NullSzam(Label22.text()).asDouble()); };
     p.masolat = [this] {
         documents::Copy doc;
-        doc.lineDate = Funcs::NullDatum(Value(DTPicker1.date()));
+        doc.lineDate = Funcs::NullDatum(Value(DTPicker1.dateOrToday()));
         doc.partner = {Text16.text(), Text17.text(), Text18.text(), Text19.text(), Text20.text()};
         doc.megnevezes = Text4.text();
         doc.arukod = Text11.text();

@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "Format.h"
 
+#include <QLineEdit>
+
 
 namespace ui {
 
@@ -24,6 +26,12 @@ void BoundText::showValue(const engine::Value& v)
 bool BoundText::valueFor(engine::FieldType t, engine::Value& out) const
 {
     return parseForField(text(), t, out);
+}
+
+void BoundText::limitTo(int width)
+{
+    if (width < maxLength())
+        setMaxLength(width);
 }
 
 BoundLabel::BoundLabel(QWidget* parent, DataControl& dc, const QString& field)
@@ -90,6 +98,12 @@ bool BoundCombo::valueFor(engine::FieldType t, engine::Value& out) const
     return parseForField(currentText(), t, out);
 }
 
+void BoundCombo::limitTo(int width)
+{
+    if (lineEdit() && width < lineEdit()->maxLength())
+        lineEdit()->setMaxLength(width);
+}
+
 BoundDate::BoundDate(QWidget* parent, DataControl& dc, const QString& field)
     : DatePicker(parent)
     , Binding(dc, field)
@@ -98,12 +112,17 @@ BoundDate::BoundDate(QWidget* parent, DataControl& dc, const QString& field)
 
 void BoundDate::showValue(const engine::Value& v)
 {
-    setDate(v.isDate() ? v.asDateTime().date() : QDate::currentDate());
+    if (v.isDate())
+        setDate(v.asDateTime().date());
+    else
+        clear();
 }
 
 bool BoundDate::valueFor(engine::FieldType t, engine::Value& out) const
 {
-    if (t == engine::FieldType::Text || t == engine::FieldType::Memo)
+    if (isEmpty())
+        out = engine::Value::null();
+    else if (t == engine::FieldType::Text || t == engine::FieldType::Memo)
         out = engine::Value(dateText(QDateTime(date(), QTime(0, 0))));
     else
         out = engine::Value(date());

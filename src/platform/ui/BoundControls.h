@@ -17,6 +17,7 @@ protected:
     void showValue(const engine::Value& v) override;
     QString shownText() const override { return text(); }
     bool valueFor(engine::FieldType t, engine::Value& out) const override;
+    void limitTo(int width) override;
 };
 
 class BoundLabel : public Label, public Binding {
@@ -52,10 +53,11 @@ protected:
     void showValue(const engine::Value& v) override;
     QString shownText() const override { return currentText(); }
     bool valueFor(engine::FieldType t, engine::Value& out) const override;
+    void limitTo(int width) override;
 };
 
-// A date picker on a date field. A Null shows today's date and is written only when the person
-// (or code) picks a date.
+// A date picker on a date field. A Null shows an empty box, which stores Null; a date is
+// written once the person (or code) picks one.
 class BoundDate : public DatePicker, public Binding {
     Q_OBJECT
 public:
@@ -63,7 +65,7 @@ public:
 
 protected:
     void showValue(const engine::Value& v) override;
-    QString shownText() const override { return date().toString(Qt::ISODate); }
+    QString shownText() const override { return isEmpty() ? QString() : date().toString(Qt::ISODate); }
     bool valueFor(engine::FieldType t, engine::Value& out) const override;
 };
 

@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include <QCalendarWidget>
+
 #include "Dialogs.h"
 #include "Format.h"
 #include "FormBase.h"
@@ -208,6 +210,45 @@ DatePicker::DatePicker(QWidget* parent)
     setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
     setDate(QDate::currentDate());
     connect(this, &QDateEdit::dateChanged, this, &DatePicker::changed);
+}
+
+// Empty is the day below the designed range, shown as a blank: a date box offers no other way
+// to show no date.
+void DatePicker::clear()
+{
+    if (specialValueText().isEmpty()) {
+        setMinimumDate(minimumDate().addDays(-1));
+        setSpecialValueText(QStringLiteral(" "));
+    }
+    setDate(minimumDate());
+}
+
+bool DatePicker::isEmpty() const
+{
+    return !specialValueText().isEmpty() && date() == minimumDate();
+}
+
+QDate DatePicker::dateOrToday() const
+{
+    return isEmpty() ? QDate::currentDate() : date();
+}
+
+void DatePicker::stepBy(int steps)
+{
+    // Stepping an empty box starts from today, not from the bottom of the range.
+    if (isEmpty())
+        setDate(QDate::currentDate());
+    else
+        QDateEdit::stepBy(steps);
+}
+
+void DatePicker::mousePressEvent(QMouseEvent* e)
+{
+    const bool empty = isEmpty();
+    QDateEdit::mousePressEvent(e);
+    // The calendar of an empty box opens on this month, with no day chosen yet.
+    if (empty && calendarWidget() && calendarWidget()->isVisible())
+        calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
 }
 
 } // namespace ui

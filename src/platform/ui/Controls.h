@@ -118,13 +118,23 @@ public:
     explicit CheckBox(QWidget* parent, const QString& caption = {});
 };
 
-// A date picker with a drop-down calendar, in the Hungarian short date format.
+// A date picker with a drop-down calendar, in the Hungarian short date format. It can stand
+// empty (no date shown) until a date is picked, typed or set.
 class DatePicker : public QDateEdit {
     Q_OBJECT
 public:
     explicit DatePicker(QWidget* parent);
+    // Shows no date.
+    void clear() override;
+    bool isEmpty() const;
+    // The date shown, or today's date while the box is empty.
+    QDate dateOrToday() const;
 signals:
     void changed();
+
+protected:
+    void stepBy(int steps) override;
+    void mousePressEvent(QMouseEvent* e) override;
 };
 
 } // namespace ui

@@ -153,15 +153,9 @@ void DataControl::discardRecordset()
 
 bool DataControl::refresh(bool report)
 {
+    if (isOpen() && !writeChanges())
+        return false;
     openPending_ = false;
-    if (isOpen()) {
-        try {
-            writePending();
-        } catch (const DbError& e) {
-            if (report)
-                reportError(e);
-        }
-    }
     discardRecordset();
     sortText_.clear();
     try {
@@ -173,6 +167,7 @@ bool DataControl::refresh(bool report)
             if (rs_->fieldIndex(b->dataField()) < 0)
                 qWarning("%s: the source \"%s\" has no field \"%s\"", qPrintable(databaseName_), qPrintable(recordSource_),
                          qPrintable(b->dataField()));
+        limitBindings();
     } catch (const DbError& e) {
         rs_.reset();
         lastError_ = e.message();
@@ -242,13 +237,18 @@ void DataControl::saveRow()
     // leaves the row unlocked.
     const auto values = pendingValues();
     writing_ = true;
+    const bool ownEdit = rs_->editMode() == engine::EditMode::None;
     try {
-        if (rs_->editMode() == engine::EditMode::None)
+        if (ownEdit)
             rs_->edit();
         for (const auto& [fi, v] : values)
             rs_->setValue(fi, v);
         rs_->update();
     } catch (...) {
+        // An edit of our own that could not be saved lets the row go; the controls keep what
+        // was typed, for the next try. A row that code added or started stays as it was.
+        if (ownEdit && rs_->editMode() != engine::EditMode::None)
+            rs_->cancelUpdate();
         writing_ = false;
         throw;
     }
@@ -291,6 +291,20 @@ void DataControl::updateRecord()
     writePending();
 }
 
+bool DataControl::writeChanges()
+{
+    // A data control not opened yet has nothing typed to write: it is not opened for that.
+    if (!rs_ || !rs_->isOpen())
+        return true;
+    try {
+        writePending();
+    } catch (const DbError& e) {
+        reportError(e);
+        return false;
+    }
+    return true;
+}
+
 void DataControl::updateControls()
 {
     showCurrentRow(false);
@@ -318,19 +332,39 @@ void DataControl::cancelUpdate()
     showCurrentRow(false);
 }
 
-void DataControl::closeRecordset()
+bool DataControl::closeRecordset()
 {
     openPending_ = false;
     if (!rs_)
-        return;
-    try {
-        writePending();
-    } catch (const DbError&) {
-        // Closing goes on whatever could not be saved.
-    }
+        return true;
+    if (!writeChanges())
+        return false;
     discardRecordset();
     emit recordsetReplaced();
-    showCurrentRow(false);
+    showClosed();
+    return true;
+}
+
+void DataControl::limitBindings()
+{
+    // A value that fits the box fits the column: the widths are the file's own, which the table
+    // definitions of the program made.
+    for (Binding* b : bindings_) {
+        const int fi = rs_->fieldIndex(b->dataField());
+        if (fi >= 0 && rs_->field(fi).type == engine::FieldType::Text && rs_->field(fi).maxLength() > 0)
+            b->limitTo(rs_->field(fi).maxLength());
+    }
+}
+
+void DataControl::showClosed()
+{
+    // The controls go blank as the recordset goes, but quietly: a recordset closing is no change
+    // of the person's, and a window's change handlers must not take it for an empty table.
+    for (Binding* b : bindings_) {
+        auto* o = dynamic_cast<QObject*>(b);
+        const QSignalBlocker quiet(o);
+        b->show(engine::Value::null());
+    }
 }
 
 void DataControl::sortBy(const QString& field, bool descending)
@@ -397,6 +431,11 @@ void DataControl::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     ensureOpen();
+}
+
+bool DataControl::formQueryUnload()
+{
+    return writeChanges();
 }
 
 void DataControl::formUnloading()

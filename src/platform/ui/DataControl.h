@@ -15,6 +15,11 @@
 // Bound controls take part in addNew, update and close only when those go through the data
 // control (addNew(), update(), closeRecordset()); moves, finds, requery and sort may be called on
 // the recordset itself.
+//
+// Nothing typed is dropped without the person choosing to drop it: when the database refuses to
+// save the bound controls' changes on closing, on a sort or on a re-read, the refusal is reported
+// (onError), the controls keep what was typed, the recordset stays open on its row, and the
+// closing, the sort or the re-read does not happen; the window's unload is cancelled likewise.
 
 #include "FormBase.h"
 #include "Errors.h"
@@ -55,6 +60,9 @@ protected:
     virtual QString shownText() const = 0;
     // The value to write into a field of type t; false when the control's text is no such value.
     virtual bool valueFor(engine::FieldType t, engine::Value& out) const = 0;
+    // The width of the field's text column, in characters: a control that takes typed text takes
+    // no more than that (a narrower limit of the window's own stays).
+    virtual void limitTo(int width) { (void)width; }
 
 private:
     friend class DataControl;
@@ -93,8 +101,9 @@ public:
     // The engine's text of the last failure to open; empty after a successful open.
     const QString& lastError() const { return lastError_; }
 
-    // Opens the record source (again) and stands on its first row. A failure goes to onError
-    // (unless report is false) and leaves the data control without a recordset; false then.
+    // Opens the record source (again) and stands on its first row. A failure to open goes to
+    // onError (unless report is false) and leaves the data control without a recordset; false
+    // then. Changes that cannot be saved first are reported always, and nothing is re-read.
     bool refresh(bool report = true);
     // Reads the source afresh, as refresh does, but keeps the recordset it has when the source
     // cannot be opened (false then, with the engine's text in lastError()). The bound controls'
@@ -102,6 +111,9 @@ public:
     bool reopen();
     // Writes the bound controls' changes into the current row now (throws DbError).
     void updateRecord();
+    // The same, for a window about to close or re-read: a refusal goes to onError and the
+    // controls keep what was typed; false then.
+    bool writeChanges();
     // Shows the current row again, dropping the bound controls' changes.
     void updateControls();
     // Writes pending changes, then starts a new row; the bound controls show it empty.
@@ -111,8 +123,9 @@ public:
     void update();
     // Drops the edit in progress and the bound controls' changes.
     void cancelUpdate();
-    // Writes pending changes (failures are passed over) and closes the recordset.
-    void closeRecordset();
+    // Writes pending changes and closes the recordset. When the changes cannot be saved, the
+    // refusal goes to onError and the recordset stays open with what was typed; false then.
+    bool closeRecordset();
 
     // The order the header sort last gave the recordset: "" after opening, else a field name,
     // optionally followed by " DESC".
@@ -140,6 +153,7 @@ protected:
     void saveDesign() override;
     void restoreDesign() override;
     void formLoaded() override;
+    bool formQueryUnload() override;
     void formUnloading() override;
     void showEvent(QShowEvent* e) override;
 
@@ -154,6 +168,8 @@ private:
     void saveRow();
     void writePending();
     void showCurrentRow(bool keepChanged);
+    void showClosed();
+    void limitBindings();
     void discardRecordset();
     void navigate(int step);
     void ensureOpen() const;

@@ -8,8 +8,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLibrary>
+#include <QRegularExpression>
+#include <QUuid>
+#include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPrinter>
@@ -17,6 +23,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <cstdlib>
+#include <QScreen>
+#include <QSpacerItem>
 
 namespace ui {
 
@@ -28,6 +36,21 @@ QtDialogs& builtIn()
 {
     static QtDialogs d;
     return d;
+}
+
+// Window managers cut a title that does not fit the box's width, and this program often puts
+// the instruction in the title: a box is made wide enough for its whole title in the bold
+// font of title bars, with room for the bar's icon and buttons, up to the screen's width.
+int titleRoom(const QWidget& box, const QString& title)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int button = fm.height() + 10;
+    int width = fm.horizontalAdvance(title) + 5 * button;
+    if (const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width());
+    return width;
 }
 
 QWidget* boxParent()
@@ -108,6 +131,10 @@ Answer QtDialogs::message(const QString& text, const QString& boxTitle, Icon ico
     for (auto& [sb, a] : list)
         box.button(sb)->setText(buttonText(a));
     box.setDefaultButton(list.front().first);
+    // A message box sizes itself to its text; a spacer across its grid widens it for the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleRoom(box, box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 
     box.exec();
 
@@ -133,6 +160,12 @@ QString QtDialogs::input(const QString& prompt, const QString& boxTitle, const Q
     box.setOkButtonText(buttonText(Answer::OK));
     box.setCancelButtonText(buttonText(Answer::Cancel));
     box.setInputMode(QInputDialog::TextInput);
+    // The dialog keeps to its layout's size: the answer line is widened to the title's room.
+    const int room = std::max(titleRoom(box, box.windowTitle()), box.fontMetrics().horizontalAdvance(prompt) + 40);
+    if (auto* line = box.findChild<QLineEdit*>()) {
+        const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        line->setMinimumWidth(room - m.left() - m.right());
+    }
     if (box.exec() != QDialog::Accepted)
         return {};
     return box.textValue();
@@ -175,6 +208,20 @@ bool QtDialogs::openUrl(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
+namespace {
+// The print server's own hand-over of a file, from the system's printing library, loaded when
+// first needed: null where there is none (then no printer is set up either).
+using CupsPrintFile = int (*)(const char* printer, const char* file, const char* title, int numOptions, void* options);
+CupsPrintFile cupsPrintFile()
+{
+    static const CupsPrintFile f = [] {
+        QLibrary cups(QStringLiteral("cups"), 2);
+        return reinterpret_cast<CupsPrintFile>(cups.resolve("cupsPrintFile"));
+    }();
+    return f;
+}
+} // namespace
+
 std::unique_ptr<QPrinter> QtDialogs::openPrinter(const QString& jobName, QPageLayout::Orientation orientation)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -183,6 +230,17 @@ std::unique_ptr<QPrinter> QtDialogs::openPrinter(const QString& jobName, QPageLa
         printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
         if (!printer->isValid() || info.state() == QPrinter::Error)
             return nullptr;
+        if (cupsPrintFile()) {
+            // The printer's paper, drawn into a spool file that finishPrint hands over.
+            QPageLayout layout = printer->pageLayout();
+            layout.setOrientation(orientation);
+            const QString spool = QDir(QDir::tempPath())
+                                      .filePath(QStringLiteral("palmorin-%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128)));
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setPageLayout(layout);
+            printer->setOutputFileName(spool);
+            spools_[printer.get()] = Spool{info.printerName(), spool, jobName};
+        }
     } else {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -195,10 +253,36 @@ std::unique_ptr<QPrinter> QtDialogs::openPrinter(const QString& jobName, QPageLa
     return printer;
 }
 
+bool QtDialogs::finishPrint(QPrinter& printer)
+{
+    const auto it = spools_.find(&printer);
+    if (it == spools_.end()) {
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            tellPdfFile(printer.outputFileName());
+        return true;
+    }
+    const Spool spool = it->second;
+    spools_.erase(it);
+    // Zero is the print server's refusal: a queue that rejects jobs, a server that went away.
+    const int job = cupsPrintFile()(spool.printerName.toUtf8().constData(), QFile::encodeName(spool.path).constData(),
+                                    spool.title.toUtf8().constData(), 0, nullptr);
+    QFile::remove(spool.path);
+    return job > 0;
+}
+
+void tellPdfFile(const QString& path)
+{
+    dialogs().message(QStringLiteral("Nincs beállított nyomtató, a nyomat PDF-fájlba került:\n%1")
+                          .arg(QDir::toNativeSeparators(path)),
+                      QStringLiteral("Nyomtatás PDF-fájlba"), Icon::Information);
+}
+
 QString uniquePdfPath(const QString& folder, const QString& jobName)
 {
-    const QString base = (jobName.isEmpty() ? QStringLiteral("Nyomtatas") : jobName) + QLatin1Char('-')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = jobName.isEmpty() ? QStringLiteral("Nyomtatás") : jobName;
+    static const QRegularExpression notInFileNames(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    name.replace(notInFileNames, QStringLiteral("_"));
+    const QString base = name + QLatin1Char('-') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QDir dir(folder);
     QString path = dir.filePath(base + QStringLiteral(".pdf"));
     for (int n = 2; QFileInfo::exists(path); ++n)

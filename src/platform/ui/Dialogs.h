@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <map>
 #include <memory>
 
 class QPrinter;
@@ -47,14 +48,23 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
 
     // A printer for one print job in the given orientation: the system's default printer, or,
-    // where none is set up, a PDF file in the working folder named after the job. Null when the
-    // printer is not ready; the caller then shows its own message.
+    // where none is set up, a PDF file in the working folder named after the job (the
+    // printout's title) and the time. Null when the printer is not ready; the caller then
+    // shows its own printer-fault message.
     virtual std::unique_ptr<QPrinter> openPrinter(const QString& jobName, QPageLayout::Orientation orientation) = 0;
 
     // Ends the program. 0: the event loops end and main() closes the windows; any other code ends
     // at once, as after a fault that leaves nothing to save.
     virtual void endProgram(int exitCode) = 0;
+    // Ends a job whose pages are drawn on a printer from openPrinter: hands it to the printer
+    // and tells whether the printer or the print server took it (false: a failed print, to be
+    // reported as the printer not being ready). A job written into a PDF file tells the person
+    // where the file is (tellPdfFile), once.
+    virtual bool finishPrint(QPrinter& printer) = 0;
 };
+
+// The information box of a print written into a PDF file: where the file is.
+void tellPdfFile(const QString& path);
 
 // The Dialogs in force (QtDialogs unless another was installed).
 Dialogs& dialogs();
@@ -82,13 +92,23 @@ public:
     bool openUrl(const QUrl& url) override;
     std::unique_ptr<QPrinter> openPrinter(const QString& jobName, QPageLayout::Orientation orientation) override;
     void endProgram(int exitCode) override;
+    bool finishPrint(QPrinter& printer) override;
 
 private:
     Pointer pointer_ = Pointer::Default;
+    // Jobs for a real printer are drawn into a spool file that finishPrint hands to the print
+    // server itself, so that a refused job is known (the toolkit's own hand-over drops it).
+    struct Spool {
+        QString printerName;
+        QString path;
+        QString title;
+    };
+    std::map<const QPrinter*, Spool> spools_;
 };
 
 // A file name in folder for a printout of jobName that does not exist yet:
-// "<jobName>-<yyyyMMdd-HHmmss>.pdf", with "-2", "-3" ... added when needed.
+// "<jobName>-<yyyyMMdd-HHmmss>.pdf", with "-2", "-3" ... added when needed; characters that a
+// file name cannot hold become "_".
 QString uniquePdfPath(const QString& folder, const QString& jobName);
 
 } // namespace ui

@@ -363,8 +363,7 @@ bool FormBase::requestUnload(UnloadMode mode)
         return true;
     if (mode == UnloadMode::Frame && exitRoutine_ && qui_ != 0) {
         exitRoutine_();
-        if (!loaded_)
-            return true;
+        return !loaded_;
     }
     bool cancel = false;
     Form_QueryUnload(cancel, mode);
@@ -377,6 +376,9 @@ bool FormBase::requestUnload(UnloadMode mode)
         return true;
     if (cancel)
         return false;
+    for (FormPart* p : parts())
+        if (!p->formQueryUnload())
+            return false;
     finishUnload();
     return true;
 }

@@ -65,6 +65,7 @@ public:
     virtual void saveDesign() {}       // when the window is made
     virtual void restoreDesign() {}    // when it loads again after an unload
     virtual void formLoaded() {}       // after Form_Load
+    virtual bool formQueryUnload() { return true; }   // false keeps the window loaded
     virtual void formUnloading() {}    // before the window hides
 };
 
@@ -82,8 +83,9 @@ public:
     // runs Form_Load, opens the data controls); it stays hidden. A caller that fills a window
     // before showing it (a print layout) loads it first.
     void load();
-    // Unloads the window as code does: Form_QueryUnload and Form_Unload may cancel; then the data
-    // controls write their pending changes and close, and the window hides. False when cancelled.
+    // Unloads the window as code does: Form_QueryUnload and Form_Unload may cancel, and so does a
+    // data control whose pending changes the database refuses; then the data controls close and
+    // the window hides. False when cancelled.
     bool unload();
     bool isLoaded() const { return loaded_; }
     // Shows the window modally and returns when it is unloaded or hidden. Owner: the window that
@@ -99,7 +101,8 @@ public:
 
     // --- quit flag --------------------------------------------------------------------
     // Windows with a quit flag run their exit routine when closed by the frame while the flag
-    // is set; the exit routine clears the flag and unloads the window.
+    // is set; the exit routine clears the flag and unloads the window. An exit routine that
+    // leaves the window loaded (a save was refused) keeps it open.
     void SetQui(int val) { qui_ = val; }
     int quitFlag() const { return qui_; }
 

@@ -143,7 +143,7 @@ bool PrintLayoutWindow::printPage()
     Command1->hide();
     Command2->hide();
     Command3->hide();
-    const bool ok = printWidgetPage(page_, formName(), orientation_);
+    const bool ok = printWidgetPage(page_, jobTitle_.isEmpty() ? windowTitle() : jobTitle_, orientation_);
     if (!ok) {
         dialogs().setPointer(Pointer::Arrow);
         dialogs().beep();

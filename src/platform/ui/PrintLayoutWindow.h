@@ -10,6 +10,7 @@
 //   public:
 //       BevBizNyomFormX() : PrintLayoutWindow("BevBizNyomFormX", 10875, 13245, QPageLayout::Portrait) {
 //           setCancelFlag([](int v) { NyomtatasMegszakitva = v; });
+//           setJobTitle("Raktári bevételi bizonylat");
 //           setPrintFailureMessage("HIBA! A nyomtató nincs készenlétben!", "FIGYELEM! A nyomtatót kapcsolja be és ellenőrizze!");
 //           addLabel(1, "RAKTÁRI BEVÉTELI BIZONYLAT", 3120, 720, 0, 0, ui::layoutFont(14.25, true, false, true));
 //           addLine(240, 600, 10800, 600, 2);
@@ -44,9 +45,10 @@ public:
     QPushButton* printButton() const { return Command2; }
     QPushButton* cancelButton() const { return Command3; }
 
-    // Prints the page as the print button does: false after a failure, whose message has then
-    // been shown.
+    // Prints the page as the print button does: false after a failure (the printer not ready or
+    // refusing the job), whose message has then been shown.
     bool printPage();
+    const QString& jobTitle() const { return jobTitle_; }
 
     // "Mégse" was pressed on the page last shown (the print-cancel flag is 1).
     bool cancelled() const { return cancelled_; }
@@ -61,6 +63,9 @@ protected:
     // --- for the layout windows ---------------------------------------------------------------
     // How the window sets the shared print-cancel flag.
     void setCancelFlag(std::function<void(int)> set) { setCancelFlag_ = std::move(set); }
+    // The printout's title: the print job's name, and the name of its PDF file where no printer
+    // is set up.
+    void setJobTitle(const QString& title) { jobTitle_ = title; }
     // The message box of a failed print.
     void setPrintFailureMessage(const QString& text, const QString& title, Icon icon = Icon::Critical);
     // A label at a place in twips; a width of 0 sizes it to its caption. Opaque white unless
@@ -85,6 +90,7 @@ private:
     void setFlag(int v) const;
 
     QPageLayout::Orientation orientation_;
+    QString jobTitle_;
     std::function<void(int)> setCancelFlag_;
     QString failText_;
     QString failTitle_;

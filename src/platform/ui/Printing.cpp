@@ -49,7 +49,7 @@ bool printWidgetPage(QWidget* page, const QString& jobName, QPageLayout::Orienta
     painter.drawPicture(0, 0, picture);
     if (!painter.end())
         return false;
-    return finished(*printer);
+    return finished(*printer) && dialogs().finishPrint(*printer);
 }
 
 bool printDocument(const QTextDocument& document, const QString& jobName)
@@ -58,7 +58,7 @@ bool printDocument(const QTextDocument& document, const QString& jobName)
     if (!printer)
         return false;
     document.print(printer.get());
-    return finished(*printer);
+    return finished(*printer) && dialogs().finishPrint(*printer);
 }
 
 bool printPlainText(const QString& text, const QString& jobName)

@@ -211,4 +211,19 @@ std::unique_ptr<QPrinter> ScriptedDialogs::openPrinter(const QString& jobName, Q
     return printer;
 }
 
+bool ScriptedDialogs::finishPrint(QPrinter& printer)
+{
+    auto job = std::find_if(printJobs_.rbegin(), printJobs_.rend(),
+                            [&](const PrintJob& j) { return !j.pdfPath.isEmpty() && j.pdfPath == printer.outputFileName(); });
+    if (printRefusals_ > 0) {
+        --printRefusals_;
+        if (job != printJobs_.rend())
+            job->refused = true;
+        return false;
+    }
+    if (noPrinter_)
+        tellPdfFile(printer.outputFileName());
+    return true;
+}
+
 } // namespace ui

@@ -39,6 +39,7 @@ public:
         QString jobName;
         QPageLayout::Orientation orientation = QPageLayout::Portrait;
         QString pdfPath;    // empty when the printer was "not ready"
+        bool refused = false;   // the printer refused the drawn job
     };
     // What a modal show does when no callback is scripted for it.
     enum class ModalDefault {
@@ -62,6 +63,11 @@ public:
     void setModalDefault(ModalDefault d) { modalDefault_ = d; }
     // The next count print jobs find the printer not ready.
     void failPrinting(int count = 1) { printFailures_ += count; }
+    // The next count print jobs are refused by the printer once their pages are drawn.
+    void refusePrinting(int count = 1) { printRefusals_ += count; }
+    // With no printer set up, every job ends with the box that tells where its PDF file is
+    // (tellPdfFile), as the real thing does; by default the files stand for a printer.
+    void setNoPrinter(bool on) { noPrinter_ = on; }
     // Folder of the PDF files (the working folder when empty).
     void setPrintFolder(const QString& folder) { printFolder_ = folder; }
     void setProgramStartResult(bool ok) { startResult_ = ok; }
@@ -102,6 +108,7 @@ public:
     std::unique_ptr<QPrinter> openPrinter(const QString& jobName, QPageLayout::Orientation orientation) override;
     // Records the end and tells onEndProgram; the test goes on.
     void endProgram(int exitCode) override;
+    bool finishPrint(QPrinter& printer) override;
 
 private:
     struct Scripted {
@@ -121,6 +128,8 @@ private:
     std::deque<ModalAct> modals_;
     ModalDefault modalDefault_ = ModalDefault::LeaveOpen;
     int printFailures_ = 0;
+    int printRefusals_ = 0;
+    bool noPrinter_ = false;
     QString printFolder_;
     bool startResult_ = true;
 

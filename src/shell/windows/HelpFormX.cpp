@@ -53,7 +53,7 @@ void HelpFormX::Form_Activate()
 
 void HelpFormX::HNyom_Click()
 {
-    if (!ui::printPlainText(RichTextBox1->toPlainText(), QStringLiteral("Segedlet"))) {
+    if (!ui::printPlainText(RichTextBox1->toPlainText(), QStringLiteral("Segédlet"))) {
         ui::dialogs().beep();
         ui::dialogs().message(QString::fromUtf8("A nyomtató nincs készenlétben!"), QString::fromUtf8("FIGYELEM!"),
                               ui::Icon::Critical);

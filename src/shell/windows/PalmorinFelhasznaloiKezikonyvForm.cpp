@@ -76,7 +76,7 @@ void PalmorinFelhasznaloiKezikonyvForm::Command2_Click()
 {
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
     GombSzin(Command2, ui::vbColor(0x00FF00));
-    const bool kesz = ui::printPlainText(RichTextBox1->toPlainText(), QStringLiteral("PalmorinKezikonyv"));
+    const bool kesz = ui::printPlainText(RichTextBox1->toPlainText(), QStringLiteral("Palmorin felhasználói kézikönyv"));
     if (!kesz) {
         ui::dialogs().setPointer(ui::Pointer::Arrow);
         ui::dialogs().beep();

@@ -206,3 +206,29 @@ TEST(ScriptedDialogs, InstallsItselfAndPutsThePreviousBackWhenDestroyed)
     }
     EXPECT_EQ(&dialogs(), before);
 }
+
+TEST(RealDialogs, BoxesAreWideEnoughForTheirWholeTitle)
+{
+    // The longest title the program gives a message box, and the title of a prompt search.
+    const QString messageTitle = QString::fromUtf8("FIGYELEM! A bevéteket és kivéteket is kell törölni a szervizben!");
+    const QString inputTitle = QString::fromUtf8("Keresés a vámtarifaszám törzsben");
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+
+    QtDialogs real;
+    int width = 0;
+    whenBoxOpens([&](QWidget* box) {
+        width = box->width();
+        box->findChild<QPushButton*>()->click();
+    });
+    real.message(QString::fromUtf8("Minden adat törölve! A saját törzs üres!"), messageTitle, Icon::Exclamation);
+    EXPECT_GE(width, fm.horizontalAdvance(messageTitle));
+
+    whenBoxOpens([&](QWidget* box) {
+        width = box->width();
+        buttonNamed(box, QString::fromUtf8("Mégse"))->click();
+    });
+    real.input(QString::fromUtf8("Kérem a vámtarifaszámot:"), inputTitle);
+    EXPECT_GE(width, fm.horizontalAdvance(inputTitle));
+}

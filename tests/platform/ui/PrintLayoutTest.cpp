@@ -7,7 +7,13 @@
 #include "support/PdfText.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QTextDocument>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QProcess>
@@ -26,6 +32,7 @@ public:
         : PrintLayoutWindow("SampleNyomFormX", 10875, 13245, QPageLayout::Portrait)
     {
         setCancelFlag([](int v) { NyomtatasMegszakitva = v; });
+        setJobTitle(QString::fromUtf8("Raktári bevételi bizonylat"));
         setPrintFailureMessage(QString::fromUtf8("HIBA! A nyomtató nincs készenlétben!"),
                                QString::fromUtf8("FIGYELEM! A nyomtatót kapcsolja be és ellenőrizze!"));
         addLabel(1, QString::fromUtf8("RAKTÁRI BEVÉTELI BIZONYLAT"), 3120, 720, 0, 0, layoutFont(14.25, true, false, true));
@@ -177,4 +184,71 @@ TEST_F(PrintLayoutTest, PlainTextPrintsAsText)
     EXPECT_TRUE(pdfText(dialogs.printJobs()[0].pdfPath).contains(QString::fromUtf8("Ehhez a modulhoz nincs segédlet!")));
     dialogs.failPrinting(1);
     EXPECT_FALSE(printPlainText("x", "HelpFormX"));
+}
+
+TEST_F(PrintLayoutTest, APrintIntoAPdfFileTellsOnceWhereTheFileIsNamedAfterThePrintoutAndTheTime)
+{
+    SampleNyomFormX& page = Forms::get<SampleNyomFormX>();
+    dialogs.setNoPrinter(true);
+    dialogs.onModal("SampleNyomFormX", [&](FormBase&) {
+        EXPECT_TRUE(page.printPage());
+        page.continueButton()->click();
+    });
+    page.showModal();
+
+    ASSERT_EQ(dialogs.printJobs().size(), 1u);
+    const ScriptedDialogs::PrintJob& job = dialogs.printJobs()[0];
+    EXPECT_EQ(job.jobName, QString::fromUtf8("Raktári bevételi bizonylat")) << "the printout's title, not the window's name";
+    EXPECT_TRUE(QFileInfo::exists(job.pdfPath));
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8("^Raktári bevételi bizonylat-\\d{8}-\\d{6}\\.pdf$"))
+                    .match(QFileInfo(job.pdfPath).fileName())
+                    .hasMatch())
+        << job.pdfPath.toStdString();
+    ASSERT_EQ(dialogs.messageCount(), 1);
+    EXPECT_EQ(dialogs.lastMessage().icon, Icon::Information);
+    EXPECT_EQ(dialogs.lastMessage().title, QString::fromUtf8("Nyomtatás PDF-fájlba"));
+    EXPECT_TRUE(dialogs.lastMessage().text.contains(job.pdfPath)) << dialogs.lastMessage().text.toStdString();
+}
+
+TEST_F(PrintLayoutTest, AJobThePrinterRefusesIsAFailedPrintWithThePrinterFaultMessage)
+{
+    SampleNyomFormX& page = Forms::get<SampleNyomFormX>();
+    dialogs.refusePrinting(1);
+    dialogs.onModal("SampleNyomFormX", [&](FormBase&) {
+        EXPECT_FALSE(page.printPage());
+        EXPECT_TRUE(page.isVisible());
+        page.continueButton()->click();
+    });
+    page.showModal();
+    ASSERT_EQ(dialogs.printJobs().size(), 1u);
+    EXPECT_TRUE(dialogs.printJobs()[0].refused);
+    ASSERT_EQ(dialogs.messageCount(), 1);
+    EXPECT_EQ(dialogs.lastMessage().text, QString::fromUtf8("HIBA! A nyomtató nincs készenlétben!"));
+    EXPECT_EQ(dialogs.lastMessage().title, QString::fromUtf8("FIGYELEM! A nyomtatót kapcsolja be és ellenőrizze!"));
+}
+
+TEST(RealPrinting, WithNoPrinterSetUpTheBoxNamesTheWrittenPdfFile)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a printer is set up here: the job would go to it";
+    TempFolder folder;
+    QString shown;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            shown = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    timer->start(10);
+    QTextDocument doc;
+    doc.setPlainText(QString::fromUtf8("Árvíztűrő tükörfúrógép"));
+    EXPECT_TRUE(printDocument(doc, QString::fromUtf8("Palmorin felhasználói kézikönyv")));
+    const QStringList pdfs = QDir(folder.path()).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_TRUE(pdfs[0].startsWith(QString::fromUtf8("Palmorin felhasználói kézikönyv-")));
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Nyomtatás PDF-fájlba|"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QDir(folder.path()).filePath(pdfs[0]))) << shown.toStdString();
 }
