@@ -74,7 +74,7 @@ bool printPages(const QString& jobName, QPageLayout::Orientation orientation,
     std::unique_ptr<QPrinter> printer = dialogs().openPrinter(jobName, orientation);
     if (!printer || !draw(*printer))
         return false;
-    return finished(*printer);
+    return finished(*printer) && dialogs().finishPrint(*printer);
 }
 
 QFont layoutFont(double pointSize, bool bold, bool italic, bool underline)
