@@ -216,7 +216,8 @@ TEST(RealDialogs, BoxesAreWideEnoughForTheirWholeTitle)
     bold.setBold(true);
     const QFontMetrics fm(bold);
 
-    QtDialogs real;
+    QtDialogs qt;
+    Dialogs& real = qt;
     int width = 0;
     whenBoxOpens([&](QWidget* box) {
         width = box->width();

@@ -3,11 +3,13 @@
 #include "ShellTest.h"
 #include "EngineTestAccess.h"
 
+#include "Schema.h"
 #include "UzemeltetokForm.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -345,4 +347,22 @@ TEST_F(UzemeltetokFormTest, AWarehouseFolderWithBracketsOrAnApostropheSavesWithI
         ui::Forms::clear();
         QDir::setCurrent(eredeti);
     }
+}
+
+TEST_F(UzemeltetokFormTest, TheFreeTextCombosTakeNoMoreThanTheirColumnsAndTheLongestValueSaves)
+{
+    UzemeltetokForm& f = nyit();
+    const data::TableDef* tabla = data::table(QString::fromLatin1(data::BetarolMdb), QStringLiteral("Bettorzs"));
+    for (ui::BoundCombo* combo : {&f.Fajta, &f.Combo1, &f.Combo2}) {
+        ASSERT_TRUE(combo->lineEdit());
+        EXPECT_EQ(combo->lineEdit()->maxLength(), tabla->field(combo->dataField())->maxLength())
+            << combo->dataField().toStdString();
+    }
+    const int szeles = tabla->field(QStringLiteral("RaktarFajta"))->maxLength();
+    f.Fajta.lineEdit()->clear();
+    gepel(f.Fajta.lineEdit(), QString(szeles + 5, QChar(u'Ő')));
+    EXPECT_EQ(f.Fajta.currentText(), QString(szeles, QChar(u'Ő')));
+    f.KilépGomb_Click();
+    EXPECT_FALSE(f.isLoaded());
+    EXPECT_EQ(mezo("RaktarFajta").asText(), QString(szeles, QChar(u'Ő')));
 }
