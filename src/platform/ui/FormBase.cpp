@@ -250,34 +250,38 @@ void FormBase::setClientSizeTwips(int width, int height)
 void FormBase::setBorderStyle(BorderStyle style)
 {
     borderStyle_ = style;
-    Qt::WindowFlags f = Qt::Window;
-    switch (style) {
-    case BorderStyle::None:
-        f |= Qt::FramelessWindowHint;
-        break;
-    case BorderStyle::FixedSingle:
-        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-            | Qt::WindowCloseButtonHint;
-        break;
-    case BorderStyle::Sizable:
-        f |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
-        break;
-    }
-    setWindowFlags(f);
-    layout_->setSizeConstraint(style == BorderStyle::Sizable ? QLayout::SetDefaultConstraint : QLayout::SetFixedSize);
+    applyFrame();
 }
 
 void FormBase::setControlBox(bool on)
 {
-    if (borderStyle_ == BorderStyle::None)
-        return;
-    Qt::WindowFlags f = windowFlags();
-    if (on)
-        f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
-    else
-        f = (f & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint))
-            | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    controlBox_ = on;
+    applyFrame();
+}
+
+void FormBase::applyFrame()
+{
+    // The buttons are asked for one by one: window managers that honour the hints then show
+    // only these, and none offers to maximise or resize a window of a fixed size.
+    Qt::WindowFlags f = Qt::Window;
+    switch (borderStyle_) {
+    case BorderStyle::None:
+        f |= Qt::FramelessWindowHint;
+        break;
+    case BorderStyle::FixedSingle:
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (controlBox_)
+            f |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+        break;
+    case BorderStyle::Sizable:
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (controlBox_)
+            f |= Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        break;
+    }
     setWindowFlags(f);
+    layout_->setSizeConstraint(borderStyle_ == BorderStyle::Sizable ? QLayout::SetDefaultConstraint
+                                                                     : QLayout::SetFixedSize);
 }
 
 void FormBase::useQuitFlag(std::function<void()> exitRoutine)

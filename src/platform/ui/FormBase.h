@@ -112,8 +112,13 @@ public:
     // The window's menu bar, made on first use.
     QMenuBar* menuBar();
     void setClientSizeTwips(int width, int height);
+    // The window's frame as its design gives it, declared once in any order: a fixed single
+    // border is not resizable and has no maximise button; without a control box there is no
+    // close, minimise or maximise button (the window closes through its own commands).
     void setBorderStyle(BorderStyle style);
     void setControlBox(bool on);
+    BorderStyle borderStyle() const { return borderStyle_; }
+    bool controlBox() const { return controlBox_; }
     void setStartPosition(StartPosition pos) { startPosition_ = pos; }
     // Enter clicks the default button (or the focused button), Esc the cancel button.
     void setDefaultButton(QAbstractButton* b) { defaultButton_ = b; }
@@ -171,7 +176,9 @@ private:
     int qui_ = 0;
     std::function<void()> exitRoutine_;
     StartPosition startPosition_ = StartPosition::CenterScreen;
+    void applyFrame();
     BorderStyle borderStyle_ = BorderStyle::FixedSingle;
+    bool controlBox_ = true;
     QPointer<QAbstractButton> defaultButton_;
     QPointer<QAbstractButton> cancelButton_;
     QPointer<FormBase> owner_;          // modal or modeless owner, or the window active at the show

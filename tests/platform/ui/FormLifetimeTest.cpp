@@ -375,3 +375,41 @@ TEST_F(FormLifetime, EnterClicksTheDefaultButtonAndEscTheCancelButton)
     EXPECT_EQ(f.cancelClicks, 2);
     EXPECT_EQ(f.okClicks, 1);
 }
+
+TEST_F(FormLifetime, TheFrameFollowsTheWindowsDeclaredBorderAndControlBox)
+{
+    struct Case {
+        const char* name;
+        BorderStyle border;
+        bool controlBox;
+        bool closeAndMinimise;
+        bool maximise;
+        bool fixedSize;
+    } cases[] = {
+        {"FixedFormX", BorderStyle::FixedSingle, true, true, false, true},
+        {"NoBoxFormX", BorderStyle::FixedSingle, false, false, false, true},
+        {"SizableFormX", BorderStyle::Sizable, true, true, true, false},
+        {"SizableNoBoxFormX", BorderStyle::Sizable, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Declared in either order, the frame is the same.
+        for (bool boxFirst : {false, true}) {
+            ProbeForm form(QString::fromLatin1(c.name));
+            if (boxFirst)
+                form.setControlBox(c.controlBox);
+            form.setBorderStyle(c.border);
+            if (!boxFirst)
+                form.setControlBox(c.controlBox);
+            form.show();
+            const Qt::WindowFlags f = form.windowFlags();
+            EXPECT_EQ(bool(f & Qt::WindowCloseButtonHint), c.closeAndMinimise);
+            EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), c.closeAndMinimise);
+            EXPECT_EQ(bool(f & Qt::WindowSystemMenuHint), c.closeAndMinimise);
+            EXPECT_EQ(bool(f & Qt::WindowMaximizeButtonHint), c.maximise);
+            EXPECT_TRUE(f & Qt::WindowTitleHint);
+            EXPECT_EQ(form.minimumSize() == form.maximumSize(), c.fixedSize);
+            form.hide();
+        }
+    }
+}
