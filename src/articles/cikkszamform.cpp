@@ -511,11 +511,9 @@ void cikkszamform::Kilepes_Click()
         if (Cikkszam.isOpen())
             Cikkszam.rs().requery();
     });
-    if (!Cikkszam.closeRecordset())
+    if (!ui::DataControl::closeAll({&Regisztrálás, &Cikkszam, &Vamtarifaszam, &BeData, &KiData}))
         return;
     SetQui(0);
-    for (ui::DataControl* dc : {&Regisztrálás, &Vamtarifaszam, &BeData, &KiData})
-        dc->closeRecordset();
     unload();
     dialogs().setPointer(Pointer::Arrow);
 }

@@ -248,8 +248,9 @@ void GyartasFormX::Vege()
 
 void GyartasFormX::Kilepes_Click()
 {
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&Regisztralas, &KesztermekData, &BeepulData, &BevetData, &KivetData}))
+        return;
     SetQui(0);
-    for (ui::DataControl* dc : {&Regisztralas, &KesztermekData, &BeepulData, &BevetData, &KivetData})
-        dc->closeRecordset();
     unload();
 }

@@ -619,9 +619,10 @@ void KivetFormX::Kilepes_Click()
                 return;   // the delete emptied the table and closed the window already
         }
     }
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&RegisztData, &BizData, &CikkBeepulData, &KivetData, &VevoData}))
+        return;
     SetQui(0);
-    for (ui::DataControl* dc : {&RegisztData, &BizData, &CikkBeepulData, &KivetData, &VevoData})
-        dc->closeRecordset();
     unload();
 }
 

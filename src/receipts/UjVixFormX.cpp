@@ -570,9 +570,12 @@ void UjVixFormX::Kilepes_Click()
                               QStringLiteral("FIGYELEM! Végleges törlés, mert nem készletezett!"), Icon::Exclamation);
         }
     }
-    // Closing writes what the boxes still hold (the article's stock included); failures are passed over.
-    for (ui::DataControl* dc : {&BizData, &RegisztData, &EladoData, &AruData, &BevetData})
-        dc->closeRecordset();
+    // Closing writes what the boxes still hold (the article's stock included); a save that the
+    // database refuses keeps the window open with what was typed, after its message.
+    if (!ui::DataControl::closeAll({&BizData, &RegisztData, &EladoData, &AruData, &BevetData})) {
+        megszakitas();
+        return;
+    }
     unload();
 }
 

@@ -356,6 +356,16 @@ void DataControl::limitBindings()
     }
 }
 
+bool DataControl::closeAll(std::initializer_list<DataControl*> controls)
+{
+    for (DataControl* dc : controls)
+        if (!dc->writeChanges())
+            return false;
+    for (DataControl* dc : controls)
+        dc->closeRecordset();
+    return true;
+}
+
 void DataControl::showClosed()
 {
     // The controls go blank as the recordset goes, but quietly: a recordset closing is no change

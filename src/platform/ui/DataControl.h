@@ -27,6 +27,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -126,6 +127,9 @@ public:
     // Writes pending changes and closes the recordset. When the changes cannot be saved, the
     // refusal goes to onError and the recordset stays open with what was typed; false then.
     bool closeRecordset();
+    // Closes a window's data controls together: when the changes of one cannot be saved, its
+    // refusal is reported and none of them closes; false then (the window stays open).
+    static bool closeAll(std::initializer_list<DataControl*> controls);
 
     // The order the header sort last gave the recordset: "" after opening, else a field name,
     // optionally followed by " DESC".
