@@ -205,7 +205,8 @@ UjVixFormX::UjVixFormX()
     }
     Label20.setToolTip(QStringLiteral("Szükséges mennyiség"));
     ui::setBackColor(&Label22, Qt::white);
-    Label22.setFrameShape(QFrame::Panel);
+    // Drawn as the text boxes are: a sunken panel's light edges vanish on the white ground.
+    Label22.setFrameShape(QFrame::StyledPanel);
     Label22.setFrameShadow(QFrame::Sunken);
     Label22.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label22.setToolTip(QStringLiteral("Bevételi bizonylat sorszáma"));
