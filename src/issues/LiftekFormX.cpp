@@ -42,6 +42,7 @@ LiftekFormX::LiftekFormX()
     : FormBase(QStringLiteral("LiftekFormX"))
 {
     setWindowTitle(QStringLiteral("Gyártás - késztermékek adatai és beépülő anyagai - Palmorin"));
+    setMinButton(false);
     setStartPosition(ui::StartPosition::CenterScreen);
 
     QMenu* torzsadatok = menuBar()->addMenu(QStringLiteral("Törzsadatok"));

@@ -76,6 +76,7 @@ CiksszamListaFormX::CiksszamListaFormX()
     setWindowTitle(QStringLiteral("Egyszerűsített raktár lekérdezés-készletezés - Palmorin - Velquarin"));
     setClientSizeTwips(13695, 10455);
     setBorderStyle(ui::BorderStyle::FixedSingle);
+    setMinButton(false);
     setStartPosition(ui::StartPosition::CenterScreen);
     layOut();
     useQuitFlag([this] { Kilepes_Click(); });

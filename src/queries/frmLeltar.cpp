@@ -36,9 +36,7 @@ frmLeltar::frmLeltar()
                                                  {Qt::Key_Escape, [this] { Command3_Click(); }}});
     setWindowTitle(QString::fromUtf8("Leltári lekérdezés - Palmorin - Velquarin"));
     setBorderStyle(ui::BorderStyle::FixedSingle);
-    // A close box, but neither minimize nor maximize.
-    setWindowFlags((windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
-                   | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    setMinButton(false);
     setStartPosition(ui::StartPosition::CenterScreen);
     setClientSizeTwips(12720, 7140);
 

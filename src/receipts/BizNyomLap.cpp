@@ -39,7 +39,8 @@ BizNyomLap::BizNyomLap(const QString& formName, const Fajta& fajta)
     , fajta_(fajta)
 {
     setCancelFlag([](int v) { Module1::NyomtatasMegszakitva = std::int16_t(v); });
-    setJobTitle(QStringLiteral("Raktári bevételi bizonylat"));
+    // "RAKTÁRI BEVÉTELI BIZONYLAT" prints as the job "Raktári bevételi bizonylat".
+    setJobTitle(fajta_.Label1.left(1) + fajta_.Label1.mid(1).toLower());
     setPrintFailureMessage(QStringLiteral("HIBA! A nyomtató nincs készenlétben!"),
                            QStringLiteral("FIGYELEM! A nyomtatót kapcsolja be és ellenőrizze!"), ui::Icon::Critical);
 

@@ -153,7 +153,8 @@ void DataControl::discardRecordset()
 
 bool DataControl::refresh(bool report)
 {
-    if (isOpen() && !writeChanges())
+    // Not isOpen(): a data control waiting for its first use would open itself here.
+    if (!writeChanges())
         return false;
     openPending_ = false;
     discardRecordset();

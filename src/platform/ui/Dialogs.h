@@ -56,6 +56,7 @@ public:
     // Ends the program. 0: the event loops end and main() closes the windows; any other code ends
     // at once, as after a fault that leaves nothing to save.
     virtual void endProgram(int exitCode) = 0;
+
     // Ends a job whose pages are drawn on a printer from openPrinter: hands it to the printer
     // and tells whether the printer or the print server took it (false: a failed print, to be
     // reported as the printer not being ready). A job written into a PDF file tells the person

@@ -259,6 +259,18 @@ void FormBase::setControlBox(bool on)
     applyFrame();
 }
 
+void FormBase::setMinButton(bool on)
+{
+    minButton_ = on;
+    applyFrame();
+}
+
+void FormBase::setMaxButton(bool on)
+{
+    maxButton_ = on;
+    applyFrame();
+}
+
 void FormBase::applyFrame()
 {
     // The buttons are asked for one by one: window managers that honour the hints then show
@@ -269,14 +281,15 @@ void FormBase::applyFrame()
         f |= Qt::FramelessWindowHint;
         break;
     case BorderStyle::FixedSingle:
-        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (controlBox_)
-            f |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-        break;
     case BorderStyle::Sizable:
         f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (controlBox_)
-            f |= Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        if (controlBox_) {
+            f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (minButton_)
+                f |= Qt::WindowMinimizeButtonHint;
+            if (maxButton_ && borderStyle_ == BorderStyle::Sizable)
+                f |= Qt::WindowMaximizeButtonHint;
+        }
         break;
     }
     setWindowFlags(f);

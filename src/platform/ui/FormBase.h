@@ -117,6 +117,10 @@ public:
     // close, minimise or maximise button (the window closes through its own commands).
     void setBorderStyle(BorderStyle style);
     void setControlBox(bool on);
+    // The minimise and maximise buttons of a window with a control box (both by default; a
+    // window of a fixed size never offers to maximise).
+    void setMinButton(bool on);
+    void setMaxButton(bool on);
     BorderStyle borderStyle() const { return borderStyle_; }
     bool controlBox() const { return controlBox_; }
     void setStartPosition(StartPosition pos) { startPosition_ = pos; }
@@ -179,6 +183,8 @@ private:
     void applyFrame();
     BorderStyle borderStyle_ = BorderStyle::FixedSingle;
     bool controlBox_ = true;
+    bool minButton_ = true;
+    bool maxButton_ = true;
     QPointer<QAbstractButton> defaultButton_;
     QPointer<QAbstractButton> cancelButton_;
     QPointer<FormBase> owner_;          // modal or modeless owner, or the window active at the show
