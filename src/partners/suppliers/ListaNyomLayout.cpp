@@ -18,7 +18,7 @@ ListaNyomLayout::ListaNyomLayout(const QString& formName, const Terv& terv)
     : PrintLayoutWindow(formName, 14685, 10020, QPageLayout::Landscape)
 {
     setCancelFlag([](int v) { Module1::NyomtatasMegszakitva = std::int16_t(v); });
-    setJobTitle(terv.cim);
+    setJobTitleLabel(Cim);
     setPrintFailureMessage(QStringLiteral("A nyomtató nincs készenlétben!"), QStringLiteral("FIGYELEM! Állítsa be az eszközt!"),
                            ui::Icon::Critical);
 

@@ -143,7 +143,10 @@ bool PrintLayoutWindow::printPage()
     Command1->hide();
     Command2->hide();
     Command3->hide();
-    const bool ok = printWidgetPage(page_, jobTitle_.isEmpty() ? windowTitle() : jobTitle_, orientation_);
+    QString job = jobTitleLabel_ ? labelText(jobTitleLabel_).trimmed() : jobTitle_;
+    if (job.isEmpty())
+        job = jobTitle_.isEmpty() ? windowTitle() : jobTitle_;
+    const bool ok = printWidgetPage(page_, job, orientation_);
     if (!ok) {
         dialogs().setPointer(Pointer::Arrow);
         dialogs().beep();

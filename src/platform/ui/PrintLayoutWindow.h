@@ -66,6 +66,8 @@ protected:
     // The printout's title: the print job's name, and the name of its PDF file where no printer
     // is set up.
     void setJobTitle(const QString& title) { jobTitle_ = title; }
+    // A page whose title label the filling code sets: the label's caption names the job.
+    void setJobTitleLabel(int number) { jobTitleLabel_ = number; }
     // The message box of a failed print.
     void setPrintFailureMessage(const QString& text, const QString& title, Icon icon = Icon::Critical);
     // A label at a place in twips; a width of 0 sizes it to its caption. Opaque white unless
@@ -91,6 +93,7 @@ private:
 
     QPageLayout::Orientation orientation_;
     QString jobTitle_;
+    int jobTitleLabel_ = 0;
     std::function<void(int)> setCancelFlag_;
     QString failText_;
     QString failTitle_;

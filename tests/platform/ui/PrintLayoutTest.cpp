@@ -50,6 +50,7 @@ public:
         : PrintLayoutWindow("ListNyomFormX", 14685, 10020, QPageLayout::Landscape)
     {
         setCancelFlag([](int v) { NyomtatasMegszakitva = v; });
+        setJobTitleLabel(1);
         addLabel(1, QString::fromUtf8("BESZÁLLÍTÓK - BERAKTÁROZÓK"), 6000, 240, 0, 0, layoutFont(12, true, false, true));
     }
 };
@@ -208,6 +209,20 @@ TEST_F(PrintLayoutTest, APrintIntoAPdfFileTellsOnceWhereTheFileIsNamedAfterThePr
     EXPECT_EQ(dialogs.lastMessage().icon, Icon::Information);
     EXPECT_EQ(dialogs.lastMessage().title, QString::fromUtf8("Nyomtatás PDF-fájlba"));
     EXPECT_TRUE(dialogs.lastMessage().text.contains(job.pdfPath)) << dialogs.lastMessage().text.toStdString();
+}
+
+TEST_F(PrintLayoutTest, AListPageIsNamedAfterTheTitleItWasFilledWith)
+{
+    ListNyomFormX& page = Forms::get<ListNyomFormX>();
+    page.load();
+    page.setLabel(1, QString::fromUtf8("CÍMZETTEK"));
+    dialogs.onModal("ListNyomFormX", [&](FormBase&) {
+        EXPECT_TRUE(page.printPage());
+        page.continueButton()->click();
+    });
+    page.showModal();
+    ASSERT_EQ(dialogs.printJobs().size(), 1u);
+    EXPECT_EQ(dialogs.printJobs()[0].jobName, QString::fromUtf8("CÍMZETTEK"));
 }
 
 TEST_F(PrintLayoutTest, AJobThePrinterRefusesIsAFailedPrintWithThePrinterFaultMessage)
