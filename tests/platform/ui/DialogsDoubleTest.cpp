@@ -210,7 +210,7 @@ TEST(ScriptedDialogs, InstallsItselfAndPutsThePreviousBackWhenDestroyed)
 TEST(RealDialogs, BoxesAreWideEnoughForTheirWholeTitle)
 {
     // The longest title the program gives a message box, and the title of a prompt search.
-    const QString messageTitle = QString::fromUtf8("FIGYELEM! A bevéteket és kivéteket is kell törölni a szervizben!");
+    const QString messageTitle = QString::fromUtf8("FIGYELEM! Egyes betárolások a törlés után helytelenül maradhatnak a rendszerben!");
     const QString inputTitle = QString::fromUtf8("Keresés a vámtarifaszám törzsben");
     QFont bold = QApplication::font();
     bold.setBold(true);

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Runs a test program on a virtual screen of its own under a real window manager, so that title
+# bars, frames and window buttons are the window manager's as a user sees them. Skips (77) where
+# the virtual screen or the window manager is not installed.
+# Usage: run-under-wm.sh WINDOW_MANAGER PROGRAM [ARGUMENTS...]
+wm="$1"; shift
+for tool in Xvfb xvfb-run xprop "$wm"; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "not installed: $tool"; exit 77; }
+done
+exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" sh -c '
+  wm="$1"; shift
+  "$wm" >/dev/null 2>&1 &
+  wm_pid=$!
+  # The window manager is up once it has claimed the screen.
+  for i in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  QT_QPA_PLATFORM=xcb WINDOW_MANAGER="$wm" "$@"
+  rc=$?
+  kill "$wm_pid" 2>/dev/null
+  exit $rc
+' sh "$wm" "$@"
