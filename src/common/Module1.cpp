@@ -1,9 +1,9 @@
 #include "Module1.h"
 
+#include "ValueText.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 using engine::Value;
@@ -53,26 +53,6 @@ bool JogosultsagAlatt(int hatar)
     return szint.asDouble() < hatar;
 }
 
-namespace {
-// The regional number format: decimal comma, and the C format as the engine's texts give it.
-std::optional<double> readNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    QLocale loc;
-    double d = loc.toDouble(t, &ok);
-    if (ok) return d;
-    // Group separators typed as plain blanks ("1 250,5").
-    QString compact = t;
-    compact.remove(u' ');
-    compact.remove(QChar(0x00A0));
-    d = loc.toDouble(compact, &ok);
-    if (ok) return d;
-    return std::nullopt;
-}
-} // namespace
-
 Value NullSzam(const Value& v)
 {
     switch (v.kind()) {
@@ -86,8 +66,8 @@ Value NullSzam(const Value& v)
         return Value(double(Value::dayZero().daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0);
     }
     case ValueKind::Text: {
-        const auto d = readNumber(v.asText());
-        return d ? Value(*d) : Value();
+        double d = 0;
+        return engine::text::parseNumber(v.asText(), d) ? Value(d) : Value();
     }
     }
     return Value();
@@ -112,16 +92,9 @@ Value NullDatum(const Value& v)
         return Value(dt);
     }
     case ValueKind::Text: {
-        const QString t = v.asText().trimmed();
-        const QLocale loc;
-        for (const QString& f : {loc.dateFormat(QLocale::ShortFormat), QStringLiteral("yyyy.MM.dd."), QStringLiteral("yyyy.MM.dd"),
-                                 QStringLiteral("yyyy. MM. dd."), QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy.M.d.")}) {
-            const QDate d = QDate::fromString(t, f);
-            if (d.isValid()) return Value(d);
-        }
-        const QDateTime dt = loc.toDateTime(t, QLocale::ShortFormat);
-        if (dt.isValid()) return Value(dt);
-        return Value();
+        QDateTime dt;
+        if (!engine::text::parseDate(v.asText(), dt)) return Value();
+        return dt.date() == Value::dayZero() ? Value::time(dt.time()) : Value(dt);
     }
     default: return Value();
     }
@@ -131,28 +104,7 @@ Value NullDatum(const QString& text) { return NullDatum(Value(text)); }
 
 QString NullSzovegText(const Value& v)
 {
-    const QLocale loc;
-    switch (v.kind()) {
-    case ValueKind::Null:
-    case ValueKind::Empty: return QString();
-    case ValueKind::Text: return v.asText();
-    case ValueKind::Bool: return v.asBool() ? QStringLiteral("Igaz") : QStringLiteral("Hamis");
-    case ValueKind::Int: return QString::number(v.asInt());
-    case ValueKind::Double: {
-        // As the regional settings write a number: decimal comma, no grouping.
-        QString s = QString::number(v.asDouble(), 'g', 15);
-        if (s.contains(u'e')) s = QString::number(v.asDouble(), 'f', 10).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
-        return s.replace(u'.', u',');
-    }
-    case ValueKind::Date: {
-        const QDateTime dt = v.asDateTime();
-        if (v.isTimeOnly()) return dt.time().toString(QStringLiteral("H:mm:ss"));
-        const QString day = loc.toString(dt.date(), QLocale::ShortFormat);
-        if (dt.time() == QTime(0, 0)) return day;
-        return day + QLatin1Char(' ') + dt.time().toString(QStringLiteral("H:mm:ss"));
-    }
-    }
-    return QString();
+    return engine::text::convertedText(v);
 }
 
 Value NullSzoveg(const Value& v)

@@ -5,10 +5,11 @@
 #include "EngineTestAccess.h"
 #include "JetSql.h"
 #include "LockFile.h"
+#include "ValueText.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace engine {
@@ -20,7 +21,8 @@ constexpr size_t kCacheLimit = 4096;
 DbError noCurrent() { return DbError(ErrorKind::NoCurrentRecord, QStringLiteral("Nincs aktuális rekord.")); }
 
 // A value written into a field takes the field's type, the way the original engine converted
-// what a text box held: numbers and dates read with the regional settings.
+// what a text box held: texts are read, and values written into text fields, in the program's
+// one regional format.
 Value coerce(const FieldDef& f, const Value& v)
 {
     if (v.isNullOrEmpty()) return Value::null();
@@ -29,58 +31,22 @@ Value coerce(const FieldDef& f, const Value& v)
     };
     switch (f.type) {
     case FieldType::Text:
-    case FieldType::Memo: {
-        if (v.isText()) return v;
-        const QLocale loc;
-        if (v.kind() == ValueKind::Double) return Value(loc.toString(v.asDouble(), 'g', 15));
-        if (v.kind() == ValueKind::Int) return Value(QString::number(v.asInt()));
-        if (v.kind() == ValueKind::Bool) return Value(v.asBool() ? QStringLiteral("Igaz") : QStringLiteral("Hamis"));
-        if (v.isDate()) {
-            if (v.isTimeOnly()) return Value(v.asDateTime().time().toString(QStringLiteral("H:mm:ss")));
-            if (v.asDateTime().time() == QTime(0, 0)) return Value(loc.toString(v.asDateTime().date(), QLocale::ShortFormat));
-            return Value(loc.toString(v.asDateTime(), QLocale::ShortFormat));
-        }
-        return v;
-    }
+    case FieldType::Memo:
+        return v.isText() ? v : Value(text::convertedText(v));
     case FieldType::YesNo:
-        if (v.isText()) {
-            const QString t = v.asText().trimmed().toLower();
-            if (t.isEmpty()) return Value::null();
-            if (t == QLatin1String("igaz") || t == QLatin1String("igen") || t == QLatin1String("true") || t == QLatin1String("-1") || t == QLatin1String("1"))
-                return Value(true);
-            if (t == QLatin1String("hamis") || t == QLatin1String("nem") || t == QLatin1String("false") || t == QLatin1String("0"))
-                return Value(false);
-            return fail();
-        }
-        return Value(v.asBool());
     case FieldType::DateTime:
-        if (v.isDate()) return v;
         if (v.isText()) {
-            const QLocale loc;
-            const QString t = v.asText().trimmed();
-            if (t.isEmpty()) return Value::null();
-            QDate d = loc.toDate(t, QLocale::ShortFormat);
-            if (!d.isValid()) d = QDate::fromString(t, Qt::ISODate);
-            if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd."));
-            if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy.MM.dd"));
-            if (d.isValid()) return Value(d);
-            const QDateTime dt = loc.toDateTime(t, QLocale::ShortFormat);
-            if (dt.isValid()) return Value(dt);
-            const jet::ParsedDate p = jet::parseJetDate(t);
-            if (p.ok && !p.hasDate) return Value::time(QTime(p.hh, p.mm, p.ss));
-            if (p.ok) return Value(QDateTime(QDate(p.y, p.m, p.d), QTime(p.hh, p.mm, p.ss)));
-            return fail();
+            Value out;
+            if (!text::parseForField(v.asText(), f.type, out)) return fail();
+            return out;
         }
-        return fail();
+        if (f.type == FieldType::YesNo) return Value(v.asBool());
+        return v.isDate() ? v : fail();
     default: {
         double d = 0;
         if (v.isText()) {
-            const QString t = v.asText().trimmed();
-            if (t.isEmpty()) return Value::null();
-            bool ok = false;
-            d = QLocale().toDouble(t, &ok);
-            if (!ok) d = t.toDouble(&ok);
-            if (!ok) return fail();
+            if (v.asText().trimmed().isEmpty()) return Value::null();
+            if (!text::parseNumber(v.asText(), d)) return fail();
         } else if (v.isDate()) {
             return fail();
         } else {
@@ -90,10 +56,7 @@ Value coerce(const FieldDef& f, const Value& v)
         case FieldType::Byte:
         case FieldType::Integer:
         case FieldType::Long:
-        case FieldType::Counter: {
-            const double r = d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
-            return Value(std::int64_t(r));
-        }
+        case FieldType::Counter: return Value(std::int64_t(std::llround(d)));
         default: return Value(d);
         }
     }
@@ -265,19 +228,36 @@ void Recordset::reloadKeyset()
     lazyKnown_.clear();
     lazyAdded_.clear();
     if (orderBy_.isEmpty()) {
-        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM ") + qualifiedTable() + filter);
-        bindParams(st, params_);
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            lazyBase_ = sqlite3_column_int(st, 0);
-            lazyMax_ = sqlite3_column_int64(st, 2);
+        // Three statements, not one: alone, count(*) is answered from the smallest index and
+        // min/max of the row id from the two ends of the table, where together they would read
+        // every row.
+        auto one = [&](const char* what) -> qint64 {
+            sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT ") + QLatin1String(what) + QStringLiteral(" FROM ") +
+                                            qualifiedTable() + filter);
+            bindParams(st, params_);
+            const int rc = sqlite3_step(st);
+            const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+            sqlite3_reset(st);
+            if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
+            return v;
+        };
+        // One read transaction, so that a row another workstation adds meanwhile is in all
+        // three answers or in none.
+        const bool own = sqlite3_get_autocommit(conn.db()) != 0;
+        if (own) conn.execPlain("BEGIN");
+        try {
+            lazyBase_ = int(one("count(*)"));
+            lazyMax_ = 0;
             if (lazyBase_ > 0) {
-                lazyKnown_[0] = sqlite3_column_int64(st, 1);
+                lazyMax_ = one("max(rowid)");
+                lazyKnown_[0] = one("min(rowid)");
                 lazyKnown_[lazyBase_ - 1] = lazyMax_;
             }
+        } catch (...) {
+            if (own) sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
         }
-        sqlite3_reset(st);
-        if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
+        if (own) conn.execPlain("COMMIT");
         idsLoaded_ = false;
         idsAscending_ = true;
         return;

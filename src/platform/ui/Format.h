@@ -1,11 +1,8 @@
 #pragma once
-// How field values look in the windows, in one place: numbers with the decimal comma and no
-// grouping ("12,5", "1270"), Null and the empty value as "", dates in the Hungarian short format
-// ("2024. 03. 15."), yes/no as a tick in grids and "Igen"/"Nem" in text. The reverse reads what a
-// person typed into a box back into a value of the field's type.
-// Also the units of the window designs: twips and the original's &HBBGGRR colours.
+// How field values look in the windows and how typed texts are read (through the engine's one
+// conversion, ValueText.h); the units of the window designs: twips and the original's &HBBGGRR colours.
 
-#include "Value.h"
+#include "ValueText.h"
 
 #include <QColor>
 #include <QString>
@@ -13,28 +10,16 @@
 class QApplication;
 class QWidget;
 
-namespace engine {
-struct FieldDef;
-enum class FieldType;
-}
-
 namespace ui {
 
-// Text of a value as a box, label or grid cell shows it.
-QString displayText(const engine::Value& v);
-// A number as the windows write it into a box: up to 15 significant digits, decimal comma.
-QString numberText(double d);
-// A date (and time, when it has one) in the Hungarian short format.
-QString dateText(const QDateTime& dt);
-
-// Reads the text of a box into a value for a field of type t. A text that is empty gives Null
-// for every type but text (text keeps ""). False when the text cannot be read as that type.
-bool parseForField(const QString& text, engine::FieldType t, engine::Value& out);
-// Numbers as a person types them: decimal comma (a point is taken too), blanks and the
-// no-break space of grouping ignored.
-bool parseNumber(const QString& text, double& out);
-// "2024. 03. 15.", "2024.03.15", "2024-03-15", optionally followed by a time.
-bool parseDate(const QString& text, QDateTime& out);
+// How values look and how typed texts are read: the program's one conversion, shared with the
+// engine and the shared module.
+using engine::text::dateText;
+using engine::text::displayText;
+using engine::text::numberText;
+using engine::text::parseDate;
+using engine::text::parseForField;
+using engine::text::parseNumber;
 
 // Window designs are in twips: 1440 to the inch, 15 to a pixel on a 96 dpi screen.
 int tw(int twips);

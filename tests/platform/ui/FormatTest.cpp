@@ -45,7 +45,7 @@ TEST(Format, TypedTextsAreReadAsTheFieldsType)
         {"12,5", FieldType::Double, true, Value(12.5)},
         {"1 250,50", FieldType::Currency, true, Value(1250.5)},
         {QString::fromUtf8("1\u00a0250,5"), FieldType::Double, true, Value(1250.5)},
-        {"12.5", FieldType::Double, true, Value(12.5)},
+        {"12.5", FieldType::Double, false, {}},   // the point is no decimal separator
         {"", FieldType::Double, true, Value::null()},
         {"abc", FieldType::Double, false, {}},
         {"7", FieldType::Long, true, Value(std::int64_t(7))},
