@@ -448,6 +448,16 @@ void MultiFileTransaction::lockRow(const Database& db, const QString& table, qin
     d->held.push_back(Impl::Held{&target, ref->filePath, ref->name, rowid});
 }
 
+void MultiFileTransaction::requireRowsFree(const Database& db, const QString& table, const std::vector<qint64>& rowids)
+{
+    auto ref = d->conn->resolveTable(table, d->schemaOf(db));
+    if (!ref) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 tábla.").arg(table));
+    const LockFile& locks = const_cast<Database&>(db).locksFor(ref->filePath);
+    for (qint64 rowid : rowids)
+        if (locks.isHeldElsewhere(ref->name, rowid, this))
+            throw DbError(ErrorKind::Locked, QStringLiteral("Az adatot egy másik felhasználó zárolta."));
+}
+
 void MultiFileTransaction::commit()
 {
     d->conn->commit();

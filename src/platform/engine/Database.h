@@ -155,6 +155,10 @@ public:
     // Takes the row lock that a recordset's edit would take; throws DbError(Locked) when
     // another user holds it. Released when the transaction ends.
     void lockRow(const Database& db, const QString& table, qint64 rowid);
+    // Throws DbError(Locked) when another user holds any of the rows, as lockRow would, but takes
+    // no lock: for a change of many rows, which the write lock of this transaction already keeps
+    // every other save away from until it ends.
+    void requireRowsFree(const Database& db, const QString& table, const std::vector<qint64>& rowids);
     void commit();
 
 private:

@@ -55,6 +55,18 @@ bool setLock(int fd, unsigned long long offset, short type, bool wait)
     fl.l_pid = 0;
     return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0;
 }
+
+// Whether a lock of another open file description keeps a write lock off the byte; asked
+// without taking one. A lock of fd's own description never conflicts with itself.
+bool heldByAnother(int fd, unsigned long long offset)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
 } // namespace
 
 QString LockFile::lockPathFor(const QString& dbPath)
@@ -83,12 +95,7 @@ bool LockFile::inUse(const QString& dbPath)
     const QByteArray p = QFile::encodeName(lp);
     const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = off_t(kOpenMarkByte);
-    fl.l_len = 1;
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    const bool held = heldByAnother(fd, kOpenMarkByte);
     ::close(fd);
     return held;
 }
@@ -141,6 +148,25 @@ void LockFile::unlockRow(const QString& table, long long rowid, const void* owne
     if (--it->second.count > 0) return;
     held_.erase(it);
     unlockByte(key);
+}
+
+bool LockFile::byteHeldElsewhere(unsigned long long offset) const
+{
+    return fd_ >= 0 && heldByAnother(fd_, offset);
+}
+
+bool LockFile::isHeldElsewhere(const QString& table, long long rowid, const void* owner, int waitMs) const
+{
+    const unsigned long long key = keyFor(table, rowid);
+    const auto it = held_.find(key);
+    if (it != held_.end()) return it->second.owner != owner;
+    QElapsedTimer timer;
+    timer.start();
+    while (byteHeldElsewhere(key)) {
+        if (timer.elapsed() >= waitMs) return true;
+        QThread::msleep(25);
+    }
+    return false;
 }
 
 bool LockFile::isLockedHere(const QString& table, long long rowid) const

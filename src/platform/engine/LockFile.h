@@ -29,11 +29,16 @@ public:
     // False when another connection or another owner of this connection holds it.
     bool lockRow(const QString& table, long long rowid, const void* owner, int waitMs = 1000);
     void unlockRow(const QString& table, long long rowid, const void* owner);
+    // True when another connection or another owner of this connection holds the row, asked
+    // without taking its lock (so that checking many rows leaves no lock behind), waiting as
+    // lockRow does for another user to let go.
+    bool isHeldElsewhere(const QString& table, long long rowid, const void* owner, int waitMs = 1000) const;
     bool isLockedHere(const QString& table, long long rowid) const;
 
 private:
     static unsigned long long keyFor(const QString& table, long long rowid);
     bool tryLockByte(unsigned long long offset, bool exclusive);
+    bool byteHeldElsewhere(unsigned long long offset) const;
     void unlockByte(unsigned long long offset);
     int fd_ = -1;
     struct Held { const void* owner; int count; };

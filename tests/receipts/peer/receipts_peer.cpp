@@ -1,5 +1,7 @@
 // A second workstation for the receipt tests: a separate process working in the same warehouse.
-//   receipts_peer stock <folder> <article> <times> <quantity>   appends and stocks <times> lines
+//   receipts_peer stock <folder> <article> <times> <quantity> [once]
+//                                   appends and stocks <times> lines; with "once" a lock refusal
+//                                   is a failure, not tried again (the database's wait must do)
 //   receipts_peer number <folder> <times>                       appends <times> lines, a document for each
 // Prints one number per issued document, then DONE; a step the database keeps refusing prints FAILED.
 #include "Errors.h"
@@ -18,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-qint64 appendLine(Recordset& bevet, const QString& article, double quantity)
+qint64 appendLine(Recordset& bevet, const QString& article, double quantity, int attempts = 200)
 {
     return retried([&] {
         bevet.addNew();
@@ -27,7 +29,7 @@ qint64 appendLine(Recordset& bevet, const QString& article, double quantity)
         bevet.setValue(QStringLiteral("BESZERZAR"), 1000.0);
         bevet.update();
         return bevet.lastModified().rowid;
-    });
+    }, attempts);
 }
 
 } // namespace
@@ -51,11 +53,12 @@ int main(int argc, char** argv)
             const qint64 articleRowid = cikk->bookmark().rowid;
             const int times = a[4].toInt();
             const double quantity = a[5].toDouble();
+            const int attempts = a.size() > 6 && a[6] == QLatin1String("once") ? 0 : 200;
             for (int i = 0; i < times; ++i) {
-                const qint64 line = appendLine(*bevet, a[3], quantity);
+                const qint64 line = appendLine(*bevet, a[3], quantity, attempts);
                 const auto result = retried([&] {
                     return receipts::stockReceiptLine(vixrakt, betarol, line, articleRowid, a[3], quantity);
-                });
+                }, attempts);
                 if (result != receipts::StockResult::Stocked) {
                     std::printf("FAILED not stocked\n");
                     return 1;

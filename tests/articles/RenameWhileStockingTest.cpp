@@ -1,0 +1,65 @@
+// The description rename holds the main database's write lock only briefly: another workstation
+// that stocks receipt lines meanwhile waits for it and goes on, and neither loses the other's
+// change.
+#include "ArticleBook.h"
+#include "Database.h"
+#include "support/Warehouse.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using engine::Value;
+
+TEST(RenameWhileStocking, AnotherWorkstationStockingMeanwhileWaitsAndSucceeds)
+{
+    Warehouse warehouse;
+    auto betarol = engine::Database::open(QStringLiteral("betarol.mdb"));
+    auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+    betarol->execute(QStringLiteral("insert into [Cikkszám] ([cikkszám], [megnevezés], MENNYISEG) values ('C1', 'Anya M8', 5)"));
+    // 16,384 lines of the renamed description in each movement table, so that every rename is
+    // real work under the lock.
+    for (const QString table : {QStringLiteral("BEVET"), QStringLiteral("KIVET")}) {
+        vixrakt->execute(QStringLiteral("insert into %1 (MEGNEVEZES, ARUKOD, MENNYISEG) values ('Csavar M8', '1234', 1)").arg(table));
+        for (int i = 0; i < 14; ++i)
+            vixrakt->execute(QStringLiteral("insert into %1 (MEGNEVEZES, ARUKOD, MENNYISEG) select MEGNEVEZES, ARUKOD, MENNYISEG from %1").arg(table));
+    }
+    constexpr int kLines = 1 << 14;
+    constexpr int kStocked = 60;
+
+    // The other workstation takes no second try: a refusal within the database's wait fails it.
+    QProcess peer;
+    peer.start(QStringLiteral(RECEIPTS_PEER),
+               {QStringLiteral("stock"), warehouse.path(), QStringLiteral("C1"), QString::number(kStocked), QStringLiteral("2"),
+                QStringLiteral("once")});
+    ASSERT_TRUE(peer.waitForStarted(5000));
+
+    const QString names[] = {QStringLiteral("Csavar M8"), QStringLiteral("Csavar M8x20")};
+    int renames = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // Renames one after another, as users start them: a moment apart.
+    while (peer.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        const articles::RenameCounts n = articles::renameInMovements(vixrakt, names[renames % 2], QStringLiteral("1234"),
+                                                                     names[(renames + 1) % 2]);
+        ASSERT_EQ(n.bevet, kLines) << "rename " << renames;
+        ASSERT_EQ(n.kivet, kLines) << "rename " << renames;
+        ++renames;
+        peer.waitForFinished(200);
+    }
+    ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(60000));
+    const QString out = QString::fromUtf8(peer.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("DONE"))) << out.toStdString();
+    EXPECT_GE(renames, 2);
+
+    // Every stocking and every rename counted once.
+    EXPECT_DOUBLE_EQ(betarol->scalar(QStringLiteral("select MENNYISEG from [Cikkszám] where [cikkszám] = 'C1'")).asDouble(),
+                     5 + 2 * kStocked);
+    EXPECT_EQ(vixrakt->scalar(QStringLiteral("select count(*) from BEVET where [Cikkszám] = 'C1' and [Készletezve] = True")).asInt(),
+              kStocked);
+    const QString last = names[renames % 2];
+    for (const QString table : {QStringLiteral("BEVET"), QStringLiteral("KIVET")})
+        EXPECT_EQ(vixrakt->scalar(QStringLiteral("select count(*) from %1 where MEGNEVEZES = ?").arg(table), {Value(last)}).asInt(),
+                  kLines)
+            << table.toStdString();
+}
