@@ -3,6 +3,7 @@
 // program's collation and functions (the indexed text columns compare in Hungarian order).
 #include "Connection.h"
 
+#include <QDate>
 #include <QString>
 #include <sqlite3.h>
 
@@ -30,6 +31,57 @@ void fill(sqlite3* db, const char* sql, int n, F bind)
     }
     sqlite3_finalize(st);
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("COMMIT: %s", sqlite3_errmsg(db));
+}
+
+// The large warehouse's sizes: 100,000 articles and 1,000,000 movement lines, half receipts,
+// half issues. PALMORIN_BENCH_LINES shrinks the movement tables for a quick look at one benchmark.
+constexpr int kArticles = 100000;
+inline int movementLines()
+{
+    return qEnvironmentVariableIsSet("PALMORIN_BENCH_LINES") ? qEnvironmentVariableIntValue("PALMORIN_BENCH_LINES") : 1000000;
+}
+
+// Descriptions in a scrambled order, with Hungarian letters, so that sorting has work to do.
+inline QByteArray articleName(int i)
+{
+    static const char* words[] = {"Csavar", "Őrölt", "anya", "Ábécé", "Zsák", "éjjeli", "Gyűrű", "kábel"};
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(words[(unsigned(i) * 7919u) % 8u])).arg((unsigned(i) * 104729u) % unsigned(kArticles)).toUtf8();
+}
+inline QByteArray articleNumber(int i) { return QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8(); }
+
+inline void fillArticles(sqlite3* db)
+{
+    fill(db, "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\", \"AFA\", \"ARUKOD\") VALUES (?,?,?,?,27,'8471')",
+         kArticles, [](sqlite3_stmt* st, int i) {
+             const QByteArray no = articleNumber(i);
+             const QByteArray name = articleName(i);
+             sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
+             sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+             sqlite3_bind_double(st, 3, i % 50);
+             sqlite3_bind_double(st, 4, 100 + i % 900);
+         });
+}
+
+// n lines of BEVET or KIVET over 5,000 of the articles (100 lines each in a million), dated
+// over 1,000 days.
+inline void fillMovements(sqlite3* db, const char* table, int n)
+{
+    const bool receipt = qstrcmp(table, "BEVET") == 0;
+    const QByteArray sql = QByteArray("INSERT INTO ") + table + " (MEGNEVEZES, ARUKOD, MENNYISEG, NETTO, Cikkszám, " +
+                           (receipt ? "BEDATUM, ELADONEV" : "KIDATUM, VEVONEV") + ") VALUES (?,?,?,?,?,?,?)";
+    fill(db, sql.constData(), n, [](sqlite3_stmt* st, int i) {
+        const QByteArray name = articleName(i % 5000);
+        const QByteArray no = articleNumber(i % 5000);
+        const QByteArray day = QDate(2020, 1, 1).addDays(i % 1000).toString(Qt::ISODate).toUtf8();
+        const QByteArray partner = QStringLiteral("Partner %1").arg(i % 300).toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, "8471", 4, SQLITE_STATIC);
+        sqlite3_bind_double(st, 3, 1 + i % 10);
+        sqlite3_bind_double(st, 4, 250);
+        sqlite3_bind_text(st, 5, no.constData(), int(no.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 6, day.constData(), int(day.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 7, partner.constData(), int(partner.size()), SQLITE_TRANSIENT);
+    });
 }
 
 } // namespace bench

@@ -19,35 +19,12 @@
 
 using namespace engine;
 
-using bench::fill;
 using bench::openPlain;
 
 namespace {
 
-constexpr int kArticles = 100000;
-// PALMORIN_BENCH_LINES shrinks the movement tables for a quick look at one benchmark.
-const int kLines = qEnvironmentVariableIsSet("PALMORIN_BENCH_LINES") ? qEnvironmentVariableIntValue("PALMORIN_BENCH_LINES") : 1000000;
-
-// Descriptions in a scrambled order, with Hungarian letters, so that sorting has work to do.
-QByteArray articleName(int i)
-{
-    static const char* words[] = {"Csavar", "Őrölt", "anya", "Ábécé", "Zsák", "éjjeli", "Gyűrű", "kábel"};
-    return QStringLiteral("%1 %2").arg(QString::fromUtf8(words[(unsigned(i) * 7919u) % 8u])).arg((unsigned(i) * 104729u) % unsigned(kArticles)).toUtf8();
-}
-
-void fillMovements(sqlite3* db, const char* table, int n)
-{
-    const QByteArray sql = QByteArray("INSERT INTO ") + table + " (MEGNEVEZES, ARUKOD, MENNYISEG, NETTO, Cikkszám) VALUES (?,?,?,?,?)";
-    fill(db, sql.constData(), n, [](sqlite3_stmt* st, int i) {
-        const QByteArray name = articleName(i % 5000);
-        const QByteArray no = QStringLiteral("C%1").arg(i % 5000, 6, 10, QLatin1Char('0')).toUtf8();
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, "8471", 4, SQLITE_STATIC);
-        sqlite3_bind_double(st, 3, 1 + i % 10);
-        sqlite3_bind_double(st, 4, 250);
-        sqlite3_bind_text(st, 5, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-    });
-}
+using bench::kArticles;
+const int kLines = bench::movementLines();
 
 struct Fixture {
     QTemporaryDir dir;
@@ -62,17 +39,9 @@ struct Fixture {
         data::createDatabaseFile(*data::file(data::VixraktKmx), dir.filePath(data::VixraktKmx));
         plainBetarol = openPlain(dir.filePath(data::BetarolMdb));
         plainVixrakt = openPlain(dir.filePath(data::VixraktKmx));
-        fill(plainBetarol, "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\", \"AFA\") VALUES (?,?,?,?,27)",
-             kArticles, [](sqlite3_stmt* st, int i) {
-                 const QByteArray no = QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-                 const QByteArray name = articleName(i);
-                 sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-                 sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                 sqlite3_bind_double(st, 3, i % 50);
-                 sqlite3_bind_double(st, 4, 100 + i % 900);
-             });
-        fillMovements(plainVixrakt, "BEVET", kLines / 2);
-        fillMovements(plainVixrakt, "KIVET", kLines - kLines / 2);
+        bench::fillArticles(plainBetarol);
+        bench::fillMovements(plainVixrakt, "BEVET", kLines / 2);
+        bench::fillMovements(plainVixrakt, "KIVET", kLines - kLines / 2);
         betarol = Database::open(data::BetarolMdb);
         vixrakt = Database::open(data::VixraktKmx);
     }
@@ -168,10 +137,15 @@ void LeastWork_FindNext(benchmark::State& state)
     Stmt after(db, "SELECT rowid, \"megnevezés\" FROM \"Cikkszám\" WHERE \"megnevezés\" LIKE '*77*' AND \"megnevezés\" > ?1 "
                    "ORDER BY \"megnevezés\", rowid LIMIT 1");
     Stmt row(db, "SELECT * FROM \"Cikkszám\" WHERE rowid = ?");
-    first.row();
-    QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(first.st, 1)));
-    sqlite3_int64 id = sqlite3_column_int64(first.st, 0);
-    first.done();
+    QByteArray name;
+    sqlite3_int64 id = 0;
+    auto toFirst = [&] {
+        first.row();
+        name = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(first.st, 1)));
+        id = sqlite3_column_int64(first.st, 0);
+        first.done();
+    };
+    toFirst();
     for (auto _ : state) {
         Stmt* hit = nullptr;
         for (Stmt* s : {&same, &after}) {
@@ -180,10 +154,14 @@ void LeastWork_FindNext(benchmark::State& state)
             if (s->row()) { hit = s; break; }
             s->done();
         }
-        if (!hit) { state.SkipWithError("wrapped"); break; }
-        id = sqlite3_column_int64(hit->st, 0);
-        name = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(hit->st, 1)));
-        hit->done();
+        // Past the last match the engine's side moves to the first row: so does this side.
+        if (hit) {
+            id = sqlite3_column_int64(hit->st, 0);
+            name = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(hit->st, 1)));
+            hit->done();
+        } else {
+            toFirst();
+        }
         sqlite3_bind_int64(row.st, 1, id);
         row.row();
         benchmark::DoNotOptimize(sqlite3_column_text(row.st, 1));
