@@ -4,6 +4,7 @@
 #include "ArutulajOsszesitoForm.h"
 #include "BeraktarozokFormX.h"
 #include "BevetbizonylatFormX.h"
+#include "CikkNyomFormX.h"
 #include "CiksszamListaFormX.h"
 #include "CimzettForm.h"
 #include "CimzettOsszesitoForm.h"
@@ -51,6 +52,8 @@ int main(int argc, char* argv[])
     ui::Ablakok::add<ValutaArfolyamFormX>(QStringLiteral("ValutaArfolyamFormX"));
     ui::Ablakok::add<ValutavaltoFormX>(QStringLiteral("ValutavaltoFormX"));
     ui::Ablakok::add<CiksszamListaFormX>(QStringLiteral("CiksszamListaFormX"));
+    // The stock window shows the article data sheet empty, with its design captions.
+    ui::Ablakok::set(QStringLiteral("CikkNyomFormX"), [] { return &CikkNyomFormX::UresLap(); });
     ui::Ablakok::add<queries::frmLeltar>(QStringLiteral("frmLeltar"));
     ui::Ablakok::add<HelpFormX>(QStringLiteral("HelpFormX"));
 

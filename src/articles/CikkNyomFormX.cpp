@@ -155,11 +155,16 @@ void CikkNyomFormX::Nyomtatas(ui::DataControl& cikkek, QWidget* cikkAblak)
     run.run();
 }
 
-void CikkNyomFormX::UresMegjelenites(ui::FormBase* owner)
+CikkNyomFormX& CikkNyomFormX::UresLap()
 {
     CikkNyomFormX& lap = instance();
     // A page left behind loaded would still carry an article: the view starts from the design.
     if (lap.isLoaded())
         lap.unload();
-    lap.showModal(owner);
+    return lap;
+}
+
+void CikkNyomFormX::UresMegjelenites(ui::FormBase* owner)
+{
+    UresLap().showModal(owner);
 }

@@ -19,7 +19,10 @@ public:
     // takes no input from the start of the run to its end.
     static void Nyomtatas(ui::DataControl& cikkek, QWidget* cikkAblak);
 
-    // Shows the window modally with its design captions, unfilled (the stock window's view).
+    // The window with its design captions, unfilled (the stock window's view, which opens it
+    // through the opener registry).
+    static CikkNyomFormX& UresLap();
+    // Shows UresLap() modally.
     static void UresMegjelenites(ui::FormBase* owner = nullptr);
 
 private:

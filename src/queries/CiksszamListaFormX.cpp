@@ -1,6 +1,6 @@
 #include "CiksszamListaFormX.h"
 
-#include "CikkNyomFormX.h"
+#include "Ablakok.h"
 #include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
@@ -617,7 +617,8 @@ void CiksszamListaFormX::ArukodKeszlet_Click()
 
 void CiksszamListaFormX::CikkNyomMindet_Click()
 {
-    CikkNyomFormX::UresMegjelenites(this);
+    if (ui::FormBase* lap = ui::Ablakok::window(QStringLiteral("CikkNyomFormX")))
+        lap->showModal(this);
 }
 
 void CiksszamListaFormX::Alaphelyzet(bool mutato)

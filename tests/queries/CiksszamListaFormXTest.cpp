@@ -1,6 +1,8 @@
 // The stock window: the day's figures on each activation, searches taken literally, the
 // movement history and valuations, profit, the article grid's reset, the type-ahead, and the
 // stock by goods code as a printed report.
+#include "Ablakok.h"
+#include "CikkNyomFormX.h"
 #include "CiksszamListaFormX.h"
 #include "Database.h"
 #include "Module1.h"
@@ -73,6 +75,7 @@ TEST_F(CiksszamListaTest, TheDaysFiguresAreComputedAtEachActivation)
     // The lines go: the next activation shows 0, not the figures of the one before.
     vixrakt()->execute("DELETE FROM BEVET");
     vixrakt()->execute("DELETE FROM KIVET");
+    ui::Ablakok::Replace adatlap(QStringLiteral("CikkNyomFormX"), [] { return &CikkNyomFormX::UresLap(); });
     d.onModal("CikkNyomFormX", [](ui::FormBase& f) { f.unload(); });
     w.CikkNyomMindet_Click();   // the data sheet's closing activates the window again
     EXPECT_EQ(w.Label22->text(), QStringLiteral("Mai napi bevét: 0"));
