@@ -330,8 +330,9 @@ void LiftekFormX::Kilepes_Click()
             });
         }
     }
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&LiftekData, &BeepuloData, &VevoTulajData}))
+        return;
     SetQui(0);
-    for (ui::DataControl* dc : {&LiftekData, &BeepuloData, &VevoTulajData})
-        dc->closeRecordset();
     unload();
 }

@@ -550,9 +550,10 @@ ui::Refusal ValutaArfolyamFormX::zaroltSor(ui::DataControl& dc) const
 
 void ValutaArfolyamFormX::bezaras()
 {
-    for (ui::DataControl* dc : {&Regisztrálás, &Deviza, &DevizaKeresk})
-        dc->closeRecordset();
     ui::dialogs().setPointer(Pointer::Arrow);
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&Regisztrálás, &Deviza, &DevizaKeresk}))
+        return;
     unload();
 }
 

@@ -8,11 +8,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <cmath>
 
 namespace ui {
@@ -524,7 +526,12 @@ void ReportWindow::makeDialog()
     previewPrinter_->setOutputFormat(QPrinter::PdfFormat);
     previewPrinter_->setPageLayout(pageLayoutOf(report_));
     dialog_ = new QPrintPreviewDialog(previewPrinter_, owner_);
-    dialog_->resize(900, 860);   // a page readable at once on a common screen
+    // A page readable at once on a common screen, and never taller or wider than the screen
+    // (the frame's title bar included), so that its buttons and page count stay in sight.
+    QSize size(900, 860);
+    if (const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+    dialog_->resize(size);
     connect(dialog_, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* printer) { renderReport(report_, data_, *printer); });
     connect(dialog_, &QDialog::finished, this, &ReportWindow::closed);
