@@ -7,14 +7,12 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLibrary>
-#include <QRegularExpression>
-#include <QUuid>
-#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSize>
@@ -22,9 +20,11 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <cstdlib>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QUuid>
+#include <cstdlib>
 
 namespace ui {
 
