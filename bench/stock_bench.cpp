@@ -1,9 +1,9 @@
-// The stock window on a large warehouse: opening it with its day's figures, and the movement
+// The stock window on a large warehouse: opening it with its day's figures and the movement
 // history of one description, against the same figures computed directly with SQLite's
-// aggregate queries on the same files. 100,000 articles, 1,000,000 receipt and 1,000,000 issue
-// lines spread over 1,000 days.
+// aggregate queries on the same files, and against those figures with what the window's lists
+// show. 100,000 articles, 1,000,000 receipt and 1,000,000 issue lines spread over 1,000 days.
+#include "BenchSupport.h"
 #include "CiksszamListaFormX.h"
-#include "EngineTestAccess.h"
 #include "Database.h"
 #include "Format.h"
 #include "ScriptedDialogs.h"
@@ -13,9 +13,12 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+using bench::fill;
 
 namespace {
 
@@ -23,33 +26,32 @@ constexpr int kArticles = 100000;
 const int kLines = qEnvironmentVariableIsSet("PALMORIN_BENCH_LINES") ? qEnvironmentVariableIntValue("PALMORIN_BENCH_LINES") : 1000000;
 const QByteArray kToday = QDate::currentDate().toString(Qt::ISODate).toUtf8();
 
-template <class F>
-void fill(sqlite3* db, const char* sql, int n, F bind)
-{
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) qFatal("prepare: %s", sqlite3_errmsg(db));
-    for (int i = 0; i < n; ++i) {
-        bind(st, i);
-        if (sqlite3_step(st) != SQLITE_DONE) qFatal("insert: %s", sqlite3_errmsg(db));
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-}
-
+// The warehouse, filled straight through SQLite. PALMORIN_BENCH_DIR keeps it in that folder and
+// reuses it on the next run (the fill takes longer than the measurements).
 struct Fixture {
-    QTemporaryDir dir;
-    std::shared_ptr<engine::Database> betarol, vixrakt;
+    QTemporaryDir temp;
+    QString dir;
+    sqlite3* betarol = nullptr;   // the direct side's own connections to the same files
+    sqlite3* vixrakt = nullptr;
+    // The program's connections, held as its main window holds them while it runs.
+    std::shared_ptr<engine::Database> programBetarol, programVixrakt;
 
     Fixture()
+        : dir(qEnvironmentVariableIsSet("PALMORIN_BENCH_DIR") ? qEnvironmentVariable("PALMORIN_BENCH_DIR") : temp.path())
     {
-        QDir::setCurrent(dir.path());
-        for (const char* f : {data::BetarolMdb, data::VixraktKmx, data::RegisztMdb})
-            data::createDatabaseFile(*data::file(QString::fromLatin1(f)), dir.filePath(QString::fromLatin1(f)));
-        betarol = engine::Database::open(data::BetarolMdb);
-        vixrakt = engine::Database::open(data::VixraktKmx);
-        fill(engine::test_access::handle(*betarol), "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\") VALUES (?,?,?,?)",
+        QDir().mkpath(dir);
+        QDir::setCurrent(dir);
+        const bool fresh = !QFile::exists(QDir(dir).filePath(QString::fromLatin1(data::VixraktKmx)));
+        if (fresh)
+            for (const char* f : {data::BetarolMdb, data::VixraktKmx, data::RegisztMdb})
+                data::createDatabaseFile(*data::file(QString::fromLatin1(f)), QDir(dir).filePath(QString::fromLatin1(f)));
+        betarol = bench::openPlain(QDir(dir).filePath(QString::fromLatin1(data::BetarolMdb)));
+        vixrakt = bench::openPlain(QDir(dir).filePath(QString::fromLatin1(data::VixraktKmx)));
+        programBetarol = engine::Database::open(data::BetarolMdb);
+        programVixrakt = engine::Database::open(data::VixraktKmx);
+        if (!fresh)
+            return;
+        fill(betarol, "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\") VALUES (?,?,?,?)",
              kArticles, [](sqlite3_stmt* st, int i) {
                  const QByteArray no = QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
                  const QByteArray name = QStringLiteral("Cikk %1").arg((unsigned(i) * 104729u) % unsigned(kArticles)).toUtf8();
@@ -60,7 +62,7 @@ struct Fixture {
              });
         for (const char* sql : {"INSERT INTO BEVET (MEGNEVEZES, MENNYISEG, NETTO, BESZERZAR, BEDATUM) VALUES (?,?,?,?,?)",
                                 "INSERT INTO KIVET (MEGNEVEZES, MENNYISEG, NETTO, BESZERZAR, KIDATUM) VALUES (?,?,?,?,?)"}) {
-            fill(engine::test_access::handle(*vixrakt), sql, kLines, [](sqlite3_stmt* st, int i) {
+            fill(vixrakt, sql, kLines, [](sqlite3_stmt* st, int i) {
                 const QByteArray name = QStringLiteral("Cikk %1").arg(i % kArticles).toUtf8();
                 const QByteArray day = i % 1000 == 0 ? kToday : QDate(2020, 1, 1).addDays(i % 1000).toString(Qt::ISODate).toUtf8();
                 sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -92,65 +94,89 @@ double directSum(sqlite3* db, const char* sql, const QByteArray& a = {}, const Q
     return r;
 }
 
-void Window_OpenWithDailyFigures(benchmark::State& state)
+// The description the window stands on after opening: the first in description order.
+QByteArray firstDescription(sqlite3* betarol)
 {
-    fixture();
-    ui::ScriptedDialogs d;
-    for (auto _ : state) {
-        CiksszamListaFormX& w = CiksszamListaFormX::instance();
-        w.showModal();   // load, open the data controls, the activation's figures
-        benchmark::DoNotOptimize(w.Label22->text());
-        w.Kilepes_Click();
-    }
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(betarol, "SELECT min(\"megnevezés\") FROM \"Cikkszám\"", -1, &st, nullptr);
+    sqlite3_step(st);
+    const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return name;
 }
 
-void Direct_DailyFigures(benchmark::State& state)
+// The figures the window shows, each by the least work SQLite needs for it: the day's
+// receipt and issue values through the date indexes, the count of articles without stock
+// (no index: a scan), the history's quantities through the description indexes.
+double directFigures(const Fixture& f, const QByteArray& name)
 {
-    Fixture& f = fixture();
     const QByteArray tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8();
-    for (auto _ : state) {
-        double r = directSum(engine::test_access::handle(*f.betarol), "SELECT count(*) FROM \"Cikkszám\" WHERE MENNYISEG <= 0");
-        r += directSum(engine::test_access::handle(*f.vixrakt),
-                       "SELECT sum(ifnull(NETTO,0)*ifnull(MENNYISEG,0)), sum(ifnull(BESZERZAR,0)*ifnull(MENNYISEG,0)) "
-                       "FROM BEVET WHERE BEDATUM >= ?1 AND BEDATUM < ?2", kToday, tomorrow);
-        r += directSum(engine::test_access::handle(*f.vixrakt),
-                       "SELECT sum(ifnull(NETTO,0)*ifnull(MENNYISEG,0)), sum(ifnull(BESZERZAR,0)*ifnull(MENNYISEG,0)) "
-                       "FROM KIVET WHERE KIDATUM >= ?1 AND KIDATUM < ?2", kToday, tomorrow);
-        benchmark::DoNotOptimize(r);
-    }
+    double r = directSum(f.betarol, "SELECT count(*) FROM \"Cikkszám\" WHERE MENNYISEG <= 0");
+    r += directSum(f.vixrakt,
+                   "SELECT sum(ifnull(NETTO,0)*ifnull(MENNYISEG,0)), sum(ifnull(BESZERZAR,0)*ifnull(MENNYISEG,0)) "
+                   "FROM BEVET WHERE BEDATUM >= ?1 AND BEDATUM < ?2", kToday, tomorrow);
+    r += directSum(f.vixrakt,
+                   "SELECT sum(ifnull(NETTO,0)*ifnull(MENNYISEG,0)), sum(ifnull(BESZERZAR,0)*ifnull(MENNYISEG,0)) "
+                   "FROM KIVET WHERE KIDATUM >= ?1 AND KIDATUM < ?2", kToday, tomorrow);
+    r += directSum(f.vixrakt, "SELECT sum(ifnull(MENNYISEG,0)) FROM BEVET WHERE MEGNEVEZES = ?1", name);
+    r += directSum(f.vixrakt, "SELECT sum(ifnull(MENNYISEG,0)) FROM KIVET WHERE MEGNEVEZES = ?1", name);
+    return r;
 }
 
-void Window_HistoryOfOneDescription(benchmark::State& state)
+// Opening the window (its load, data controls and activation with the day's figures), then
+// "Megn." on the article it stands on: the history's lines and quantities.
+void Window_OpenFiguresAndHistory(benchmark::State& state)
 {
     fixture();
     ui::ScriptedDialogs d;
-    CiksszamListaFormX& w = CiksszamListaFormX::instance();
-    w.showModal();
-    for (auto _ : state) {
+    auto once = [] {
+        CiksszamListaFormX& w = CiksszamListaFormX::instance();
+        w.showModal();
         w.Command5_Click();
+        benchmark::DoNotOptimize(w.Label22->text());
         benchmark::DoNotOptimize(w.Label29->text());
-    }
-    w.Kilepes_Click();
+        w.Kilepes_Click();
+    };
+    once();   // Qt's own first-use work (fonts, styles) is not the window's
+    for (auto _ : state)
+        once();
 }
 
-void Direct_HistoryOfOneDescription(benchmark::State& state)
+// The same figures, directly.
+void Direct_Figures(benchmark::State& state)
 {
     Fixture& f = fixture();
-    // The first article in description order, as the window stands on it after opening.
-    const QByteArray name = f.betarol->scalar(QStringLiteral("SELECT Min([megnevezés]) FROM [Cikkszám]")).asText().toUtf8();
+    const QByteArray name = firstDescription(f.betarol);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(directFigures(f, name));
+}
+
+// The figures and what the grids show: the first screenful of the article, receipt and issue
+// lists in description order and the history's lines, with the row count each list's scroll
+// bar needs.
+void Direct_FiguresAndGrids(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QByteArray name = firstDescription(f.betarol);
     for (auto _ : state) {
-        double r = directSum(engine::test_access::handle(*f.vixrakt), "SELECT sum(ifnull(MENNYISEG,0)) FROM BEVET WHERE MEGNEVEZES = ?1", name);
-        r += directSum(engine::test_access::handle(*f.vixrakt), "SELECT sum(ifnull(MENNYISEG,0)) FROM KIVET WHERE MEGNEVEZES = ?1", name);
+        double r = directFigures(f, name);
+        r += directSum(f.betarol, "SELECT count(*) FROM \"Cikkszám\"");
+        r += directSum(f.vixrakt, "SELECT count(*) FROM BEVET");
+        r += directSum(f.vixrakt, "SELECT count(*) FROM KIVET");
+        r += directSum(f.betarol, "SELECT * FROM \"Cikkszám\" ORDER BY \"megnevezés\" LIMIT 20");
+        r += directSum(f.vixrakt, "SELECT * FROM BEVET ORDER BY MEGNEVEZES LIMIT 20");
+        r += directSum(f.vixrakt, "SELECT * FROM KIVET ORDER BY MEGNEVEZES LIMIT 20");
+        r += directSum(f.vixrakt, "SELECT * FROM BEVET WHERE MEGNEVEZES = ?1", name);
+        r += directSum(f.vixrakt, "SELECT * FROM KIVET WHERE MEGNEVEZES = ?1", name);
         benchmark::DoNotOptimize(r);
     }
 }
 
 } // namespace
 
-BENCHMARK(Window_OpenWithDailyFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Direct_DailyFigures)->Unit(benchmark::kMillisecond);
-BENCHMARK(Window_HistoryOfOneDescription)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Direct_HistoryOfOneDescription)->Unit(benchmark::kMillisecond);
+BENCHMARK(Window_OpenFiguresAndHistory)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(Direct_Figures)->Unit(benchmark::kMillisecond);
+BENCHMARK(Direct_FiguresAndGrids)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

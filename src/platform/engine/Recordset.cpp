@@ -17,6 +17,9 @@ namespace engine {
 namespace {
 
 constexpr size_t kCacheLimit = 4096;
+// The rows at either end of a lazily read keyset that are read in one short step: a grid that
+// shows the first or the last rows needs no more.
+constexpr int kEdge = 256;
 
 DbError noCurrent() { return DbError(ErrorKind::NoCurrentRecord, QStringLiteral("Nincs aktuális rekord.")); }
 
@@ -262,15 +265,48 @@ void Recordset::reloadKeyset()
         idsAscending_ = true;
         return;
     }
-    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + filter +
-                                    QStringLiteral(" ORDER BY ") + orderBy_ + QStringLiteral(", rowid"));
-    bindParams(st, params_);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids_.push_back(sqlite3_column_int64(st, 0));
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
-    idsLoaded_ = true;
+    // A sorted set is read lazily too. Its first rows in its order are read at opening, in the
+    // same read transaction as its count and highest row id, so that the three agree; a set of no
+    // more rows than that is then whole, and the whole order is read only when a row beyond them
+    // is asked for. Alone, count(*) is answered from the smallest index; with max(rowid) it would
+    // read every row.
+    auto one = [&](const QString& what) {
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT ") + what + QStringLiteral(" FROM ") + qualifiedTable() + filter);
+        bindParams(st, params_);
+        const int rc = sqlite3_step(st);
+        const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
+        return v;
+    };
+    const bool own = sqlite3_get_autocommit(conn.db()) != 0;
+    if (own) conn.execPlain("BEGIN");
+    try {
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + filter +
+                                        QStringLiteral(" ORDER BY ") + keysetOrder() + QStringLiteral(" LIMIT %1").arg(kEdge + 1));
+        bindParams(st, params_);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids_.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+        idsLoaded_ = ids_.size() <= size_t(kEdge);
+        if (!idsLoaded_) {
+            lazyBase_ = int(one(QStringLiteral("count(*)")));
+            lazyMax_ = one(QStringLiteral("max(rowid)"));
+            for (int i = 0; i < kEdge; ++i) lazyKnown_[i] = ids_[size_t(i)];
+            ids_.clear();
+        }
+    } catch (...) {
+        if (own) sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (own) conn.execPlain("COMMIT");
     idsAscending_ = false;
+}
+
+QString Recordset::keysetOrder() const
+{
+    return orderBy_.isEmpty() ? QStringLiteral("rowid") : orderBy_ + QStringLiteral(", rowid");
 }
 
 // The rows of the set as it was at opening (rows others added since come at the next
@@ -286,7 +322,7 @@ void Recordset::loadIds() const
     Connection& conn = db_->connection();
     sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
                                     (where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ")) +
-                                    QStringLiteral("rowid <= ? ORDER BY rowid"));
+                                    QStringLiteral("rowid <= ? ORDER BY ") + keysetOrder());
     bindParams(st, params_);
     sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
     std::vector<qint64> ids;
@@ -314,11 +350,11 @@ void Recordset::loadIds() const
     if (self->pos_ > int(ids_.size())) self->pos_ = int(ids_.size());
 }
 
-// Rows near either end of a lazily read set, read in one short step: a grid that shows the
-// first or the last rows needs no more.
+// Rows near either end of a lazily read set in row id order.
 void Recordset::loadEdge(int row) const
 {
-    constexpr int kEdge = 256;
+    // A sorted set's first rows are known from its opening; the others come with the whole order.
+    if (!orderBy_.isEmpty()) return;
     const bool head = row < kEdge;
     if (!head && row < lazyBase_ - kEdge) return;
     Connection& conn = db_->connection();
@@ -364,6 +400,10 @@ int Recordset::positionOf(qint64 rowid) const
         const auto added = std::find(lazyAdded_.begin(), lazyAdded_.end(), rowid);
         if (added != lazyAdded_.end()) return lazyBase_ + int(added - lazyAdded_.begin());
         if (rowid > lazyMax_) return -1;
+        if (!orderBy_.isEmpty()) {
+            loadIds();
+            return positionOf(rowid);
+        }
         // In row id order a row's position is the number of rows before it.
         Connection& conn = db_->connection();
         const QString filter = where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ");

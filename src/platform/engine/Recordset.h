@@ -187,9 +187,10 @@ private:
     QString sortOrder_;       // a sort asked for after opening: kept through requery()
     QString snapshotSort_;    // the same for a snapshot, in the original dialect
     std::vector<QString> columnNames_;  // table column of each field
-    // The keyset. A set in row id order is read lazily: opening counts its rows and notes the
-    // first and the last, and the ids are read only when a row in between is asked for, so that
-    // opening a large table and moving to its first or last row reads two rows, not the set.
+    // The keyset, read lazily: opening counts its rows and notes the highest row id (and, in row
+    // id order, the first and the last row), and the ids are read only when a row beyond the
+    // first rows (or, in row id order, the last) is asked for, so that opening a large table and
+    // showing its first rows reads those rows, not the set.
     mutable std::vector<qint64> ids_;
     mutable bool idsLoaded_ = true;
     int lazyBase_ = 0;                        // rows counted at opening
@@ -199,6 +200,7 @@ private:
     qint64 idAt(int row) const;
     void loadIds() const;
     void loadEdge(int row) const;
+    QString keysetOrder() const;   // the set's order, ties by row id
     // Row id → position, built once per keyset when a find or a bookmark needs it; a keyset in
     // row id order is searched by halves instead.
     mutable std::unordered_map<qint64, int> positions_;

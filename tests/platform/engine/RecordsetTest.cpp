@@ -299,3 +299,51 @@ TEST_F(RecordsetTest, ALargeTableOpensWithoutReadingEveryKeyAndKeepsItsRows)
     rs->requery();
     EXPECT_EQ(rs->recordCount(), 1005);
 }
+
+TEST_F(RecordsetTest, ASortedLargeTableOpensWithItsFirstRowsAndKeepsItsOrder)
+{
+    // Descriptions in the opposite order of the rows, so that the sort is not the row order.
+    db->transaction([&] {
+        for (int i = 0; i < 1000; ++i)
+            db->execute("INSERT INTO Cikkszám (cikkszám, megnevezés) VALUES (?, ?)",
+                        {Value(QStringLiteral("L%1").arg(i)), Value(QStringLiteral("N%1").arg(999 - i, 4, 10, QLatin1Char('0')))});
+    });
+    auto rs = db->openRecordset("select * from Cikkszám order by megnevezés");
+    const int name = rs->fieldIndex("megnevezés");
+    EXPECT_EQ(rs->recordCount(), 1004);
+    EXPECT_EQ(rs->valueAt(0, name).asText(), "anya M8");
+    rs->setAbsolutePosition(2);
+    const Bookmark eji = rs->bookmark();
+
+    // Another workstation adds a row that sorts first and deletes one: the first rows stay as
+    // they were opened; the deleted row is gone once the whole order is read; the added row
+    // comes with a requery.
+    auto other = Database::openIsolated(db->path());
+    other->execute("INSERT INTO Cikkszám (cikkszám, megnevezés) VALUES ('UJ', 'AAA')");
+    other->execute("DELETE FROM Cikkszám WHERE megnevezés = 'N0500'");
+    EXPECT_EQ(rs->valueAt(0, name).asText(), "anya M8");
+    EXPECT_EQ(rs->valueAt(3, name).asText(), "N0000");
+    EXPECT_EQ(rs->recordCount(), 1004);
+    rs->addNew();
+    rs->setValue("megnevezés", QStringLiteral("SAJAT"));
+    rs->update();
+    EXPECT_EQ(rs->recordCount(), 1005);
+    rs->setAbsolutePosition(600);   // beyond the first rows: the whole order is read
+    EXPECT_EQ(rs->value("megnevezés").asText(), "N0598");
+    EXPECT_EQ(rs->recordCount(), 1004);
+    QStringList all;
+    for (int i = 0; i < rs->recordCount(); ++i) all << rs->valueAt(i, name).asText();
+    EXPECT_EQ(all.mid(0, 4), (QStringList{"anya M8", "Csavar M8", "Éjjeli lámpa", "N0000"}));
+    EXPECT_EQ(all.mid(1001), (QStringList{"N0999", "Őrölt kávé", "SAJAT"}));
+    EXPECT_FALSE(all.contains("N0500"));
+    EXPECT_FALSE(all.contains("AAA"));
+    rs->setBookmark(eji);
+    EXPECT_EQ(rs->absolutePosition(), 2);
+    rs->requery();
+    EXPECT_EQ(rs->recordCount(), 1005);
+    EXPECT_EQ(rs->valueAt(0, name).asText(), "AAA");
+
+    // A sorted set of few rows is whole from its opening.
+    auto few = db->openRecordset("select * from Cikkszám where megnevezés like 'N000*' order by megnevezés desc");
+    EXPECT_EQ(names(*few), (QStringList{"N0009", "N0008", "N0007", "N0006", "N0005", "N0004", "N0003", "N0002", "N0001", "N0000"}));
+}
