@@ -6,6 +6,7 @@
 // workstation logged in as somebody else.
 #include "Database.h"
 #include "Recordset.h"
+#include "support/Retried.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -48,8 +49,11 @@ int main(int argc, char** argv)
             std::printf("SAVED\n");
         } else if (a[1] == "increment") {
             const int times = a[4].toInt();
+            // Each increment waits for the other process's write at most the engine's bounded
+            // wait; a busy machine can keep the other's back-to-back writes going longer than
+            // that, and then the refused increment is tried again, as a user saves again.
             for (int i = 0; i < times; ++i)
-                db->execute("UPDATE Cikkszám SET MENNYISEG = MENNYISEG + 1 WHERE cikkszám = ?", {Value(a[3])});
+                retried([&] { db->execute("UPDATE Cikkszám SET MENNYISEG = MENNYISEG + 1 WHERE cikkszám = ?", {Value(a[3])}); });
             std::printf("DONE\n");
         }
     } catch (const DbError& e) {
