@@ -123,8 +123,8 @@ double directFigures(const Fixture& f, const QByteArray& name)
     return r;
 }
 
-// Opening the window (its load, data controls and activation with the day's figures), then
-// "Megn." on the article it stands on: the history's lines and quantities.
+// Opening the window (its load, data controls and activation with the day's figures, its first
+// paint), then "Megn." on the article it stands on: the history's lines and quantities.
 void Window_OpenFiguresAndHistory(benchmark::State& state)
 {
     fixture();
@@ -132,7 +132,9 @@ void Window_OpenFiguresAndHistory(benchmark::State& state)
     auto once = [] {
         CiksszamListaFormX& w = CiksszamListaFormX::instance();
         w.showModal();
+        QApplication::processEvents();   // its first paint
         w.Command5_Click();
+        QApplication::processEvents();
         benchmark::DoNotOptimize(w.Label22->text());
         benchmark::DoNotOptimize(w.Label29->text());
         w.Kilepes_Click();

@@ -230,48 +230,9 @@ void Recordset::reloadKeyset()
     ids_.clear();
     lazyKnown_.clear();
     lazyAdded_.clear();
-    if (orderBy_.isEmpty()) {
-        // Three statements, not one: alone, count(*) is answered from the smallest index and
-        // min/max of the row id from the two ends of the table, where together they would read
-        // every row.
-        auto one = [&](const char* what) -> qint64 {
-            sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT ") + QLatin1String(what) + QStringLiteral(" FROM ") +
-                                            qualifiedTable() + filter);
-            bindParams(st, params_);
-            const int rc = sqlite3_step(st);
-            const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-            sqlite3_reset(st);
-            if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
-            return v;
-        };
-        // One read transaction, so that a row another workstation adds meanwhile is in all
-        // three answers or in none.
-        const bool own = sqlite3_get_autocommit(conn.db()) != 0;
-        if (own) conn.execPlain("BEGIN");
-        try {
-            lazyBase_ = int(one("count(*)"));
-            lazyMax_ = 0;
-            if (lazyBase_ > 0) {
-                lazyMax_ = one("max(rowid)");
-                lazyKnown_[0] = one("min(rowid)");
-                lazyKnown_[lazyBase_ - 1] = lazyMax_;
-            }
-        } catch (...) {
-            if (own) sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-        if (own) conn.execPlain("COMMIT");
-        idsLoaded_ = false;
-        idsAscending_ = true;
-        return;
-    }
-    // A sorted set is read lazily too. Its first rows in its order are read at opening, in the
-    // same read transaction as its count and highest row id, so that the three agree; a set of no
-    // more rows than that is then whole, and the whole order is read only when a row beyond them
-    // is asked for. Alone, count(*) is answered from the smallest index; with max(rowid) it would
-    // read every row.
-    auto one = [&](const QString& what) {
-        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT ") + what + QStringLiteral(" FROM ") + qualifiedTable() + filter);
+    auto one = [&](const char* what) -> qint64 {
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT ") + QLatin1String(what) + QStringLiteral(" FROM ") +
+                                        qualifiedTable() + filter);
         bindParams(st, params_);
         const int rc = sqlite3_step(st);
         const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
@@ -279,29 +240,48 @@ void Recordset::reloadKeyset()
         if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
         return v;
     };
+    // One read transaction, so that a row another workstation adds meanwhile is in all the
+    // answers or in none.
     const bool own = sqlite3_get_autocommit(conn.db()) != 0;
     if (own) conn.execPlain("BEGIN");
     try {
-        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + filter +
-                                        QStringLiteral(" ORDER BY ") + keysetOrder() + QStringLiteral(" LIMIT %1").arg(kEdge + 1));
-        bindParams(st, params_);
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids_.push_back(sqlite3_column_int64(st, 0));
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
-        idsLoaded_ = ids_.size() <= size_t(kEdge);
-        if (!idsLoaded_) {
-            lazyBase_ = int(one(QStringLiteral("count(*)")));
-            lazyMax_ = one(QStringLiteral("max(rowid)"));
-            for (int i = 0; i < kEdge; ++i) lazyKnown_[i] = ids_[size_t(i)];
-            ids_.clear();
+        if (orderBy_.isEmpty()) {
+            // Three statements, not one: alone, count(*) is answered from the smallest index and
+            // min/max of the row id from the two ends of the table, where together they would read
+            // every row.
+            lazyBase_ = int(one("count(*)"));
+            lazyMax_ = 0;
+            if (lazyBase_ > 0) {
+                lazyMax_ = one("max(rowid)");
+                lazyKnown_[0] = one("min(rowid)");
+                lazyKnown_[lazyBase_ - 1] = lazyMax_;
+            }
+            idsLoaded_ = false;
+        } else {
+            // A sorted set's first rows in its order are read at opening; a set of no more rows
+            // than that is then whole, and the whole order is read only when a row beyond them is
+            // asked for.
+            sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + filter + QStringLiteral(" ORDER BY ") +
+                                            keysetOrder() + QStringLiteral(" LIMIT %1").arg(kEdge + 1));
+            bindParams(st, params_);
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids_.push_back(sqlite3_column_int64(st, 0));
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+            idsLoaded_ = ids_.size() <= size_t(kEdge);
+            if (!idsLoaded_) {
+                lazyBase_ = int(one("count(*)"));
+                lazyMax_ = one("max(rowid)");
+                for (int i = 0; i < kEdge; ++i) lazyKnown_[i] = ids_[size_t(i)];
+                ids_.clear();
+            }
         }
     } catch (...) {
         if (own) sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     if (own) conn.execPlain("COMMIT");
-    idsAscending_ = false;
+    idsAscending_ = orderBy_.isEmpty();
 }
 
 QString Recordset::keysetOrder() const
