@@ -143,6 +143,12 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
     return fl;
 }
 
+int RecordsetModel::textWidth(int column) const
+{
+    const engine::FieldDef* f = fieldAt(column);
+    return f && f->type == engine::FieldType::Text ? f->maxLength() : 0;
+}
+
 bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
@@ -194,6 +200,11 @@ public:
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (editor) {
+            // A value that fits the cell fits the column, as in the bound boxes.
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            auto* model = qobject_cast<const RecordsetModel*>(index.model());
+            if (line && model && model->textWidth(index.column()) > 0)
+                line->setMaxLength(model->textWidth(index.column()));
             opening_();
             editor->installEventFilter(filter_);
         }

@@ -45,6 +45,8 @@ public:
 
     QString columnField(int column) const;
     int fieldIndex(int column) const;   // in the recordset; -1 when the source lacks it
+    // The characters a text column holds (what a cell editor takes); 0 for other columns.
+    int textWidth(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

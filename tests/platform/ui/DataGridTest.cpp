@@ -226,6 +226,26 @@ TEST_F(DataGridTest, EditableCellsWriteTheirFieldAndReadOnlyOnesRefuse)
     EXPECT_EQ(typed, 1);
 }
 
+TEST_F(DataGridTest, ACellEditorTakesNoMoreCharactersThanItsColumn)
+{
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    w.load();
+    w.show();
+    w.DBGrid1.setAllowUpdate(true);
+    w.DBGrid1.setColumns({{"BerNev", {}, 0, false}, {"BerSzekhely", {}, 0, false}});
+    for (const auto& [column, width] : {std::pair{0, 50}, std::pair{1, 40}}) {
+        const QModelIndex cell = w.DBGrid1.model()->index(0, column);
+        w.DBGrid1.view()->setCurrentIndex(cell);
+        w.DBGrid1.view()->edit(cell);
+        auto* editor = w.DBGrid1.view()->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor) << column;
+        EXPECT_EQ(editor->maxLength(), width);
+        QMetaObject::invokeMethod(w.DBGrid1.view(), "closeEditor", Q_ARG(QWidget*, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+        delete editor;
+    }
+}
+
 TEST_F(DataGridTest, AGridOver100000RowsReadsOnlyTheRowsOnScreen)
 {
     db->createTable("Tetelek", {field("Sorszam", FieldType::Long), field("Nev", FieldType::Text, 40)});

@@ -382,30 +382,41 @@ TEST_F(FormLifetime, TheFrameFollowsTheWindowsDeclaredBorderAndControlBox)
         const char* name;
         BorderStyle border;
         bool controlBox;
-        bool closeAndMinimise;
+        bool minButton;
+        bool maxButton;
+        bool close;
+        bool minimise;
         bool maximise;
         bool fixedSize;
     } cases[] = {
-        {"FixedFormX", BorderStyle::FixedSingle, true, true, false, true},
-        {"NoBoxFormX", BorderStyle::FixedSingle, false, false, false, true},
-        {"SizableFormX", BorderStyle::Sizable, true, true, true, false},
-        {"SizableNoBoxFormX", BorderStyle::Sizable, false, false, false, false},
+        {"FixedFormX", BorderStyle::FixedSingle, true, true, true, true, true, false, true},
+        {"FixedNoMinFormX", BorderStyle::FixedSingle, true, false, true, true, false, false, true},
+        {"NoBoxFormX", BorderStyle::FixedSingle, false, true, true, false, false, false, true},
+        {"SizableFormX", BorderStyle::Sizable, true, true, true, true, true, true, false},
+        {"SizableNoMaxFormX", BorderStyle::Sizable, true, true, false, true, true, false, false},
+        {"SizableNoBoxFormX", BorderStyle::Sizable, false, true, true, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Declared in either order, the frame is the same.
         for (bool boxFirst : {false, true}) {
             ProbeForm form(QString::fromLatin1(c.name));
-            if (boxFirst)
+            if (boxFirst) {
                 form.setControlBox(c.controlBox);
+                form.setMinButton(c.minButton);
+                form.setMaxButton(c.maxButton);
+            }
             form.setBorderStyle(c.border);
-            if (!boxFirst)
+            if (!boxFirst) {
+                form.setMaxButton(c.maxButton);
+                form.setMinButton(c.minButton);
                 form.setControlBox(c.controlBox);
+            }
             form.show();
             const Qt::WindowFlags f = form.windowFlags();
-            EXPECT_EQ(bool(f & Qt::WindowCloseButtonHint), c.closeAndMinimise);
-            EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), c.closeAndMinimise);
-            EXPECT_EQ(bool(f & Qt::WindowSystemMenuHint), c.closeAndMinimise);
+            EXPECT_EQ(bool(f & Qt::WindowCloseButtonHint), c.close);
+            EXPECT_EQ(bool(f & Qt::WindowSystemMenuHint), c.close);
+            EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), c.minimise);
             EXPECT_EQ(bool(f & Qt::WindowMaximizeButtonHint), c.maximise);
             EXPECT_TRUE(f & Qt::WindowTitleHint);
             EXPECT_EQ(form.minimumSize() == form.maximumSize(), c.fixedSize);
