@@ -99,8 +99,9 @@ void UjBeepuloFormX::UjAnyag_Click()
 
 void UjBeepuloFormX::Kilepes_Click()
 {
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&BeData, &CikkData}))
+        return;
     SetQui(0);
-    BeData.closeRecordset();
-    CikkData.closeRecordset();
     unload();
 }

@@ -380,10 +380,11 @@ void CiksszamListaFormX::TeljesListak()
 
 void CiksszamListaFormX::Kilepes_Click()
 {
-    SetQui(0);
-    for (ui::DataControl* dc : {&RegisztParameterekData, &Regisztrálás, &Cikkszam})
-        dc->closeRecordset();
     ui::dialogs().setPointer(Pointer::Arrow);
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&RegisztParameterekData, &Regisztrálás, &Cikkszam}))
+        return;
+    SetQui(0);
     unload();
 }
 

@@ -405,6 +405,8 @@ void ValutavaltoFormX::ValRejt_Click()
 void ValutavaltoFormX::ValKilep_Click()
 {
     DBGrid1.commitEdit();
-    ValutavaltData.closeRecordset();
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&ValutavaltData}))
+        return;
     unload();
 }

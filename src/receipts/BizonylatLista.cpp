@@ -221,8 +221,9 @@ void BizonylatLista::Segedlet_Click()
 
 void BizonylatLista::Kilepes_Click()
 {
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&NyelvData, &RegisztData}))
+        return;
     SetQui(0);
-    NyelvData.closeRecordset();
-    RegisztData.closeRecordset();
     unload();
 }

@@ -189,10 +189,10 @@ ui::Refusal CimzettForm::mentesiHiba()
 // Closes the window's data sources and hands control back to the caller.
 void CimzettForm::bezaras()
 {
-    Cimzett.closeRecordset();
-    Regisztralas.closeRecordset();
-    Data1.closeRecordset();
     dialogs().setPointer(Pointer::Arrow);
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&Cimzett, &Regisztralas, &Data1}))
+        return;
     unload();
 }
 

@@ -216,10 +216,11 @@ void CimzettOsszesitoForm::keres_Click()
 
 void CimzettOsszesitoForm::Kilepes_Click()
 {
-    SetQui(0);
-    Cimzett.closeRecordset();
-    Regisztralas.closeRecordset();
     dialogs().setPointer(Pointer::Arrow);
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&Cimzett, &Regisztralas}))
+        return;
+    SetQui(0);
     unload();
 }
 

@@ -253,9 +253,10 @@ void ArutulajOsszesitoForm::Command2_Click()
 
 void ArutulajOsszesitoForm::mentkilep_Click()
 {
-    Cimzett.closeRecordset();
-    Regisztralas.closeRecordset();
     dialogs().setPointer(Pointer::Arrow);
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&Cimzett, &Regisztralas}))
+        return;
     unload();
 }
 

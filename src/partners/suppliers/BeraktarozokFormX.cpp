@@ -386,9 +386,10 @@ void BeraktarozokFormX::megse_Click()
             ui::dbStep([this] { TeljesEllenorzes(true); }, mentesiHiba());
         }
     }
-    Beraktarozok.closeRecordset();
-    Regisztralas.closeRecordset();
     dialogs().setPointer(Pointer::Arrow);
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&Beraktarozok, &Regisztralas}))
+        return;
     unload();
 }
 
@@ -425,9 +426,10 @@ void BeraktarozokFormX::mentkilep_Click()
         }
     }
     ProgressBar1->hide();
-    Beraktarozok.closeRecordset();
-    Regisztralas.closeRecordset();
     dialogs().setPointer(Pointer::Arrow);
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&Beraktarozok, &Regisztralas}))
+        return;
     unload();
 }
 

@@ -77,8 +77,9 @@ SzamlaAllapotFormX& SzamlaAllapotFormX::instance()
 
 void SzamlaAllapotFormX::Kilepes_Click()
 {
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&SzamlazvaNincsData, &SzamlazvaData}))
+        return;
     SetQui(0);
-    SzamlazvaNincsData.closeRecordset();
-    SzamlazvaData.closeRecordset();
     unload();
 }

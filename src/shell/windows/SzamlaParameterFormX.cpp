@@ -195,7 +195,9 @@ void SzamlaParameterFormX::Kilepes_Click()
     // A value still being typed in the grid is stored before the recordset closes.
     if (QLineEdit* editor = Szerkeszto())
         QMetaObject::invokeMethod(DBGrid1.view(), "commitData", Q_ARG(QWidget*, editor));
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&EmblemaData}))
+        return;
     SetQui(0);
-    EmblemaData.closeRecordset();
     unload();
 }

@@ -134,9 +134,9 @@ void SzervizFormX::Keszletezes_Click()
 
 void SzervizFormX::Kilepes_Click()
 {
-    CikkData.closeRecordset();
-    BevetData.closeRecordset();
-    KivetData.closeRecordset();
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&CikkData, &BevetData, &KivetData}))
+        return;
     SetQui(0);
     unload();
 }

@@ -408,8 +408,9 @@ void UzemeltetokForm::KilépGomb_Click()
         Betarol.rs().requery();
         Betarol.rs().moveFirst();
     });
-    Regisztrálás.closeRecordset();
-    Betarol.closeRecordset();
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&Regisztrálás, &Betarol}))
+        return;
     unload();
 }
 
@@ -428,7 +429,8 @@ void UzemeltetokForm::Megse_Click()
         }
         Betarol.cancelUpdate();
     }
-    Betarol.closeRecordset();
-    Regisztrálás.closeRecordset();
+    // A save that the database refuses keeps the window open with what was typed.
+    if (!ui::DataControl::closeAll({&Betarol, &Regisztrálás}))
+        return;
     unload();
 }

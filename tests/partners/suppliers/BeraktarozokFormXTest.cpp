@@ -1,10 +1,14 @@
 // The supplier window: the blank first row, saving and its refusals, delete by rights, the name
 // and country searches, the new supplier's identifier and log row, and the full check on leaving.
+#include "ArutulajOsszesitoForm.h"
 #include "BeraktarozokFormX.h"
 #include "EngineTestAccess.h"
 #include "SupplierFixture.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 using engine::Value;
 using engine::test_hooks::Operation;
@@ -104,6 +108,57 @@ TEST_F(BeraktarozokTest, MentesKilepesStoresATypedChangeAndARefusalKeepsTheWindo
     w.mentkilep_Click();
     EXPECT_FALSE(w.isLoaded());
     EXPECT_EQ(stored("betarol.mdb", "select BerSzekhely from beraktar").asText(), QStringLiteral("Szeged"));
+}
+
+TEST_F(BeraktarozokTest, ASaveRefusedOnClosingIsToldOnceAndKeepsTheWindowOpenOnTheTypedName)
+{
+    // The supplier window's "Mégse" and the goods-owner summary's exit both close their data
+    // controls with the typed name still unsaved; the database refuses every save until the row
+    // is free again.
+    struct Case {
+        const char* ablak;
+        std::function<ui::FormBase&()> nyitas;
+        std::function<ui::BoundText&()> nev;
+        std::function<void()> kilepes;
+    };
+    const Case cases[] = {
+        {"Mégse",
+         [this]() -> ui::FormBase& { return ablak(); },
+         []() -> ui::BoundText& { return BeraktarozokFormX::instance().Text2; },
+         [this] {
+             dialogs.answer(Answer::No, Ellenorzes);
+             BeraktarozokFormX::instance().megse_Click();
+         }},
+        {"goods-owner summary",
+         []() -> ui::FormBase& {
+             ArutulajOsszesitoForm& w = ArutulajOsszesitoForm::instance();
+             w.showModal();
+             return w;
+         },
+         []() -> ui::BoundText& { return ArutulajOsszesitoForm::instance().Text2; },
+         [] { ArutulajOsszesitoForm::instance().mentkilep_Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ablak);
+        db("betarol.mdb")->execute("delete from beraktar");
+        supplier(QStringLiteral("Alfa Kft."), 1);
+        ui::FormBase& w = c.nyitas();
+        c.nev().setText(QStringLiteral("Béta Kft."));
+        dialogs.clearRecord();
+        engine::test_hooks::failNext(Operation::Update, engine::ErrorKind::CannotSave, QStringLiteral("beraktar"), 5);
+        c.kilepes();
+        const auto uzenetek = dialogs.messages();
+        EXPECT_EQ(std::count_if(uzenetek.begin(), uzenetek.end(), [](const auto& m) { return m.text != Ellenorzes; }), 1)
+            << "the refusal is told once";
+        EXPECT_TRUE(w.isLoaded());
+        EXPECT_EQ(c.nev().text(), QStringLiteral("Béta Kft."));
+
+        engine::test_hooks::clearFailures();
+        c.kilepes();
+        EXPECT_FALSE(w.isLoaded());
+        EXPECT_EQ(names(), QStringList({QStringLiteral("Béta Kft.")}));
+        ui::Forms::clear();
+    }
 }
 
 TEST_F(BeraktarozokTest, OkSavesTheBoxesAndALockLeavesTheRowAsStored)
