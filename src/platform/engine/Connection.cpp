@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -537,13 +538,16 @@ void Connection::schemaChanged() { names_.clear(); }
 void Connection::refreshNames(const QString& schema)
 {
     SchemaNames& n = names_[schema];
-    sqlite3_stmt* st = nullptr;
-    const QByteArray pv = QStringLiteral("PRAGMA %1.schema_version").arg(schema).toUtf8();
+    // Asked on every open: the statement is kept.
     int version = -1;
-    if (sqlite3_prepare_v2(db_, pv.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        version = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
+    try {
+        sqlite3_stmt* pv = prepare(QStringLiteral("PRAGMA %1.schema_version").arg(schema));
+        if (sqlite3_step(pv) == SQLITE_ROW) version = sqlite3_column_int(pv, 0);
+        sqlite3_reset(pv);
+    } catch (const DbError&) {
+    }
     if (version == n.version && version != -1) return;
+    sqlite3_stmt* st = nullptr;
     n = SchemaNames();
     n.version = version;
     const QByteArray q = QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type='table' ORDER BY rowid").arg(schema).toUtf8();
@@ -591,9 +595,9 @@ QStringList Connection::localTables(const QString& schema)
     return names_[schema].tables;
 }
 
-std::vector<FieldDef> Connection::columns(const QString& schema, const QString& table)
+std::vector<FieldDef> Connection::columns(const QString& schema, const QString& table, bool checkSchema)
 {
-    refreshNames(schema);
+    if (checkSchema) refreshNames(schema);
     return names_[schema].cols.value(foldName(table));
 }
 
@@ -658,6 +662,20 @@ std::optional<Connection::TableRef> Connection::resolveTable(const QString& name
     for (const QString& t : names_[alias].tables)
         if (foldName(t) == foldName(l->sourceTable)) return TableRef{alias, t, canonicalPath(file)};
     throw DbError(ErrorKind::NotFound, QStringLiteral("A csatolt %1 tábla forrása nem található.").arg(name));
+}
+
+const QString& Connection::canonicalFilePath()
+{
+    if (canonical_.isEmpty()) canonical_ = canonicalPath(path_);
+    return canonical_;
+}
+
+bool Connection::isKnownLocalTable(const QString& name) const
+{
+    const auto it = names_.constFind(QStringLiteral("main"));
+    if (it == names_.constEnd()) return false;
+    const QString folded = foldName(name);
+    return std::any_of(it->tables.begin(), it->tables.end(), [&](const QString& t) { return foldName(t) == folded; });
 }
 
 QString Connection::translate(const QString& jetSql, const QString& schema)

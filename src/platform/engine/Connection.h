@@ -38,6 +38,7 @@ public:
 
     sqlite3* db() const { return db_; }
     const QString& path() const { return path_; }
+    const QString& canonicalFilePath();   // the path with links resolved, found once
 
     // A prepared statement of SQLite text, kept for reuse; reset and unbound when handed out.
     sqlite3_stmt* prepare(const QString& sqliteSql);
@@ -61,8 +62,11 @@ public:
         QString sql() const;  // schema-qualified, quoted
     };
     std::optional<TableRef> resolveTable(const QString& name, const QString& schema = QStringLiteral("main"));
+    // Whether a table of that name was in this file when its schema was last read (no look now).
+    bool isKnownLocalTable(const QString& name) const;
     // Column definitions of a table in a schema, in table order.
-    std::vector<FieldDef> columns(const QString& schema, const QString& table);
+    // Without checkSchema, as the last look at the schema (resolveTable just now) found them.
+    std::vector<FieldDef> columns(const QString& schema, const QString& table, bool checkSchema = true);
     QStringList localTables(const QString& schema = QStringLiteral("main"));
     void schemaChanged();
 
@@ -83,6 +87,7 @@ private:
     void refreshNames(const QString& schema);
     sqlite3* db_ = nullptr;
     QString path_;
+    QString canonical_;
     QHash<QString, sqlite3_stmt*> stmts_;
     QHash<QString, QString> attached_;          // canonical path → schema
     int depth_ = 0;

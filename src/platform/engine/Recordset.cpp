@@ -132,6 +132,24 @@ void Recordset::load()
     } else {
         simple = jet::parseSimpleSelect(source_);
     }
+    // A table of this file, unfiltered, is opened in one read transaction: its definition is
+    // checked, its rows counted and its ends found under one lock of the file, not one each.
+    // (A linked table may need its file attached first, which no transaction allows.)
+    const bool own = simple && openMode_ == OpenMode::Dynaset && simple->where.isEmpty() &&
+                     sqlite3_get_autocommit(conn.db()) != 0 && conn.isKnownLocalTable(simple->table);
+    if (own) conn.execPrepared(conn.prepare(QStringLiteral("BEGIN")), {});
+    try {
+        loadParsed(simple, bare);
+    } catch (...) {
+        if (own) sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (own) conn.execPrepared(conn.prepare(QStringLiteral("COMMIT")), {});
+}
+
+void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const QString& bare)
+{
+    Connection& conn = db_->connection();
     std::optional<Connection::TableRef> ref;
     if (simple && openMode_ == OpenMode::Dynaset) ref = conn.resolveTable(simple->table);
     if (simple && !ref && jet::isBareTableName(source_))
@@ -143,8 +161,9 @@ void Recordset::load()
         schema_ = ref->schema;
         lockFilePath_ = ref->filePath;
         // Bookmarks name the file and table, so that another recordset of the same table takes them.
-        bookmarkTable_ = canonicalPath(lockFilePath_) + QLatin1Char('|') + foldName(table_);
-        const std::vector<FieldDef> cols = conn.columns(ref->schema, ref->name);
+        bookmarkTable_ = (lockFilePath_ == conn.path() ? conn.canonicalFilePath() : canonicalPath(lockFilePath_)) +
+                         QLatin1Char('|') + foldName(table_);
+        const std::vector<FieldDef> cols = conn.columns(ref->schema, ref->name, /*checkSchema=*/false);
         if (simple->columns.isEmpty()) {
             fields_ = cols;
         } else {
@@ -243,17 +262,16 @@ void Recordset::reloadKeyset()
     // One read transaction, so that a row another workstation adds meanwhile is in all the
     // answers or in none.
     const bool own = sqlite3_get_autocommit(conn.db()) != 0;
-    if (own) conn.execPlain("BEGIN");
+    if (own) conn.execPrepared(conn.prepare(QStringLiteral("BEGIN")), {});
     try {
         if (orderBy_.isEmpty()) {
-            // Three statements, not one: alone, count(*) is answered from the smallest index and
-            // min/max of the row id from the two ends of the table, where together they would read
-            // every row.
+            // Two statements, not one: alone, count(*) is answered from the smallest index and
+            // max(rowid) from the end of the table, where together they would read every row. The
+            // first rows are read when first asked for.
             lazyBase_ = int(one("count(*)"));
             lazyMax_ = 0;
             if (lazyBase_ > 0) {
                 lazyMax_ = one("max(rowid)");
-                lazyKnown_[0] = one("min(rowid)");
                 lazyKnown_[lazyBase_ - 1] = lazyMax_;
             }
             idsLoaded_ = false;
@@ -280,7 +298,7 @@ void Recordset::reloadKeyset()
         if (own) sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    if (own) conn.execPlain("COMMIT");
+    if (own) conn.execPrepared(conn.prepare(QStringLiteral("COMMIT")), {});
     idsAscending_ = orderBy_.isEmpty();
 }
 

@@ -8,12 +8,14 @@
 // appear at the next requery; changes others save appear when a row is read again (refresh).
 
 #include "Database.h"
+#include "JetSql.h"
 
 #include <QString>
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -139,6 +141,7 @@ private:
         bool deleted = false;
     };
     void load();
+    void loadParsed(const std::optional<jet::SimpleSelect>& simple, const QString& bare);
     void reloadKeyset();
     const Row& rowAt(int row) const;
     Row fetchRow(qint64 rowid) const;
@@ -188,7 +191,7 @@ private:
     QString snapshotSort_;    // the same for a snapshot, in the original dialect
     std::vector<QString> columnNames_;  // table column of each field
     // The keyset, read lazily: opening counts its rows and notes the highest row id (and, in row
-    // id order, the first and the last row), and the ids are read only when a row beyond the
+    // id order, the last row), and the ids are read only when a row beyond the
     // first rows (or, in row id order, the last) is asked for, so that opening a large table and
     // showing its first rows reads those rows, not the set.
     mutable std::vector<qint64> ids_;
