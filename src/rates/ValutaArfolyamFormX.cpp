@@ -462,7 +462,7 @@ void ValutaArfolyamFormX::MonthView1_DateClick(const QDate&)
     }
     for (QWidget* w : std::initializer_list<QWidget*>{Label2, Label3, Label4, Command1, Command4})
         w->show();
-    Label2->setText(QLocale().toString(MonthView1.value(), QLocale::ShortFormat));
+    Label2->setText(ui::dateText(MonthView1.value()));
     Label4->setText(QString::number(MonthView1.week()));
     ui::DataGrid& g = valasztottRacs();
     g.show();

@@ -363,7 +363,7 @@ void ValutavaltoFormX::Command3_Click()
     Atvaltas({Label6, Label12, rates::KereskTabla, QStringLiteral("nap"),
               [&](engine::Database& db) { return rates::vanNapIg(db, nap); },
               [&](engine::Database& db, const QString& kod) { return rates::napiArfolyam(db, nap, kod); },
-              [](const rates::ArfolyamSor& s) { return QLocale().toString(s.nap, QLocale::ShortFormat); },
+              [](const rates::ArfolyamSor& s) { return ui::dateText(s.nap); },
               QStringLiteral("Nincs felvéve erre a napra kereskedelmi árfolyam! Felvesz adatokat?"),
               QStringLiteral("Nem számítható adat érvényes napi árfolyam nélkül!"),
               QStringLiteral("HIBA! A napi árfolyam adattörzsben a megadott devizanem nem szerepel (mit)!"),

@@ -4,7 +4,6 @@
 #include "Module1.h"
 #include "Printing.h"
 
-#include <QLocale>
 #include <QPushButton>
 #include <utility>
 
@@ -124,7 +123,7 @@ QString dateShown(const Value& v)
     const Value d = Funcs::NullDatum(v);
     if (!d.isDate())
         return QString();
-    return QLocale().toString(d.asDateTime().date(), QLocale::ShortFormat);
+    return ui::dateText(d.asDateTime().date());
 }
 
 QString textShown(const Value& v)
@@ -159,7 +158,7 @@ void BizNyomLap::BizNyomKitolt(const engine::Recordset& rs)
     // The date and time are those of the fill, so that a copy shows when it was printed.
     const QDateTime now = QDateTime::currentDateTime();
     setLabel(33, textShown(rs.value(fajta_.sorozat.personColumn)) + QStringLiteral("    Nyomtatva: ")
-                     + QLocale().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                     + ui::dateText(now.date()) + QLatin1Char(' ')
                      + now.time().toString(QStringLiteral("H:mm:ss")));
 }
 
