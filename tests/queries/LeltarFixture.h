@@ -7,6 +7,7 @@
 #include "Module1.h"
 #include "Recordset.h"
 #include "ScriptedDialogs.h"
+#include "support/Rows.h"
 #include "support/Warehouse.h"
 
 #include <QDate>
@@ -15,7 +16,7 @@
 class LeltarFixture : public ::testing::Test {
 protected:
     using Value = engine::Value;
-    using Fields = std::vector<std::pair<QString, Value>>;
+    using Fields = support::Fields;
 
     void SetUp() override
     {
@@ -28,11 +29,7 @@ protected:
 
     static void insert(const QString& table, const Fields& fields)
     {
-        auto rs = vixrakt()->openRecordset(table);
-        rs->addNew();
-        for (const auto& [name, value] : fields)
-            rs->setValue(name, value);
-        rs->update();
+        support::insertRow(QStringLiteral("vixrakt.kmx"), table, fields);
     }
     // A receipt (BEVET) or issue (KIVET) line; a Null VAT where afa is Null.
     static void receipt(const QString& nev, const QString& me, const Value& afa, double netto, double menny,

@@ -9,6 +9,7 @@
 #include "Recordset.h"
 #include "ScriptedDialogs.h"
 #include "support/PdfText.h"
+#include "support/Rows.h"
 #include "support/Warehouse.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@
 class ReceiptFixture : public ::testing::Test {
 protected:
     using Value = engine::Value;
-    using Fields = std::vector<std::pair<QString, Value>>;
+    using Fields = support::Fields;
 
     void SetUp() override
     {
@@ -43,11 +44,7 @@ protected:
 
     static void insert(const char* file, const QString& table, const Fields& fields)
     {
-        auto rs = db(file)->openRecordset(table);
-        rs->addNew();
-        for (const auto& [name, value] : fields)
-            rs->setValue(name, value);
-        rs->update();
+        support::insertRow(QString::fromUtf8(file), table, fields);
     }
     static void addArticle(const QString& number, const QString& name, const Value& stock, const Fields& more = {})
     {

@@ -7,6 +7,7 @@
 #include "Module1.h"
 #include "Recordset.h"
 #include "ScriptedDialogs.h"
+#include "support/Rows.h"
 #include "support/Warehouse.h"
 
 #include <QDate>
@@ -15,7 +16,7 @@
 class SupplierFixture : public ::testing::Test {
 protected:
     using Value = engine::Value;
-    using Fields = std::vector<std::pair<QString, Value>>;
+    using Fields = support::Fields;
 
     void SetUp() override
     {
@@ -35,11 +36,7 @@ protected:
     static std::shared_ptr<engine::Database> db(const char* file) { return engine::Database::open(QString::fromUtf8(file)); }
     static void insert(const char* file, const QString& table, const Fields& fields)
     {
-        auto rs = db(file)->openRecordset(table);
-        rs->addNew();
-        for (const auto& [name, value] : fields)
-            rs->setValue(name, value);
-        rs->update();
+        support::insertRow(QString::fromUtf8(file), table, fields);
     }
     // A supplier with a name (Null when name is the null value) and an identifier.
     static void supplier(const Value& name, int id, const Fields& more = {})
