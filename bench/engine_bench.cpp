@@ -171,33 +171,29 @@ void LeastWork_FindNext(benchmark::State& state)
 
 // --- the articles re-opened in Hungarian order ----------------------------------------------
 
+// What a list shows after its header is clicked: the first screenful in the new order.
+constexpr int kScreenful = 20;
+
 void Engine_SortedReopen(benchmark::State& state)
 {
     auto rs = fixture().betarol->openRecordset(QString::fromUtf8("Cikkszám"));
     bool desc = false;
     for (auto _ : state) {
         rs->sortBy(QString::fromUtf8("megnevezés"), desc = !desc);
-        benchmark::DoNotOptimize(rs->value(1));
+        for (int r = 0; r < kScreenful; ++r) benchmark::DoNotOptimize(rs->valueAt(r, 1));
     }
 }
-// A sorted set answers any position: every key in order, then the first row.
+// The first screenful's rows in the new order, in one statement.
 void LeastWork_SortedReopen(benchmark::State& state)
 {
     sqlite3* db = fixture().plainBetarol;
-    Stmt up(db, "SELECT rowid FROM \"Cikkszám\" ORDER BY \"megnevezés\", rowid");
-    Stmt down(db, "SELECT rowid FROM \"Cikkszám\" ORDER BY \"megnevezés\" DESC, rowid");
-    Stmt row(db, "SELECT * FROM \"Cikkszám\" WHERE rowid = ?");
+    Stmt up(db, "SELECT * FROM \"Cikkszám\" ORDER BY \"megnevezés\", rowid LIMIT 20");
+    Stmt down(db, "SELECT * FROM \"Cikkszám\" ORDER BY \"megnevezés\" DESC, rowid LIMIT 20");
     bool desc = false;
-    std::vector<sqlite3_int64> keys;
     for (auto _ : state) {
         Stmt& s = (desc = !desc) ? down : up;
-        keys.clear();
-        while (s.row()) keys.push_back(sqlite3_column_int64(s.st, 0));
+        while (s.row()) benchmark::DoNotOptimize(sqlite3_column_text(s.st, 1));
         s.done();
-        sqlite3_bind_int64(row.st, 1, keys.front());
-        row.row();
-        benchmark::DoNotOptimize(sqlite3_column_text(row.st, 1));
-        row.done();
     }
 }
 

@@ -538,10 +538,11 @@ void Connection::schemaChanged() { names_.clear(); }
 void Connection::refreshNames(const QString& schema)
 {
     SchemaNames& n = names_[schema];
-    // Asked on every open: the statement is kept.
     int version = -1;
     try {
-        sqlite3_stmt* pv = prepare(QStringLiteral("PRAGMA %1.schema_version").arg(schema));
+        VersionStmt& vs = versionStmts_[schema];
+        if (vs.sql.isEmpty()) vs.sql = QStringLiteral("PRAGMA %1.schema_version").arg(schema);
+        sqlite3_stmt* pv = prepareCached(vs.sql, vs.st, vs.generation);
         if (sqlite3_step(pv) == SQLITE_ROW) version = sqlite3_column_int(pv, 0);
         sqlite3_reset(pv);
     } catch (const DbError&) {
@@ -561,6 +562,7 @@ void Connection::refreshNames(const QString& schema)
     sqlite3_finalize(st);
     for (const QString& t : std::as_const(n.tables)) {
         n.exact.insert(foldName(t), t);
+        if (!n.tableByFold.contains(foldName(t))) n.tableByFold.insert(foldName(t), t);   // the first of a spelling
         std::vector<FieldDef> cols;
         const QByteArray ti = QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, jet::quoteIdent(t)).toUtf8();
         if (sqlite3_prepare_v2(db_, ti.constData(), -1, &st, nullptr) == SQLITE_OK) {
@@ -585,6 +587,9 @@ void Connection::refreshNames(const QString& schema)
             }
         }
         sqlite3_finalize(st);
+        QStringList quoted;
+        for (const FieldDef& f : cols) quoted << jet::quoteIdent(f.name);
+        n.selectLists.insert(foldName(t), quoted.join(QLatin1Char(',')));
         n.cols.insert(foldName(t), cols);
     }
 }
@@ -599,6 +604,11 @@ std::vector<FieldDef> Connection::columns(const QString& schema, const QString& 
 {
     if (checkSchema) refreshNames(schema);
     return names_[schema].cols.value(foldName(table));
+}
+
+QString Connection::selectList(const QString& schema, const QString& table)
+{
+    return names_[schema].selectLists.value(foldName(table));
 }
 
 QString Connection::TableRef::sql() const
@@ -648,11 +658,11 @@ std::optional<Connection::TableRef> Connection::resolveTable(const QString& name
 {
     refreshNames(schema);
     const SchemaNames& n = names_[schema];
-    for (const QString& t : n.tables)
-        if (foldName(t) == foldName(name)) {
-            const QString file = schema == QLatin1String("main") ? path_ : attached_.key(schema);
-            return TableRef{schema, t, file};
-        }
+    const auto t = n.tableByFold.constFind(foldName(name));
+    if (t != n.tableByFold.constEnd()) {
+        const QString file = schema == QLatin1String("main") ? path_ : attached_.key(schema);
+        return TableRef{schema, *t, file};
+    }
     if (schema != QLatin1String("main")) return std::nullopt;
     const std::optional<Link> l = link(name);
     if (!l) return std::nullopt;
@@ -674,8 +684,7 @@ bool Connection::isKnownLocalTable(const QString& name) const
 {
     const auto it = names_.constFind(QStringLiteral("main"));
     if (it == names_.constEnd()) return false;
-    const QString folded = foldName(name);
-    return std::any_of(it->tables.begin(), it->tables.end(), [&](const QString& t) { return foldName(t) == folded; });
+    return it->tableByFold.contains(foldName(name));
 }
 
 QString Connection::translate(const QString& jetSql, const QString& schema)

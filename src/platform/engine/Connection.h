@@ -67,6 +67,9 @@ public:
     // Column definitions of a table in a schema, in table order.
     // Without checkSchema, as the last look at the schema (resolveTable just now) found them.
     std::vector<FieldDef> columns(const QString& schema, const QString& table, bool checkSchema = true);
+    // Every column of a table, quoted and comma-separated in table order, as the last look at
+    // the schema found them: the select list of a recordset over the whole row.
+    QString selectList(const QString& schema, const QString& table);
     QStringList localTables(const QString& schema = QStringLiteral("main"));
     void schemaChanged();
 
@@ -95,10 +98,19 @@ private:
     struct SchemaNames {
         int version = -1;
         QStringList tables;
+        QHash<QString, QString> tableByFold;    // folded table name → exact name
+        QHash<QString, QString> selectLists;    // folded table name → quoted column list
         QHash<QString, QString> exact;          // folded name → exact name (tables and columns)
         QHash<QString, std::vector<FieldDef>> cols; // folded table → columns
     };
     QHash<QString, SchemaNames> names_;         // schema → names
+    // The schema version is asked on every open: its statement is kept per schema.
+    struct VersionStmt {
+        QString sql;
+        sqlite3_stmt* st = nullptr;
+        int generation = -1;
+    };
+    QHash<QString, VersionStmt> versionStmts_;
 };
 
 QString foldName(const QString& name);

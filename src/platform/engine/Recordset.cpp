@@ -20,6 +20,8 @@ constexpr size_t kCacheLimit = 4096;
 // The rows at either end of a lazily read keyset that are read in one short step: a grid that
 // shows the first or the last rows needs no more.
 constexpr int kEdge = 256;
+// Rows read together when a row not read yet is looked at.
+constexpr int kBatch = 32;
 
 DbError noCurrent() { return DbError(ErrorKind::NoCurrentRecord, QStringLiteral("Nincs aktuális rekord.")); }
 
@@ -173,12 +175,14 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
                 fields_.push_back(*it);
             }
         }
-        QStringList quoted;
-        for (const FieldDef& f : fields_) {
-            quoted << jet::quoteIdent(f.name);
-            columnNames_.push_back(f.name);
+        for (const FieldDef& f : fields_) columnNames_.push_back(f.name);
+        if (simple->columns.isEmpty()) {
+            selectList_ = conn.selectList(ref->schema, ref->name);
+        } else {
+            QStringList quoted;
+            for (const FieldDef& f : fields_) quoted << jet::quoteIdent(f.name);
+            selectList_ = quoted.join(QLatin1Char(','));
         }
-        selectList_ = quoted.join(QLatin1Char(','));
         where_ = simple->where.isEmpty() ? QString() : conn.translate(simple->where, schema_);
         orderBy_ = !sortOrder_.isEmpty() ? sortOrder_
                    : simple->orderBy.isEmpty() ? QString() : conn.translate(simple->orderBy, schema_);
@@ -265,15 +269,22 @@ void Recordset::reloadKeyset()
     if (own) conn.execPrepared(conn.prepare(QStringLiteral("BEGIN")), {});
     try {
         if (orderBy_.isEmpty()) {
-            // Two statements, not one: alone, count(*) is answered from the smallest index and
-            // max(rowid) from the end of the table, where together they would read every row. The
-            // first rows are read when first asked for.
-            lazyBase_ = int(one("count(*)"));
-            lazyMax_ = 0;
-            if (lazyBase_ > 0) {
-                lazyMax_ = one("max(rowid)");
-                lazyKnown_[lazyBase_ - 1] = lazyMax_;
-            }
+            // Two subqueries, not one select of both: alone, count(*) is answered from the
+            // smallest index and max(rowid) from the end of the table, where together they would
+            // read every row. One statement reads both under one lock. The first rows are read
+            // when first asked for.
+            const QString table = qualifiedTable();
+            sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT (SELECT count(*) FROM ") + table + filter +
+                                            QStringLiteral("), (SELECT max(rowid) FROM ") + table + filter + QLatin1Char(')'));
+            Params twice = params_;
+            twice.insert(twice.end(), params_.begin(), params_.end());
+            bindParams(st, twice);
+            const int rc = sqlite3_step(st);
+            lazyBase_ = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+            lazyMax_ = rc == SQLITE_ROW ? sqlite3_column_int64(st, 1) : 0;
+            sqlite3_reset(st);
+            if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
+            if (lazyBase_ > 0) lazyKnown_[lazyBase_ - 1] = lazyMax_;
             idsLoaded_ = false;
         } else {
             // A sorted set's first rows in its order are read at opening; a set of no more rows
@@ -455,14 +466,68 @@ Recordset::Row Recordset::fetchRow(qint64 rowid) const
     return r;
 }
 
+// The row asked for and the known rows after it that are not read yet, in one statement:
+// a list that shows a screenful reads it under one lock of the file, not one per row.
+void Recordset::fetchRows(int row, qint64 rowid) const
+{
+    std::vector<qint64> wanted{rowid};
+    for (int p = row + 1; p < row + kBatch; ++p) {
+        qint64 id = 0;
+        if (idsLoaded_) {
+            if (p >= int(ids_.size())) break;
+            id = ids_[size_t(p)];
+        } else if (p >= lazyBase_ && p - lazyBase_ < int(lazyAdded_.size())) {
+            id = lazyAdded_[size_t(p - lazyBase_)];
+        } else {
+            const auto known = lazyKnown_.find(p);
+            if (known == lazyKnown_.end()) break;
+            id = known->second;
+        }
+        if (!cache_.contains(id)) wanted.push_back(id);
+    }
+    if (wanted.size() == 1) {
+        cache_.emplace(rowid, fetchRow(rowid));
+        return;
+    }
+    Connection& conn = db_->connection();
+    QString marks = QStringLiteral("?");
+    for (int i = 1; i < kBatch; ++i) marks += QStringLiteral(",?");
+    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid,") + selectList_ + QStringLiteral(" FROM ") + qualifiedTable() +
+                                    QStringLiteral(" WHERE rowid IN (") + marks + QLatin1Char(')'));
+    for (size_t i = 0; i < wanted.size(); ++i) sqlite3_bind_int64(st, int(i) + 1, wanted[i]);
+    std::unordered_map<qint64, Row> read;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Row r;
+        r.values.reserve(fields_.size());
+        for (int i = 0; i < int(fields_.size()); ++i) r.values.push_back(columnValue(st, i + 1, fields_[size_t(i)].type, true));
+        read.emplace(sqlite3_column_int64(st, 0), std::move(r));
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+    // A row others deleted since the set was read stays in its place, marked deleted.
+    for (qint64 id : wanted) {
+        auto r = read.find(id);
+        if (r != read.end()) {
+            cache_.emplace(id, std::move(r->second));
+        } else {
+            Row gone;
+            gone.deleted = true;
+            gone.values.assign(fields_.size(), Value::null());
+            cache_.emplace(id, std::move(gone));
+        }
+    }
+}
+
 const Recordset::Row& Recordset::rowAt(int row) const
 {
     if (!keyset_) return rows_.at(size_t(row));
     const qint64 id = idAt(row);
     auto it = cache_.find(id);
     if (it != cache_.end()) return it->second;
-    if (cache_.size() >= kCacheLimit) cache_.clear();
-    return cache_.emplace(id, fetchRow(id)).first->second;
+    if (cache_.size() + kBatch >= kCacheLimit) cache_.clear();
+    fetchRows(row, id);
+    return cache_.at(id);
 }
 
 // --- fields and position -----------------------------------------------------------------

@@ -145,6 +145,7 @@ private:
     void reloadKeyset();
     const Row& rowAt(int row) const;
     Row fetchRow(qint64 rowid) const;
+    void fetchRows(int row, qint64 rowid) const;
     void requireCurrent() const;
     void notifyWillMove();
     void notifyMoved();

@@ -347,3 +347,40 @@ TEST_F(RecordsetTest, ASortedLargeTableOpensWithItsFirstRowsAndKeepsItsOrder)
     auto few = db->openRecordset("select * from Cikkszám where megnevezés like 'N000*' order by megnevezés desc");
     EXPECT_EQ(names(*few), (QStringList{"N0009", "N0008", "N0007", "N0006", "N0005", "N0004", "N0003", "N0002", "N0001", "N0000"}));
 }
+
+TEST_F(RecordsetTest, RowsReadTogetherKeepTheirPlacesAndTheFilterIsBoundEverywhere)
+{
+    db->transaction([&] {
+        for (int i = 0; i < 100; ++i)
+            db->execute("INSERT INTO Cikkszám (cikkszám, megnevezés, MENNYISEG) VALUES (?, ?, ?)",
+                        {Value(QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0'))),
+                         Value(QStringLiteral("N%1").arg(99 - i, 3, 10, QLatin1Char('0'))), Value(double(i))});
+    });
+    // A filter with a value, in row order and sorted: each row in its place, the count, the last.
+    // (The descriptions run against the row order.)
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted);
+        auto rs = db->openRecordset(QStringLiteral("select * from Cikkszám where MENNYISEG >= ? and cikkszám like 'L*'") +
+                                        (sorted ? QStringLiteral(" order by megnevezés") : QString()),
+                                    {Value(10.0)});
+        ASSERT_EQ(rs->recordCount(), 90);
+        for (int r = 0; r < 90; ++r) EXPECT_EQ(rs->valueAt(r, 2).asDouble(), sorted ? double(99 - r) : double(10 + r)) << r;
+        rs->moveLast();
+        EXPECT_EQ(rs->value("cikkszám").asText(), sorted ? "L010" : "L099");
+    }
+
+    // Another workstation deletes a row and changes another after the set's order was read and
+    // before either row is looked at: read together with the first, the deleted row keeps its
+    // place, marked deleted, and the changed one shows the change.
+    auto rs = db->openRecordset("select * from Cikkszám order by cikkszám");
+    auto other = Database::openIsolated(db->path());
+    other->execute("DELETE FROM Cikkszám WHERE cikkszám = 'L002'");
+    other->execute("UPDATE Cikkszám SET megnevezés = 'MÁS' WHERE cikkszám = 'L003'");
+    const int name = rs->fieldIndex("megnevezés");
+    EXPECT_EQ(rs->valueAt(0, name).asText(), "Csavar M8");
+    EXPECT_TRUE(rs->isDeletedAt(6));
+    EXPECT_EQ(rs->valueAt(6, name), Value::null());
+    EXPECT_EQ(rs->valueAt(7, name).asText(), "MÁS");
+    EXPECT_EQ(rs->valueAt(8, name).asText(), "N095");
+    EXPECT_EQ(rs->valueAt(103, name).asText(), "N000");
+}
