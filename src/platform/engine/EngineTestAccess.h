@@ -5,8 +5,12 @@
 // - The SQLite connection under a Database, to set a file up in ways the program never does (a
 //   constraint of another design, a million rows in one go) or to measure the engine against
 //   SQLite used directly.
+// - A log of the statements a connection runs.
 
 #include "Database.h"
+
+#include <QStringList>
+#include <sqlite3.h>
 
 namespace engine {
 
@@ -28,6 +32,34 @@ inline sqlite3* handle(const Database& db)
 {
     return Access::handle(db);
 }
+
+// The statements a database's connection runs while the log lives, as they were prepared: what
+// shows that an opening reads no more than it should.
+class StatementLog {
+public:
+    explicit StatementLog(const Database& db)
+        : db_(handle(db))
+    {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::traced, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    StatementLog(const StatementLog&) = delete;
+    StatementLog& operator=(const StatementLog&) = delete;
+
+    const QStringList& statements() const { return statements_; }
+    // The statements whose text holds the fragment, letter case ignored.
+    QStringList containing(const QString& fragment) const { return statements_.filter(fragment, Qt::CaseInsensitive); }
+    void clear() { statements_.clear(); }
+
+private:
+    static int traced(unsigned, void* self, void* stmt, void*)
+    {
+        static_cast<StatementLog*>(self)->statements_ << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        return 0;
+    }
+    sqlite3* db_;
+    QStringList statements_;
+};
 
 } // namespace test_access
 

@@ -253,6 +253,7 @@ void Recordset::reloadKeyset()
     ids_.clear();
     lazyKnown_.clear();
     lazyAdded_.clear();
+    lazyCounted_ = true;
     auto one = [&](const char* what) -> qint64 {
         sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT ") + QLatin1String(what) + QStringLiteral(" FROM ") +
                                         qualifiedTable() + filter);
@@ -299,8 +300,17 @@ void Recordset::reloadKeyset()
             if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
             idsLoaded_ = ids_.size() <= size_t(kEdge);
             if (!idsLoaded_) {
-                lazyBase_ = int(one("count(*)"));
-                lazyMax_ = one("max(rowid)");
+                // Counting a million rows takes longer than the rest of the opening: the count
+                // waits until asked, over the rows there were now (the table's highest row id
+                // bounds them: rows others add later come at the next requery).
+                sqlite3_stmt* mx = conn.prepare(QStringLiteral("SELECT max(rowid) FROM ") + qualifiedTable());
+                rc = sqlite3_step(mx);
+                lazyMax_ = rc == SQLITE_ROW ? sqlite3_column_int64(mx, 0) : 0;
+                sqlite3_reset(mx);
+                if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
+                lazyBase_ = 0;
+                lazyCounted_ = false;
+                lazyAtLeast_ = kEdge + 1;
                 for (int i = 0; i < kEdge; ++i) lazyKnown_[i] = ids_[size_t(i)];
                 ids_.clear();
             }
@@ -323,11 +333,12 @@ QString Recordset::keysetOrder() const
 void Recordset::loadIds() const
 {
     if (idsLoaded_) return;
-    const int count = recordCount();
+    // An uncounted set is not counted for this: the ids read are its rows. (Adding a row counts it.)
+    const int count = lazyCounted_ ? recordCount() : 0;
     const auto known = lazyKnown_.find(pos_);
-    const qint64 current = pos_ >= lazyBase_ && pos_ < count ? lazyAdded_[size_t(pos_ - lazyBase_)]
-                           : pos_ >= 0 && known != lazyKnown_.end() ? known->second
-                                                                    : 0;
+    const qint64 current = lazyCounted_ && pos_ >= lazyBase_ && pos_ < count ? lazyAdded_[size_t(pos_ - lazyBase_)]
+                           : pos_ >= 0 && known != lazyKnown_.end()            ? known->second
+                                                                               : 0;
     Connection& conn = db_->connection();
     sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
                                     (where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ")) +
@@ -346,6 +357,7 @@ void Recordset::loadIds() const
     }
     ids_ = std::move(ids);
     idsLoaded_ = true;
+    lazyCounted_ = true;
     lazyKnown_.clear();
     lazyAdded_.clear();
     keysetChanged();
@@ -384,12 +396,12 @@ void Recordset::loadEdge(int row) const
 qint64 Recordset::idAt(int row) const
 {
     if (idsLoaded_) return ids_.at(size_t(row));
-    if (row >= lazyBase_ && row < recordCount()) return lazyAdded_[size_t(row - lazyBase_)];
     auto it = lazyKnown_.find(row);
-    if (it == lazyKnown_.end()) {
-        loadEdge(row);
-        it = lazyKnown_.find(row);
-    }
+    if (it != lazyKnown_.end()) return it->second;
+    countDeferred();
+    if (row >= lazyBase_ && row < recordCount()) return lazyAdded_[size_t(row - lazyBase_)];
+    loadEdge(row);
+    it = lazyKnown_.find(row);
     if (it != lazyKnown_.end()) return it->second;
     loadIds();
     return ids_.at(size_t(row));
@@ -543,7 +555,70 @@ int Recordset::fieldIndex(const QString& name) const
 int Recordset::recordCount() const
 {
     if (!keyset_) return int(rows_.size());
-    return idsLoaded_ ? int(ids_.size()) : lazyBase_ + int(lazyAdded_.size());
+    if (idsLoaded_) return int(ids_.size());
+    countDeferred();
+    return lazyBase_ + int(lazyAdded_.size());
+}
+
+bool Recordset::recordCountKnown() const
+{
+    return !keyset_ || idsLoaded_ || lazyCounted_;
+}
+
+bool Recordset::inSet(int row) const
+{
+    if (row < 0) return false;
+    if (keyset_ && !idsLoaded_ && !lazyCounted_ && row < lazyAtLeast_) return true;
+    return row < recordCount();
+}
+
+// The rows the opening saw (row id up to its bound) that are still there. A bare table is
+// counted from the database's own count, less the few rows added since, so that neither
+// statement reads the table row by row.
+void Recordset::countDeferred() const
+{
+    if (!keyset_ || idsLoaded_ || lazyCounted_) return;
+    Connection& conn = db_->connection();
+    const QString sql =
+        where_.isEmpty()
+            ? QStringLiteral("SELECT (SELECT count(*) FROM %1) - (SELECT count(*) FROM %1 WHERE rowid > ?)").arg(qualifiedTable())
+            : QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND rowid <= ?").arg(qualifiedTable(), where_);
+    sqlite3_stmt* st = conn.prepare(sql);
+    bindParams(st, params_);
+    sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
+    const int rc = sqlite3_step(st);
+    const int n = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
+    lazyBase_ = n;
+    lazyCounted_ = true;
+}
+
+int Recordset::rowsAtLeast(int n) const
+{
+    if (n <= 0) return 0;
+    if (recordCountKnown()) return std::min(recordCount(), n);
+    if (n <= lazyAtLeast_) return n;
+    Connection& conn = db_->connection();
+    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + qualifiedTable() +
+                                    QStringLiteral(" WHERE ") +
+                                    (where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ")) +
+                                    QStringLiteral("rowid <= ? LIMIT ?)"));
+    bindParams(st, params_);
+    sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
+    sqlite3_bind_int(st, int(params_.size()) + 2, n);
+    const int rc = sqlite3_step(st);
+    const int found = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
+    if (found < n) {
+        // Fewer than asked for: that is the count.
+        lazyBase_ = found;
+        lazyCounted_ = true;
+    } else {
+        lazyAtLeast_ = n;
+    }
+    return found;
 }
 
 int Recordset::absolutePosition() const { return hasCurrent() ? pos_ : -1; }
@@ -580,7 +655,7 @@ void Recordset::moveTo(int row)
 
 void Recordset::setAbsolutePosition(int row)
 {
-    if (row < 0 || row >= recordCount()) throw noCurrent();
+    if (!inSet(row)) throw noCurrent();
     moveTo(row);
 }
 
@@ -674,14 +749,14 @@ bool Recordset::isChanged(int field) const
 
 Value Recordset::valueAt(int row, int field) const
 {
-    if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount()) return Value::null();
+    if (field < 0 || field >= fieldCount() || !inSet(row)) return Value::null();
     if (mode_ != EditMode::None && row == pos_ && !currentDeleted_ && mode_ == EditMode::Edit) return buffer_[size_t(field)];
     return rowAt(row).values[size_t(field)];
 }
 
 bool Recordset::isDeletedAt(int row) const
 {
-    if (row < 0 || row >= recordCount()) return true;
+    if (!inSet(row)) return true;
     return rowAt(row).deleted;
 }
 
@@ -784,6 +859,7 @@ void Recordset::update()
     runWrite(writeStmt(key), values);
     const qint64 id = sqlite3_last_insert_rowid(db_->handle());
     if (!idsLoaded_) {
+        countDeferred();   // an added row's position follows the counted rows
         lazyAdded_.push_back(id);
     } else {
         if (idsAscending_ && !ids_.empty() && id <= ids_.back()) idsAscending_ = false;
@@ -1066,7 +1142,7 @@ int Recordset::seekMatch(const Criteria& c, int start, bool forward) const
 
 int Recordset::matchFrom(const Criteria& c, int start, bool forward) const
 {
-    if (start < 0 || start >= recordCount()) return -1;
+    if (!inSet(start)) return -1;
     if (!keyset_) {
         for (int i = start; forward ? i < recordCount() : i >= 0; i += forward ? 1 : -1)
             if (snapshotMatches(i, c)) return i;
@@ -1171,6 +1247,7 @@ void Recordset::close()
     open_ = false;
     ids_.clear();
     idsLoaded_ = true;
+    lazyCounted_ = true;
     lazyKnown_.clear();
     lazyAdded_.clear();
     keysetChanged();

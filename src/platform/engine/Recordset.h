@@ -11,6 +11,7 @@
 #include "JetSql.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -72,11 +73,17 @@ public:
     int fieldIndex(const QString& name) const;     // letter case ignored; -1 when missing
 
     // --- position ----------------------------------------------------------------------
+    // A large sorted set counts its rows only when first asked: the first rows are known from
+    // its opening, and moving among them, reading them or asking bof/eof counts nothing.
     int recordCount() const;
+    bool recordCountKnown() const;                 // recordCount() would count nothing
+    // min(recordCount(), n), counting no further than n rows: what a grid that shows the rows
+    // as they are scrolled to asks.
+    int rowsAtLeast(int n) const;
     int absolutePosition() const;                  // -1 at BOF or EOF
     void setAbsolutePosition(int row);
-    bool bof() const { return pos_ < 0 || recordCount() == 0; }
-    bool eof() const { return pos_ >= recordCount() || recordCount() == 0; }
+    bool bof() const { return pos_ < 0 || !inSet(0); }
+    bool eof() const { return !inSet(std::max(pos_, 0)); }
     bool hasCurrent() const { return !bof() && !eof() && !currentDeleted_; }
     void moveFirst();
     void moveLast();
@@ -156,6 +163,8 @@ private:
     bool findFrom(const Criteria& c, int start, int step);
     int seekMatch(const Criteria& c, int start, bool forward) const;
     int positionOf(qint64 rowid) const;      // -1 when the row is not in the keyset
+    bool inSet(int row) const;               // a row of the set, counted only when beyond the known rows
+    void countDeferred() const;
     void keysetChanged() const;
     bool snapshotMatches(int row, const Criteria& c) const;
     QString lockKeyTable() const;
@@ -197,8 +206,12 @@ private:
     // showing its first rows reads those rows, not the set.
     mutable std::vector<qint64> ids_;
     mutable bool idsLoaded_ = true;
-    int lazyBase_ = 0;                        // rows counted at opening
+    mutable int lazyBase_ = 0;                // rows of the set at opening (once counted)
     qint64 lazyMax_ = 0;                      // the highest row id of the set at opening
+    // A sorted set of more than its first rows leaves lazyBase_ uncounted until asked; meanwhile
+    // lazyAtLeast_ is the number of rows it is known to hold at least.
+    mutable bool lazyCounted_ = true;
+    mutable int lazyAtLeast_ = 0;
     mutable std::map<int, qint64> lazyKnown_; // positions known without the whole keyset
     mutable std::vector<qint64> lazyAdded_;   // rows this recordset added meanwhile
     qint64 idAt(int row) const;

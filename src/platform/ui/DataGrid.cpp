@@ -36,10 +36,17 @@ void RecordsetModel::setColumns(const std::vector<GridColumn>& columns)
     rebuild();
 }
 
+namespace {
+// The rows a grid over an uncounted set shows at first, and adds at each step.
+constexpr int kFetchStep = 256;
+} // namespace
+
 void RecordsetModel::rebuild()
 {
     beginResetModel();
     rowsRead_.clear();
+    const engine::Recordset* open = dc_.isOpen() ? dc_.recordset() : nullptr;
+    shown_ = !open ? 0 : open->recordCountKnown() ? open->recordCount() : open->rowsAtLeast(kFetchStep);
     columns_.clear();
     fieldIndex_.clear();
     const engine::Recordset* rs = dc_.isOpen() ? dc_.recordset() : nullptr;
@@ -76,9 +83,48 @@ const engine::FieldDef* RecordsetModel::fieldAt(int column) const
 
 int RecordsetModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid())
-        return 0;
-    return dc_.recordCount();
+    return parent.isValid() ? 0 : shown_;
+}
+
+bool RecordsetModel::canFetchMore(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !dc_.isOpen())
+        return false;
+    const engine::Recordset& rs = *dc_.recordset();
+    return rs.recordCountKnown() ? rs.recordCount() > shown_ : rs.rowsAtLeast(shown_ + 1) > shown_;
+}
+
+void RecordsetModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !dc_.isOpen())
+        return;
+    const engine::Recordset& rs = *dc_.recordset();
+    showRows(rs.recordCountKnown() ? rs.recordCount() : rs.rowsAtLeast(shown_ + kFetchStep));
+}
+
+void RecordsetModel::reach(int row)
+{
+    if (!dc_.isOpen())
+        return;
+    const engine::Recordset& rs = *dc_.recordset();
+    if (rs.recordCountKnown())
+        showRows(rs.recordCount());
+    else if (row >= shown_)
+        showRows(rs.rowsAtLeast(row + 1));
+}
+
+void RecordsetModel::showRows(int rows)
+{
+    if (rows > shown_) {
+        beginInsertRows({}, shown_, rows - 1);
+        shown_ = rows;
+        endInsertRows();
+    } else if (rows < shown_) {
+        // Rows others deleted, found when the set was counted.
+        beginRemoveRows({}, rows, shown_ - 1);
+        shown_ = rows;
+        endRemoveRows();
+    }
 }
 
 int RecordsetModel::columnCount(const QModelIndex& parent) const
@@ -386,6 +432,7 @@ void DataGrid::followRecordset()
         return;
     syncing_ = true;
     const int row = dc_.isOpen() ? dc_.recordset()->absolutePosition() : -1;
+    model_->reach(row);
     if (row >= 0 && row < model_->rowCount()) {
         const int column = std::max(0, currentColumn());
         const QModelIndex index = model_->index(row, std::min(column, std::max(0, model_->columnCount() - 1)));

@@ -1,8 +1,11 @@
 #pragma once
 // A data grid over a data control. Its rows are the data control's recordset: the row count
 // comes from the recordset's keyset and a cell is read only when it is on screen, so a grid
-// over 100,000 rows opens at once. Moving in the grid moves the data control's current row and
-// the other way round.
+// over 100,000 rows opens at once. A large sorted set that has not counted its rows is shown a
+// step of rows at a time, the next step when the grid is scrolled to the end of those, so that
+// opening it counts nothing; a move of the recordset beyond them, or its count asked anyway,
+// shows the rows up to there. Moving in the grid moves the data control's current row and the
+// other way round.
 //
 // A header click sorts by the column's field, a second click on the same column reverses, and
 // every tenth click counted on the grid first opens the data control's source afresh.
@@ -48,7 +51,11 @@ public:
     // The characters a text column holds (what a cell editor takes); 0 for other columns.
     int textWidth(int column) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;   // the rows shown so far
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    // Shows the rows up to this one of the recordset (all of them once it has counted them).
+    void reach(int row);
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -60,7 +67,9 @@ public:
 private:
     friend struct test_access::GridAccess;
     const engine::FieldDef* fieldAt(int column) const;
+    void showRows(int rows);
     DataControl& dc_;
+    int shown_ = 0;
     std::vector<GridColumn> designed_;
     std::vector<GridColumn> columns_;
     std::vector<int> fieldIndex_;

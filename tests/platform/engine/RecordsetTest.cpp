@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "EngineTestAccess.h"
 #include "Recordset.h"
 #include "support/TempFolder.h"
 
@@ -383,4 +384,123 @@ TEST_F(RecordsetTest, RowsReadTogetherKeepTheirPlacesAndTheFilterIsBoundEverywhe
     EXPECT_EQ(rs->valueAt(7, name).asText(), "MÁS");
     EXPECT_EQ(rs->valueAt(8, name).asText(), "N095");
     EXPECT_EQ(rs->valueAt(103, name).asText(), "N000");
+}
+
+namespace {
+
+// 1,000 rows whose descriptions sort against their row order, after the fixture's four.
+void addDescending(Database& db)
+{
+    db.transaction([&] {
+        for (int i = 0; i < 1000; ++i)
+            db.execute("INSERT INTO Cikkszám (cikkszám, megnevezés) VALUES (?, ?)",
+                       {Value(QStringLiteral("L%1").arg(i)), Value(QStringLiteral("N%1").arg(999 - i, 4, 10, QLatin1Char('0')))});
+    });
+}
+
+} // namespace
+
+TEST_F(RecordsetTest, ASortedLargeSetCountsItsRowsOnlyWhenAPositionBeyondItsFirstRowsNeedsIt)
+{
+    addDescending(*db);
+    test_access::StatementLog log(*db);
+    auto rs = db->openRecordset("select * from Cikkszám order by megnevezés");
+    const int name = rs->fieldIndex("megnevezés");
+    EXPECT_FALSE(rs->recordCountKnown());
+
+    // Within the first rows nothing is counted: values, bof/eof, positions, moving on.
+    EXPECT_FALSE(rs->bof());
+    EXPECT_FALSE(rs->eof());
+    EXPECT_EQ(rs->value(name).asText(), "anya M8");
+    EXPECT_EQ(rs->valueAt(255, name).asText(), "N0252");
+    rs->setAbsolutePosition(250);
+    for (int i = 0; i < 5; ++i) rs->moveNext();
+    EXPECT_EQ(rs->absolutePosition(), 255);
+    EXPECT_TRUE(rs->hasCurrent());
+    EXPECT_EQ(rs->rowsAtLeast(257), 257);
+    EXPECT_TRUE(log.containing("count(").isEmpty()) << log.statements().join('\n').toStdString();
+
+    // A grid asking for more rows than are known counts no further than it asks.
+    EXPECT_EQ(rs->rowsAtLeast(600), 600);
+    EXPECT_EQ(log.containing("count(").size(), 1);
+    EXPECT_FALSE(rs->recordCountKnown());
+
+    // One row further, the set is counted.
+    rs->moveNext();
+    EXPECT_TRUE(rs->hasCurrent());
+    EXPECT_EQ(rs->value(name).asText(), "N0253");
+    EXPECT_TRUE(rs->recordCountKnown());
+    EXPECT_EQ(rs->recordCount(), 1004);
+    rs->moveLast();
+    EXPECT_EQ(rs->absolutePosition(), 1003);
+    EXPECT_EQ(rs->value(name).asText(), QString::fromUtf8("Őrölt kávé"));
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(rs->rowsAtLeast(5000), 1004);
+}
+
+TEST_F(RecordsetTest, ASortedLargeSetCountedLateCountsTheRowsItWasOpenedOnThatAreStillThere)
+{
+    addDescending(*db);
+    auto rs = db->openRecordset("select * from Cikkszám order by megnevezés");
+    const int name = rs->fieldIndex("megnevezés");
+    auto other = Database::openIsolated(db->path());
+    other->execute("INSERT INTO Cikkszám (cikkszám, megnevezés) VALUES ('UJ', 'AAA')");
+    other->execute("DELETE FROM Cikkszám WHERE megnevezés = 'N0500'");
+
+    EXPECT_EQ(rs->value(name).asText(), "anya M8") << "the added row comes with a requery";
+    EXPECT_EQ(rs->recordCount(), 1003);
+    rs->moveLast();
+    EXPECT_EQ(rs->value(name).asText(), QString::fromUtf8("Őrölt kávé"));
+    EXPECT_EQ(rs->absolutePosition(), 1002);
+    QStringList all;
+    for (int i = 0; i < rs->recordCount(); ++i) all << rs->valueAt(i, name).asText();
+    EXPECT_FALSE(all.contains("N0500"));
+    EXPECT_FALSE(all.contains("AAA"));
+    EXPECT_EQ(all.mid(502, 2), (QStringList{"N0499", "N0501"}));
+    rs->requery();
+    EXPECT_EQ(rs->recordCount(), 1004);
+    EXPECT_EQ(rs->valueAt(0, name).asText(), "AAA");
+}
+
+TEST_F(RecordsetTest, AFilteredSortedSetCountsUnderItsFilter)
+{
+    addDescending(*db);
+    auto rs = db->openRecordset("select * from Cikkszám where megnevezés like 'N*' order by megnevezés desc");
+    const int name = rs->fieldIndex("megnevezés");
+    // A matching row added elsewhere after the opening is not one of the set's rows.
+    auto other = Database::openIsolated(db->path());
+    other->execute("INSERT INTO Cikkszám (cikkszám, megnevezés) VALUES ('UJ', 'N5000')");
+    EXPECT_FALSE(rs->recordCountKnown());
+    EXPECT_EQ(rs->rowsAtLeast(300), 300);
+    EXPECT_EQ(rs->rowsAtLeast(2000), 1000) << "fewer than asked: the count itself";
+    EXPECT_TRUE(rs->recordCountKnown());
+    EXPECT_EQ(rs->recordCount(), 1000);
+    EXPECT_EQ(rs->value(name).asText(), "N0999");
+    rs->moveLast();
+    EXPECT_EQ(rs->value(name).asText(), "N0000");
+
+    auto counted = db->openRecordset("select * from Cikkszám where megnevezés like 'N*' order by megnevezés desc");
+    EXPECT_EQ(counted->recordCount(), 1001);
+    EXPECT_EQ(counted->valueAt(0, name).asText(), "N5000");
+}
+
+TEST_F(RecordsetTest, RowsAtLeastIsTheSmallerOfTheCountAndTheAsk)
+{
+    addDescending(*db);
+    struct Case {
+        const char* source;
+        int ask, expected;
+    } cases[] = {
+        {"select * from Cikkszám where cikkszám < 'L' order by megnevezés", 2, 2},   // whole at opening
+        {"select * from Cikkszám where cikkszám < 'L' order by megnevezés", 10, 4},
+        {"Cikkszám", 600, 600},                                                    // counted at opening
+        {"Cikkszám", 5000, 1004},
+        {"select * from Cikkszám order by megnevezés", 0, 0},
+        {"select count(*) as n from Cikkszám", 5, 1},                              // a snapshot
+    };
+    for (const Case& c : cases) {
+        auto rs = db->openRecordset(c.source);
+        EXPECT_EQ(rs->rowsAtLeast(c.ask), c.expected) << c.source << " " << c.ask;
+    }
 }

@@ -53,6 +53,20 @@ public:
     BoundText Text1{this, Beraktarozok, "BerNev"};
 };
 
+// A window of one grid over the rows of a source of "Tetelek".
+struct ItemsWindow {
+    explicit ItemsWindow(const char* source)
+        : data(&form, "betarol.mdb", source)
+        , grid(&form, data)
+    {
+        form.setClientSizeTwips(9000, 6000);
+        place(&grid, 0, 0, 9000, 6000);
+    }
+    FormBase form{"TetelekFormX"};
+    DataControl data;
+    DataGrid grid;
+};
+
 class DataGridTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,6 +91,20 @@ protected:
         for (int r = 0; r < g.model()->rowCount(); ++r)
             out << g.model()->data(g.model()->index(r, c), Qt::DisplayRole).toString();
         return out;
+    }
+
+    // A table "Tetelek" of rows 1..count: Sorszam i, Nev the SQL expression of i.
+    void addItems(int count, const char* name)
+    {
+        db->createTable("Tetelek", {field("Sorszam", FieldType::Long), field("Nev", FieldType::Text, 40)});
+        const QByteArray sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                              "INSERT INTO \"Tetelek\" SELECT i, %2 FROM n")
+                                   .arg(count)
+                                   .arg(QString::fromUtf8(name))
+                                   .toUtf8();
+        char* err = nullptr;
+        ASSERT_EQ(sqlite3_exec(engine::test_access::handle(*db), sql.constData(), nullptr, nullptr, &err), SQLITE_OK)
+            << (err ? err : "");
     }
 
     TempFolder folder;
@@ -248,21 +276,11 @@ TEST_F(DataGridTest, ACellEditorTakesNoMoreCharactersThanItsColumn)
 
 TEST_F(DataGridTest, AGridOver100000RowsReadsOnlyTheRowsOnScreen)
 {
-    db->createTable("Tetelek", {field("Sorszam", FieldType::Long), field("Nev", FieldType::Text, 40)});
-    char* err = nullptr;
-    ASSERT_EQ(sqlite3_exec(engine::test_access::handle(*db),
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                           "INSERT INTO \"Tetelek\" SELECT i, 'Tétel ' || i FROM n",
-                           nullptr, nullptr, &err),
-              SQLITE_OK)
-        << (err ? err : "");
-
-    FormBase form("TetelekFormX");
-    form.setClientSizeTwips(9000, 6000);
-    DataControl data(&form, "betarol.mdb", "Tetelek");
-    DataGrid grid(&form, data);
-    place(&grid, 0, 0, 9000, 6000);
-    form.showModeless();
+    ASSERT_NO_FATAL_FAILURE(addItems(100000, "'Tétel ' || i"));
+    ItemsWindow w("Tetelek");
+    DataControl& data = w.data;
+    DataGrid& grid = w.grid;
+    w.form.showModeless();
     QTest::qWait(20);
 
     EXPECT_EQ(grid.model()->rowCount(), 100000);
@@ -275,7 +293,52 @@ TEST_F(DataGridTest, AGridOver100000RowsReadsOnlyTheRowsOnScreen)
     EXPECT_EQ(grid.model()->data(grid.model()->index(99999, 1), Qt::DisplayRole).toString(),
               QString::fromUtf8("Tétel 100000"));
     EXPECT_LT(ui::test_access::rowsRead(grid), 200) << "jumping to the end reads the rows there, not the ones between";
-    form.unload();
+    w.form.unload();
+}
+
+TEST_F(DataGridTest, AGridOverALargeSortedSetShowsItsRowsAsTheyAreScrolledTo)
+{
+    // Names in the opposite order of the rows, so that the sort is not the row order.
+    ASSERT_NO_FATAL_FAILURE(addItems(5000, "printf('Tétel %05d', 5001 - i)"));
+    ItemsWindow w("select * from Tetelek order by Nev");
+    DataControl& data = w.data;
+    DataGrid& grid = w.grid;
+    engine::test_access::StatementLog log(*db);
+    w.form.showModeless();
+    QTest::qWait(20);
+    ASSERT_EQ(data.database().get(), db.get());
+    EXPECT_TRUE(log.containing("count(").isEmpty()) << "opening and showing the first rows counts nothing";
+    const int first = grid.model()->rowCount();
+    EXPECT_GE(first, 100);
+    EXPECT_LT(first, 5000);
+    EXPECT_EQ(grid.model()->data(grid.model()->index(0, 1), Qt::DisplayRole).toString(), QString::fromUtf8("Tétel 00001"));
+
+    // Scrolled to the end of the rows shown, the grid shows the next step of them.
+    grid.view()->scrollToBottom();
+    QTest::qWait(20);
+    const int more = grid.model()->rowCount();
+    EXPECT_GT(more, first);
+    EXPECT_LT(more, 5000);
+    EXPECT_FALSE(data.recordset()->recordCountKnown());
+
+    // The recordset moving to its last row takes the grid there.
+    data.rs().moveLast();
+    QTest::qWait(20);
+    EXPECT_EQ(grid.model()->rowCount(), 5000);
+    EXPECT_EQ(grid.view()->currentIndex().row(), 4999);
+    EXPECT_EQ(grid.model()->data(grid.model()->index(4999, 1), Qt::DisplayRole).toString(), QString::fromUtf8("Tétel 05000"));
+
+    // A requery starts again with the first rows; a count asked anyway shows every row at the
+    // next move.
+    data.rs().requery();
+    QTest::qWait(20);
+    EXPECT_EQ(grid.model()->rowCount(), first);
+    EXPECT_EQ(grid.view()->currentIndex().row(), 0);
+    EXPECT_EQ(data.rs().recordCount(), 5000);
+    data.rs().moveNext();
+    EXPECT_EQ(grid.model()->rowCount(), 5000);
+    EXPECT_EQ(grid.view()->currentIndex().row(), 1);
+    w.form.unload();
 }
 
 TEST_F(DataGridTest, TheCurrentCellTextFollowsItsEditorAndACommitStoresIt)
