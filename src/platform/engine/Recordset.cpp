@@ -478,23 +478,27 @@ Recordset::Row Recordset::fetchRow(qint64 rowid) const
     return r;
 }
 
-// The row asked for and the known rows after it that are not read yet, in one statement:
-// a list that shows a screenful reads it under one lock of the file, not one per row.
-void Recordset::fetchRows(int row, qint64 rowid) const
+// The row id at a position when it is known without reading the set's order; 0 when not.
+qint64 Recordset::knownIdAt(int row) const
+{
+    if (row < 0) return 0;
+    if (idsLoaded_) return row < int(ids_.size()) ? ids_[size_t(row)] : 0;
+    const auto known = lazyKnown_.find(row);
+    if (known != lazyKnown_.end()) return known->second;
+    // Rows this recordset added follow the counted rows; before the count their places are not known.
+    if (lazyCounted_ && row >= lazyBase_ && row - lazyBase_ < int(lazyAdded_.size())) return lazyAdded_[size_t(row - lazyBase_)];
+    return 0;
+}
+
+// The row asked for and, for a reader of rows by position (a list showing a screenful, a loop
+// over the set), the known rows after it that are not read yet, in one statement: a screen is
+// read under one lock of the file, not one per row. Moving the current row reads that row alone.
+void Recordset::fetchRows(int row, qint64 rowid, bool withFollowing) const
 {
     std::vector<qint64> wanted{rowid};
-    for (int p = row + 1; p < row + kBatch; ++p) {
-        qint64 id = 0;
-        if (idsLoaded_) {
-            if (p >= int(ids_.size())) break;
-            id = ids_[size_t(p)];
-        } else if (p >= lazyBase_ && p - lazyBase_ < int(lazyAdded_.size())) {
-            id = lazyAdded_[size_t(p - lazyBase_)];
-        } else {
-            const auto known = lazyKnown_.find(p);
-            if (known == lazyKnown_.end()) break;
-            id = known->second;
-        }
+    for (int p = row + 1; withFollowing && p < row + kBatch; ++p) {
+        const qint64 id = knownIdAt(p);
+        if (id == 0) break;
         if (!cache_.contains(id)) wanted.push_back(id);
     }
     if (wanted.size() == 1) {
@@ -531,14 +535,14 @@ void Recordset::fetchRows(int row, qint64 rowid) const
     }
 }
 
-const Recordset::Row& Recordset::rowAt(int row) const
+const Recordset::Row& Recordset::rowAt(int row, bool withFollowing) const
 {
     if (!keyset_) return rows_.at(size_t(row));
     const qint64 id = idAt(row);
     auto it = cache_.find(id);
     if (it != cache_.end()) return it->second;
     if (cache_.size() + kBatch >= kCacheLimit) cache_.clear();
-    fetchRows(row, id);
+    fetchRows(row, id, withFollowing);
     return cache_.at(id);
 }
 
@@ -751,13 +755,13 @@ Value Recordset::valueAt(int row, int field) const
 {
     if (field < 0 || field >= fieldCount() || !inSet(row)) return Value::null();
     if (mode_ != EditMode::None && row == pos_ && !currentDeleted_ && mode_ == EditMode::Edit) return buffer_[size_t(field)];
-    return rowAt(row).values[size_t(field)];
+    return rowAt(row, true).values[size_t(field)];
 }
 
 bool Recordset::isDeletedAt(int row) const
 {
     if (!inSet(row)) return true;
-    return rowAt(row).deleted;
+    return rowAt(row, true).deleted;
 }
 
 // --- editing -----------------------------------------------------------------------------

@@ -150,9 +150,10 @@ private:
     void load();
     void loadParsed(const std::optional<jet::SimpleSelect>& simple, const QString& bare);
     void reloadKeyset();
-    const Row& rowAt(int row) const;
+    const Row& rowAt(int row, bool withFollowing = false) const;
     Row fetchRow(qint64 rowid) const;
-    void fetchRows(int row, qint64 rowid) const;
+    void fetchRows(int row, qint64 rowid, bool withFollowing) const;
+    qint64 knownIdAt(int row) const;
     void requireCurrent() const;
     void notifyWillMove();
     void notifyMoved();
