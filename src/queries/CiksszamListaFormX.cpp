@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QTextLayout>
 #include <cstdlib>
 
 using engine::DbError;
@@ -67,6 +69,65 @@ std::vector<ui::GridColumn> oszlopok(std::initializer_list<const char*> mezok)
 }
 
 QString szam(double d) { return ui::numberText(d); }
+
+// The tariff description runs up to 255 characters, longer than its place beside the
+// description: it runs on to the lines the place holds, the last one cut with an ellipsis, and
+// a cut text shows whole as the label's tooltip.
+class TordeltCimke : public ui::BoundLabel {
+public:
+    using ui::BoundLabel::BoundLabel;
+
+protected:
+    void showValue(const engine::Value& v) override
+    {
+        ui::BoundLabel::showValue(v);
+        frissit();
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        ui::BoundLabel::resizeEvent(e);
+        frissit();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        const QFontMetrics fm(font());
+        const QRect r = contentsRect();
+        int y = r.top() + (r.height() - int(sorok_.size()) * fm.lineSpacing()) / 2;
+        for (const QString& sor : sorok_) {
+            p.drawText(QRect(r.left(), y, r.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, sor);
+            y += fm.lineSpacing();
+        }
+    }
+
+private:
+    void frissit()
+    {
+        sorok_.clear();
+        const QString szoveg = text();
+        const QFontMetrics fm(font());
+        const int szel = std::max(1, contentsRect().width());
+        const int helyek = std::max(1, contentsRect().height() / fm.lineSpacing());
+        QTextLayout tordeles(szoveg, font());
+        tordeles.beginLayout();
+        bool vagott = false;
+        for (QTextLine sor = tordeles.createLine(); sor.isValid(); sor = tordeles.createLine()) {
+            sor.setLineWidth(szel);
+            if (int(sorok_.size()) == helyek - 1 && sor.textStart() + sor.textLength() < szoveg.size()) {
+                const QString maradek = szoveg.mid(sor.textStart());
+                sorok_.push_back(fm.elidedText(maradek, Qt::ElideRight, szel));
+                vagott = true;
+                break;
+            }
+            sorok_.push_back(szoveg.mid(sor.textStart(), sor.textLength()).trimmed());
+        }
+        tordeles.endLayout();
+        setToolTip(vagott ? szoveg : QString());
+        update();
+    }
+    std::vector<QString> sorok_;
+};
 
 } // namespace
 
@@ -229,8 +290,10 @@ void CiksszamListaFormX::cikkMezokElrendezese()
         }
         sorVege[i] = bal;
     }
-    Label9 = new ui::BoundLabel(c, Cikkszam, QStringLiteral("tarifális megnevezés"));
-    Label9->setGeometry(sorVege[1], ui::tw(6810), ui::tw(9600) - sorVege[1], ui::tw(255));
+    // Its place reaches from the line above to the line below, the text centred on the
+    // description's line: a short text stands level with the description's caption.
+    Label9 = new TordeltCimke(c, Cikkszam, QStringLiteral("tarifális megnevezés"));
+    Label9->setGeometry(sorVege[1], ui::tw(6660), ui::tw(9600) - sorVege[1], ui::tw(525));
     ui::Label* raklap = cimke(c, QStringLiteral("Raklap súly (kg):"), 0, 7230);
     raklap->move(sorVege[2], raklap->y());
     Label18 = new ui::BoundLabel(c, RegisztParameterekData, QStringLiteral("RaklapSuly"));
@@ -314,7 +377,8 @@ void CiksszamListaFormX::Form_Load()
 
 bool CiksszamListaFormX::vanCikk() const
 {
-    return Cikkszam.isOpen() && Cikkszam.recordCount() > 0;
+    // Whether there is an article at all, without counting them all.
+    return Cikkszam.isOpen() && Cikkszam.rs().rowsAtLeast(1) > 0;
 }
 
 QString CiksszamListaFormX::cikkMezo(const QString& mezo) const

@@ -245,3 +245,26 @@ TEST_F(CiksszamListaTest, TheArticleTableCheckClosesOnAnEmptyTableAndEndsOnAnUnr
     EXPECT_EQ(d.lastMessage().text, QStringLiteral("Lemezhiba, nem található az adatbázis! A program kilép!"));
     EXPECT_EQ(d.programEnds(), std::vector<int>{EXIT_FAILURE}) << "the program ends through the dialogs";
 }
+
+TEST_F(CiksszamListaTest, ALongTariffDescriptionIsCutToItsPlaceAndShownWholeAsATooltip)
+{
+    cikk("1", "Ablak", 1);
+    cikk("2", "Ajtó", 1);
+    QString hosszu;
+    while (hosszu.size() < 250)
+        hosszu += QStringLiteral("Felvonók, szkipek vagy mozgólépcsők részei; ");
+    hosszu = hosszu.left(255);
+    betarol()->execute(QStringLiteral("UPDATE [Cikkszám] SET [tarifális megnevezés] = ? WHERE [cikkszám] = ?"),
+                       {Value(QStringLiteral("Ablakok")), Value(QStringLiteral("1"))});
+    betarol()->execute(QStringLiteral("UPDATE [Cikkszám] SET [tarifális megnevezés] = ? WHERE [cikkszám] = ?"),
+                       {Value(hosszu), Value(QStringLiteral("2"))});
+    CiksszamListaFormX& w = ablak();
+    EXPECT_EQ(w.Label9->text(), "Ablakok");
+    EXPECT_TRUE(w.Label9->toolTip().isEmpty()) << "a text that fits needs no tooltip";
+    w.Cikkszam.rs().moveNext();
+    EXPECT_EQ(w.Label9->text(), hosszu);
+    EXPECT_EQ(w.Label9->toolTip(), hosszu);
+    EXPECT_GE(w.Label9->height(), 2 * w.Label9->fontMetrics().lineSpacing()) << "room for two lines";
+    w.Cikkszam.rs().movePrevious();
+    EXPECT_TRUE(w.Label9->toolTip().isEmpty()) << "no tooltip left from the other article";
+}
