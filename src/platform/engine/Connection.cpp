@@ -263,7 +263,9 @@ Value dateFromText(const char* p, int len, bool* ok)
     *ok = d.ok;
     if (!d.ok) return Value();
     if (!d.hasDate) return Value::time(QTime(d.hh, d.mm, d.ss));
-    return Value(QDateTime(QDate(d.y, d.m, d.d), QTime(d.hh, d.mm, d.ss)));
+    // Built without a time zone, as values keep dates: a local date and time would ask the
+    // system's zone rules (and the zone file) for every date read.
+    return Value(QDateTime(QDate(d.y, d.m, d.d), QTime(d.hh, d.mm, d.ss), Qt::UTC));
 }
 
 bool isoDateShape(const char* p, int len)

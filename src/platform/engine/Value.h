@@ -27,7 +27,7 @@ public:
     Value(const QDate& d) : v_(QDateTime(d, QTime(0, 0), Qt::UTC)) {}
     Value(const QDateTime& dt) : v_(QDateTime(dt.date(), dt.time(), Qt::UTC)) {}
     // A time of day is a date on the engine's day zero, as the original engine kept it.
-    static Value time(const QTime& t) { return Value(QDateTime(dayZero(), t)); }
+    static Value time(const QTime& t) { return Value(QDateTime(dayZero(), t, Qt::UTC)); }
     static QDate dayZero() { return QDate(1899, 12, 30); }
 
     ValueKind kind() const { return ValueKind(v_.index()); }
