@@ -398,8 +398,9 @@ qint64 Recordset::idAt(int row) const
     if (idsLoaded_) return ids_.at(size_t(row));
     auto it = lazyKnown_.find(row);
     if (it != lazyKnown_.end()) return it->second;
-    countDeferred();
-    if (row >= lazyBase_ && row < recordCount()) return lazyAdded_[size_t(row - lazyBase_)];
+    // An uncounted set has added no rows (adding counts it); a row beyond its known ones needs
+    // the whole order, which counts it as well.
+    if (lazyCounted_ && row >= lazyBase_ && row < recordCount()) return lazyAdded_[size_t(row - lazyBase_)];
     loadEdge(row);
     it = lazyKnown_.find(row);
     if (it != lazyKnown_.end()) return it->second;

@@ -425,11 +425,12 @@ TEST_F(RecordsetTest, ASortedLargeSetCountsItsRowsOnlyWhenAPositionBeyondItsFirs
     EXPECT_EQ(log.containing("count(").size(), 1);
     EXPECT_FALSE(rs->recordCountKnown());
 
-    // One row further, the set is counted.
+    // One row further the whole order is read, and with it the count.
     rs->moveNext();
     EXPECT_TRUE(rs->hasCurrent());
     EXPECT_EQ(rs->value(name).asText(), "N0253");
     EXPECT_TRUE(rs->recordCountKnown());
+    EXPECT_EQ(log.containing("count(").size(), 1) << "no count of its own";
     EXPECT_EQ(rs->recordCount(), 1004);
     rs->moveLast();
     EXPECT_EQ(rs->absolutePosition(), 1003);
