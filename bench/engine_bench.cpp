@@ -63,6 +63,21 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(st); }
     bool row() { return sqlite3_step(st) == SQLITE_ROW; }
     void done() { sqlite3_reset(st); }
+    // The row's values, each read as it is stored: what the engine hands a window is the row,
+    // not one column of it.
+    void readRow()
+    {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL: break;
+            default:
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
+            }
+        }
+    }
 };
 
 // --- open a table and move to its last row -------------------------------------------------
@@ -86,7 +101,7 @@ void LeastWork_OpenAndMoveLast(benchmark::State& state)
         benchmark::DoNotOptimize(sqlite3_column_int(count.st, 0));
         count.done();
         if (!last.row()) state.SkipWithError("no row");
-        benchmark::DoNotOptimize(sqlite3_column_text(last.st, 1));
+        last.readRow();
         last.done();
     }
 }
@@ -110,7 +125,7 @@ void LeastWork_FirstMatch(benchmark::State& state)
     sqlite3_bind_text(first.st, 1, kPrefix, -1, SQLITE_STATIC);
     for (auto _ : state) {
         if (!first.row()) state.SkipWithError("no match");
-        benchmark::DoNotOptimize(sqlite3_column_text(first.st, 1));
+        first.readRow();
         first.done();
     }
 }
@@ -164,7 +179,7 @@ void LeastWork_FindNext(benchmark::State& state)
         }
         sqlite3_bind_int64(row.st, 1, id);
         row.row();
-        benchmark::DoNotOptimize(sqlite3_column_text(row.st, 1));
+        row.readRow();
         row.done();
     }
 }
@@ -192,7 +207,7 @@ void LeastWork_SortedReopen(benchmark::State& state)
     bool desc = false;
     for (auto _ : state) {
         Stmt& s = (desc = !desc) ? down : up;
-        while (s.row()) benchmark::DoNotOptimize(sqlite3_column_text(s.st, 1));
+        while (s.row()) s.readRow();
         s.done();
     }
 }
@@ -286,7 +301,7 @@ void LeastWork_Bookmark(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_bind_int64(row.st, 1, kArticles / 3);
         row.row();
-        benchmark::DoNotOptimize(sqlite3_column_text(row.st, 1));
+        row.readRow();
         row.done();
     }
 }

@@ -20,8 +20,9 @@ constexpr size_t kCacheLimit = 4096;
 // The rows at either end of a lazily read keyset that are read in one short step: a grid that
 // shows the first or the last rows needs no more.
 constexpr int kEdge = 256;
-// Rows read together when a row not read yet is looked at.
-constexpr int kBatch = 32;
+// Rows read together when a row not read yet is looked at, and the first rows of a sorted set
+// read at its opening.
+constexpr int kBatch = 24;
 
 DbError noCurrent() { return DbError(ErrorKind::NoCurrentRecord, QStringLiteral("Nincs aktuális rekord.")); }
 
@@ -254,72 +255,56 @@ void Recordset::reloadKeyset()
     lazyKnown_.clear();
     lazyAdded_.clear();
     lazyCounted_ = true;
-    auto one = [&](const char* what) -> qint64 {
-        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT ") + QLatin1String(what) + QStringLiteral(" FROM ") +
-                                        qualifiedTable() + filter);
-        bindParams(st, params_);
+    // Each order is read by one statement, so that a row another workstation adds meanwhile is
+    // in all of its answers or in none, without a transaction of its own.
+    if (orderBy_.isEmpty()) {
+        // Two subqueries, not one select of both: alone, count(*) is answered from the
+        // smallest index and max(rowid) from the end of the table, where together they would
+        // read every row. One statement reads both under one lock. The first rows are read
+        // when first asked for.
+        const QString table = qualifiedTable();
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT (SELECT count(*) FROM ") + table + filter +
+                                        QStringLiteral("), (SELECT max(rowid) FROM ") + table + filter + QLatin1Char(')'));
+        Params twice = params_;
+        twice.insert(twice.end(), params_.begin(), params_.end());
+        bindParams(st, twice);
         const int rc = sqlite3_step(st);
-        const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        lazyBase_ = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+        lazyMax_ = rc == SQLITE_ROW ? sqlite3_column_int64(st, 1) : 0;
         sqlite3_reset(st);
         if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
-        return v;
-    };
-    // One read transaction, so that a row another workstation adds meanwhile is in all the
-    // answers or in none.
-    const bool own = sqlite3_get_autocommit(conn.db()) != 0;
-    if (own) conn.execPrepared(conn.prepare(QStringLiteral("BEGIN")), {});
-    try {
-        if (orderBy_.isEmpty()) {
-            // Two subqueries, not one select of both: alone, count(*) is answered from the
-            // smallest index and max(rowid) from the end of the table, where together they would
-            // read every row. One statement reads both under one lock. The first rows are read
-            // when first asked for.
-            const QString table = qualifiedTable();
-            sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT (SELECT count(*) FROM ") + table + filter +
-                                            QStringLiteral("), (SELECT max(rowid) FROM ") + table + filter + QLatin1Char(')'));
-            Params twice = params_;
-            twice.insert(twice.end(), params_.begin(), params_.end());
-            bindParams(st, twice);
-            const int rc = sqlite3_step(st);
-            lazyBase_ = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-            lazyMax_ = rc == SQLITE_ROW ? sqlite3_column_int64(st, 1) : 0;
-            sqlite3_reset(st);
-            if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
-            if (lazyBase_ > 0) lazyKnown_[lazyBase_ - 1] = lazyMax_;
-            idsLoaded_ = false;
-        } else {
-            // A sorted set's first rows in its order are read at opening; a set of no more rows
-            // than that is then whole, and the whole order is read only when a row beyond them is
-            // asked for.
-            sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + filter + QStringLiteral(" ORDER BY ") +
-                                            keysetOrder() + QStringLiteral(" LIMIT %1").arg(kEdge + 1));
-            bindParams(st, params_);
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids_.push_back(sqlite3_column_int64(st, 0));
-            sqlite3_reset(st);
-            if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
-            idsLoaded_ = ids_.size() <= size_t(kEdge);
-            if (!idsLoaded_) {
-                // Counting a million rows takes longer than the rest of the opening: the count
-                // waits until asked, over the rows there were now (the table's highest row id
-                // bounds them: rows others add later come at the next requery).
-                sqlite3_stmt* mx = conn.prepare(QStringLiteral("SELECT max(rowid) FROM ") + qualifiedTable());
-                rc = sqlite3_step(mx);
-                lazyMax_ = rc == SQLITE_ROW ? sqlite3_column_int64(mx, 0) : 0;
-                sqlite3_reset(mx);
-                if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
-                lazyBase_ = 0;
-                lazyCounted_ = false;
-                lazyAtLeast_ = kEdge + 1;
-                for (int i = 0; i < kEdge; ++i) lazyKnown_[i] = ids_[size_t(i)];
-                ids_.clear();
-            }
+        if (lazyBase_ > 0) lazyKnown_[lazyBase_ - 1] = lazyMax_;
+        idsLoaded_ = false;
+    } else {
+        // A sorted set's first rows in its order are read at opening, whole, in one statement:
+        // what a list shows first. A set of no more rows than that is then whole; the places of
+        // the next few screens are read when one of them is asked for, the whole order only for
+        // a row beyond them. The table's highest row id comes with the rows: it bounds the rows
+        // the set was opened on (rows others add later come at the next requery).
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid,(SELECT max(rowid) FROM ") + qualifiedTable() +
+                                        QStringLiteral("),") + selectList_ + QStringLiteral(" FROM ") + qualifiedTable() + filter +
+                                        QStringLiteral(" ORDER BY ") + keysetOrder() + QStringLiteral(" LIMIT %1").arg(kBatch + 1));
+        bindParams(st, params_);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(st, 0);
+            lazyMax_ = sqlite3_column_int64(st, 1);
+            ids_.push_back(id);
+            cache_.emplace(id, rowFrom(st, 2));
         }
-    } catch (...) {
-        if (own) sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+        idsLoaded_ = ids_.size() <= size_t(kBatch);
+        if (!idsLoaded_) {
+            // Counting a million rows takes longer than the rest of the opening: the count
+            // waits until asked, over the rows there were now.
+            lazyBase_ = 0;
+            lazyCounted_ = false;
+            lazyAtLeast_ = kBatch + 1;
+            for (int i = 0; i < kBatch; ++i) lazyKnown_[i] = ids_[size_t(i)];
+            ids_.clear();
+        }
     }
-    if (own) conn.execPrepared(conn.prepare(QStringLiteral("COMMIT")), {});
     idsAscending_ = orderBy_.isEmpty();
 }
 
@@ -393,11 +378,56 @@ void Recordset::loadEdge(int row) const
     for (size_t i = 0; i < ids.size(); ++i) lazyKnown_[head ? int(i) : lazyBase_ - 1 - int(i)] = ids[i];
 }
 
+// The places of a lazily read sorted set's first rows beyond those its opening read, within the
+// rows the opening saw: a list scrolled down a few screens reads them, not the whole order.
+// False when the row lies beyond them.
+bool Recordset::loadHead(int row) const
+{
+    if (row >= kEdge) return false;
+    const qint64 current = pos_ >= 0 ? knownIdAt(pos_) : 0;
+    Connection& conn = db_->connection();
+    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
+                                    (where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ")) +
+                                    QStringLiteral("rowid <= ? ORDER BY ") + keysetOrder() +
+                                    QStringLiteral(" LIMIT %1").arg(kEdge + 1));
+    bindParams(st, params_);
+    sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
+    std::map<int, qint64> head;
+    int rc;
+    int found = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(st, 0);
+        if (found < kEdge) head.emplace_hint(head.end(), found, id);
+        ++found;
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+    // Rows others deleted since the opening are no longer counted: the current row keeps its
+    // place by its id.
+    lazyKnown_ = std::move(head);
+    keysetChanged();
+    if (found <= kEdge && !lazyCounted_) {
+        lazyBase_ = found;   // no more rows than that: that is the count
+        lazyCounted_ = true;
+    } else if (found > kEdge) {
+        lazyAtLeast_ = std::max(lazyAtLeast_, kEdge + 1);
+    }
+    if (current != 0) {
+        for (const auto& [p, id] : lazyKnown_)
+            if (id == current) {
+                const_cast<Recordset*>(this)->pos_ = p;
+                break;
+            }
+    }
+    return lazyKnown_.count(row) != 0;
+}
+
 qint64 Recordset::idAt(int row) const
 {
     if (idsLoaded_) return ids_.at(size_t(row));
     auto it = lazyKnown_.find(row);
     if (it != lazyKnown_.end()) return it->second;
+    if (!orderBy_.isEmpty() && !(lazyCounted_ && row >= lazyBase_) && loadHead(row)) return lazyKnown_.at(row);
     // An uncounted set has added no rows (adding counts it); a row beyond its known ones needs
     // the whole order, which counts it as well.
     if (lazyCounted_ && row >= lazyBase_ && row < recordCount()) return lazyAdded_[size_t(row - lazyBase_)];
@@ -459,6 +489,15 @@ int Recordset::positionOf(qint64 rowid) const
     return it == positions_.end() ? -1 : it->second;
 }
 
+Recordset::Row Recordset::rowFrom(sqlite3_stmt* st, int firstColumn) const
+{
+    Row r;
+    r.values.reserve(fields_.size());
+    for (int i = 0; i < int(fields_.size()); ++i)
+        r.values.push_back(columnValue(st, firstColumn + i, fields_[size_t(i)].type, true));
+    return r;
+}
+
 Recordset::Row Recordset::fetchRow(qint64 rowid) const
 {
     Connection& conn = db_->connection();
@@ -468,8 +507,7 @@ Recordset::Row Recordset::fetchRow(qint64 rowid) const
     Row r;
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
-        r.values.reserve(fields_.size());
-        for (int i = 0; i < int(fields_.size()); ++i) r.values.push_back(columnValue(st, i, fields_[size_t(i)].type, true));
+        r = rowFrom(st, 0);
     } else {
         r.deleted = true;
         r.values.assign(fields_.size(), Value::null());
@@ -514,12 +552,7 @@ void Recordset::fetchRows(int row, qint64 rowid, bool withFollowing) const
     for (size_t i = 0; i < wanted.size(); ++i) sqlite3_bind_int64(st, int(i) + 1, wanted[i]);
     std::unordered_map<qint64, Row> read;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Row r;
-        r.values.reserve(fields_.size());
-        for (int i = 0; i < int(fields_.size()); ++i) r.values.push_back(columnValue(st, i + 1, fields_[size_t(i)].type, true));
-        read.emplace(sqlite3_column_int64(st, 0), std::move(r));
-    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) read.emplace(sqlite3_column_int64(st, 0), rowFrom(st, 1));
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
     // A row others deleted since the set was read stays in its place, marked deleted.
@@ -573,7 +606,11 @@ bool Recordset::recordCountKnown() const
 bool Recordset::inSet(int row) const
 {
     if (row < 0) return false;
-    if (keyset_ && !idsLoaded_ && !lazyCounted_ && row < lazyAtLeast_) return true;
+    if (keyset_ && !idsLoaded_ && !lazyCounted_) {
+        if (row < lazyAtLeast_) return true;
+        // A sorted set's first rows are known without counting the set.
+        if (!orderBy_.isEmpty() && loadHead(row)) return true;
+    }
     return row < recordCount();
 }
 
@@ -602,6 +639,7 @@ void Recordset::countDeferred() const
 int Recordset::rowsAtLeast(int n) const
 {
     if (n <= 0) return 0;
+    if (!recordCountKnown() && n > lazyAtLeast_ && !orderBy_.isEmpty()) loadHead(std::min(n, kEdge) - 1);
     if (recordCountKnown()) return std::min(recordCount(), n);
     if (n <= lazyAtLeast_) return n;
     Connection& conn = db_->connection();

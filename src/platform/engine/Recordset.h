@@ -153,6 +153,8 @@ private:
     const Row& rowAt(int row, bool withFollowing = false) const;
     Row fetchRow(qint64 rowid) const;
     void fetchRows(int row, qint64 rowid, bool withFollowing) const;
+    Row rowFrom(sqlite3_stmt* st, int firstColumn) const;
+    bool loadHead(int row) const;
     qint64 knownIdAt(int row) const;
     void requireCurrent() const;
     void notifyWillMove();

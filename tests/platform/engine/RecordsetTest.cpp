@@ -370,19 +370,20 @@ TEST_F(RecordsetTest, RowsReadTogetherKeepTheirPlacesAndTheFilterIsBoundEverywhe
         EXPECT_EQ(rs->value("cikkszám").asText(), sorted ? "L010" : "L099");
     }
 
-    // Another workstation deletes a row and changes another after the set's order was read and
-    // before either row is looked at: read together with the first, the deleted row keeps its
-    // place, marked deleted, and the changed one shows the change.
+    // Another workstation deletes a row and changes another after the places of the rows were
+    // read and before either row is looked at: read together, the deleted row keeps its place,
+    // marked deleted, and the changed one shows the change.
     auto rs = db->openRecordset("select * from Cikkszám order by cikkszám");
-    auto other = Database::openIsolated(db->path());
-    other->execute("DELETE FROM Cikkszám WHERE cikkszám = 'L002'");
-    other->execute("UPDATE Cikkszám SET megnevezés = 'MÁS' WHERE cikkszám = 'L003'");
     const int name = rs->fieldIndex("megnevezés");
-    EXPECT_EQ(rs->valueAt(0, name).asText(), "Csavar M8");
-    EXPECT_TRUE(rs->isDeletedAt(6));
-    EXPECT_EQ(rs->valueAt(6, name), Value::null());
-    EXPECT_EQ(rs->valueAt(7, name).asText(), "MÁS");
-    EXPECT_EQ(rs->valueAt(8, name).asText(), "N095");
+    EXPECT_EQ(rs->valueAt(40, name).asText(), "N063");
+    auto other = Database::openIsolated(db->path());
+    other->execute("DELETE FROM Cikkszám WHERE cikkszám = 'L070'");
+    other->execute("UPDATE Cikkszám SET megnevezés = 'MÁS' WHERE cikkszám = 'L071'");
+    EXPECT_EQ(rs->valueAt(71, name).asText(), "N032");
+    EXPECT_TRUE(rs->isDeletedAt(74));
+    EXPECT_EQ(rs->valueAt(74, name), Value::null());
+    EXPECT_EQ(rs->valueAt(75, name).asText(), "MÁS");
+    EXPECT_EQ(rs->valueAt(76, name).asText(), "N027");
     EXPECT_EQ(rs->valueAt(103, name).asText(), "N000");
 }
 
