@@ -40,7 +40,7 @@ void BizNyomParancs::futtat() const
             if (szam <= 0)
                 return;
         } else {
-            const Value number(std::int64_t(szam));
+            const Value number{std::int64_t(szam)};
             // The document is made; where the list cannot find it, the page is filled from the
             // row read afresh below.
             ui::dbQuiet([&] {

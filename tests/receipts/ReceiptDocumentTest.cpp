@@ -140,10 +140,25 @@ TEST_F(ReceiptDocumentTest, NumbersFollowTheHighestStoredAndACopyOfAMissingNumbe
     addDocument(7, "A", QDate::currentDate());
     addLine({{"MEGNEVEZES", "régi"}, {QStringLiteral("BevétBizonylatszám"), 5}});
     UjVixFormX& w = openOnLine();
-    onPage([](BevBizNyomFormX& p) { p.continueButton()->click(); });
+    QString pageNumber;
+    onPage([&](BevBizNyomFormX& p) {
+        pageNumber = p.labelText(3);
+        p.continueButton()->click();
+    });
     dialogs.answer(Answer::Yes, kIssue);
     w.NyomtatasS_Click();
     EXPECT_EQ(w.Label22.text(), "42");
+    EXPECT_EQ(pageNumber, "42") << "the page is the new document's, not another one of the list";
+
+    // A copy of it shows it again.
+    pageNumber.clear();
+    onPage([&](BevBizNyomFormX& p) {
+        pageNumber = p.labelText(3);
+        p.continueButton()->click();
+    });
+    dialogs.answer(Answer::Yes, kCopy);
+    w.NyomtatasS_Click();
+    EXPECT_EQ(pageNumber, "42");
 
     // The first line holds number 5, which no document has: a copy shows nothing and says nothing.
     w.BevetData.rs().moveFirst();
