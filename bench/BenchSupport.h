@@ -17,6 +17,16 @@ inline sqlite3* openPlain(const QString& path)
     return db;
 }
 
+// The same, keeping as many of the file's pages in memory as the engine's connections do: the
+// least work compared with the engine's, not with its page cache.
+inline sqlite3* openPlainWithEngineCache(const QString& path)
+{
+    sqlite3* db = openPlain(path);
+    const QByteArray pragma = "PRAGMA cache_size=-" + QByteArray::number(engine::kPageCacheKiB);
+    if (sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("cache_size: %s", sqlite3_errmsg(db));
+    return db;
+}
+
 // Runs an insert n times in one transaction; bind(st, i) binds the i-th row.
 template <class F>
 void fill(sqlite3* db, const char* sql, int n, F bind)

@@ -19,7 +19,7 @@
 
 using namespace engine;
 
-using bench::openPlain;
+using bench::openPlainWithEngineCache;
 
 namespace {
 
@@ -37,8 +37,8 @@ struct Fixture {
         QDir::setCurrent(dir.path());
         data::createDatabaseFile(*data::file(data::BetarolMdb), dir.filePath(data::BetarolMdb));
         data::createDatabaseFile(*data::file(data::VixraktKmx), dir.filePath(data::VixraktKmx));
-        plainBetarol = openPlain(dir.filePath(data::BetarolMdb));
-        plainVixrakt = openPlain(dir.filePath(data::VixraktKmx));
+        plainBetarol = openPlainWithEngineCache(dir.filePath(data::BetarolMdb));
+        plainVixrakt = openPlainWithEngineCache(dir.filePath(data::VixraktKmx));
         bench::fillArticles(plainBetarol);
         bench::fillMovements(plainVixrakt, "BEVET", kLines / 2);
         bench::fillMovements(plainVixrakt, "KIVET", kLines - kLines / 2);

@@ -33,6 +33,9 @@ struct Fixture {
     QString dir;
     sqlite3* betarol = nullptr;   // the direct side's own connections to the same files
     sqlite3* vixrakt = nullptr;
+    // The same, keeping as many pages in memory as the program's connections do.
+    sqlite3* betarolCached = nullptr;
+    sqlite3* vixraktCached = nullptr;
     // The program's connections, held as its main window holds them while it runs.
     std::shared_ptr<engine::Database> programBetarol, programVixrakt;
 
@@ -47,6 +50,8 @@ struct Fixture {
                 data::createDatabaseFile(*data::file(QString::fromLatin1(f)), QDir(dir).filePath(QString::fromLatin1(f)));
         betarol = bench::openPlain(QDir(dir).filePath(QString::fromLatin1(data::BetarolMdb)));
         vixrakt = bench::openPlain(QDir(dir).filePath(QString::fromLatin1(data::VixraktKmx)));
+        betarolCached = bench::openPlainWithEngineCache(QDir(dir).filePath(QString::fromLatin1(data::BetarolMdb)));
+        vixraktCached = bench::openPlainWithEngineCache(QDir(dir).filePath(QString::fromLatin1(data::VixraktKmx)));
         programBetarol = engine::Database::open(data::BetarolMdb);
         programVixrakt = engine::Database::open(data::VixraktKmx);
         if (!fresh)
@@ -108,18 +113,18 @@ QByteArray firstDescription(sqlite3* betarol)
 // The figures the window shows, each by the least work SQLite needs for it: the day's
 // receipt and issue values through the date indexes, the count of articles without stock
 // (no index: a scan), the history's quantities through the description indexes.
-double directFigures(const Fixture& f, const QByteArray& name)
+double directFigures(sqlite3* betarol, sqlite3* vixrakt, const QByteArray& name)
 {
     const QByteArray tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8();
-    double r = directSum(f.betarol, "SELECT count(*) FROM \"Cikkszám\" WHERE MENNYISEG <= 0");
-    r += directSum(f.vixrakt,
+    double r = directSum(betarol, "SELECT count(*) FROM \"Cikkszám\" WHERE MENNYISEG <= 0");
+    r += directSum(vixrakt,
                    "SELECT sum(ifnull(NETTO,0)*ifnull(MENNYISEG,0)), sum(ifnull(BESZERZAR,0)*ifnull(MENNYISEG,0)) "
                    "FROM BEVET WHERE BEDATUM >= ?1 AND BEDATUM < ?2", kToday, tomorrow);
-    r += directSum(f.vixrakt,
+    r += directSum(vixrakt,
                    "SELECT sum(ifnull(NETTO,0)*ifnull(MENNYISEG,0)), sum(ifnull(BESZERZAR,0)*ifnull(MENNYISEG,0)) "
                    "FROM KIVET WHERE KIDATUM >= ?1 AND KIDATUM < ?2", kToday, tomorrow);
-    r += directSum(f.vixrakt, "SELECT sum(ifnull(MENNYISEG,0)) FROM BEVET WHERE MEGNEVEZES = ?1", name);
-    r += directSum(f.vixrakt, "SELECT sum(ifnull(MENNYISEG,0)) FROM KIVET WHERE MEGNEVEZES = ?1", name);
+    r += directSum(vixrakt, "SELECT sum(ifnull(MENNYISEG,0)) FROM BEVET WHERE MEGNEVEZES = ?1", name);
+    r += directSum(vixrakt, "SELECT sum(ifnull(MENNYISEG,0)) FROM KIVET WHERE MEGNEVEZES = ?1", name);
     return r;
 }
 
@@ -150,7 +155,16 @@ void Direct_Figures(benchmark::State& state)
     Fixture& f = fixture();
     const QByteArray name = firstDescription(f.betarol);
     for (auto _ : state)
-        benchmark::DoNotOptimize(directFigures(f, name));
+        benchmark::DoNotOptimize(directFigures(f.betarol, f.vixrakt, name));
+}
+
+// The same figures on connections that keep as many pages in memory as the program's do.
+void Direct_FiguresWithEngineCache(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QByteArray name = firstDescription(f.betarol);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(directFigures(f.betarolCached, f.vixraktCached, name));
 }
 
 // The figures and what the grids show: the first screenful of the article, receipt and issue
@@ -161,7 +175,7 @@ void Direct_FiguresAndGrids(benchmark::State& state)
     Fixture& f = fixture();
     const QByteArray name = firstDescription(f.betarol);
     for (auto _ : state) {
-        double r = directFigures(f, name);
+        double r = directFigures(f.betarol, f.vixrakt, name);
         r += directSum(f.betarol, "SELECT count(*) FROM \"Cikkszám\"");
         r += directSum(f.vixrakt, "SELECT count(*) FROM BEVET");
         r += directSum(f.vixrakt, "SELECT count(*) FROM KIVET");
@@ -179,6 +193,7 @@ void Direct_FiguresAndGrids(benchmark::State& state)
 BENCHMARK(Window_OpenFiguresAndHistory)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(Direct_Figures)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_FiguresAndGrids)->Unit(benchmark::kMillisecond);
+BENCHMARK(Direct_FiguresWithEngineCache)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -407,7 +407,9 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     // Reading the schema proves that the file is a database; a text file is refused here
     // rather than at the first statement.
     char* err = nullptr;
-    int r = sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; SELECT count(*) FROM sqlite_schema;", nullptr, nullptr, &err);
+    const QByteArray setup = QByteArrayLiteral("PRAGMA journal_mode=DELETE; PRAGMA cache_size=-") + QByteArray::number(kPageCacheKiB) +
+                             QByteArrayLiteral("; SELECT count(*) FROM sqlite_schema;");
+    int r = sqlite3_exec(db_, setup.constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
     if (r != SQLITE_OK) {
         const QString msg = hungarianMessage(db_, r, path);

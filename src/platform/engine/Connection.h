@@ -12,6 +12,11 @@
 
 namespace engine {
 
+// The file's pages a connection keeps in memory between statements, in KiB. SQLite keeps them
+// while no other workstation changes the file, so that a window summing the same lines again at
+// its next activation reads them from memory, not from the file (on a shared drive, the network).
+constexpr int kPageCacheKiB = 32768;
+
 // Storage of values in the files: yes/no as -1/0, dates as ISO texts, Null for Null and
 // for the empty value.
 void bindValue(sqlite3_stmt* st, int index, const Value& v);
