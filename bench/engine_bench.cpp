@@ -202,8 +202,9 @@ void Engine_SortedReopen(benchmark::State& state)
 void LeastWork_SortedReopen(benchmark::State& state)
 {
     sqlite3* db = fixture().plainBetarol;
-    Stmt up(db, "SELECT * FROM \"Cikkszám\" ORDER BY \"megnevezés\", rowid LIMIT 20");
-    Stmt down(db, "SELECT * FROM \"Cikkszám\" ORDER BY \"megnevezés\" DESC, rowid LIMIT 20");
+    const QByteArray limit = " LIMIT " + QByteArray::number(kScreenful);
+    Stmt up(db, QByteArray("SELECT * FROM \"Cikkszám\" ORDER BY \"megnevezés\", rowid" + limit).constData());
+    Stmt down(db, QByteArray("SELECT * FROM \"Cikkszám\" ORDER BY \"megnevezés\" DESC, rowid" + limit).constData());
     bool desc = false;
     for (auto _ : state) {
         Stmt& s = (desc = !desc) ? down : up;

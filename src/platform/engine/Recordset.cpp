@@ -308,6 +308,12 @@ void Recordset::reloadKeyset()
     idsAscending_ = orderBy_.isEmpty();
 }
 
+// The set's filter as the start of a WHERE clause that goes on ("(filter) AND "), or nothing.
+QString Recordset::filterAnd() const
+{
+    return where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ");
+}
+
 QString Recordset::keysetOrder() const
 {
     return orderBy_.isEmpty() ? QStringLiteral("rowid") : orderBy_ + QStringLiteral(", rowid");
@@ -326,7 +332,7 @@ void Recordset::loadIds() const
                                                                                : 0;
     Connection& conn = db_->connection();
     sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
-                                    (where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ")) +
+                                    filterAnd() +
                                     QStringLiteral("rowid <= ? ORDER BY ") + keysetOrder());
     bindParams(st, params_);
     sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
@@ -365,7 +371,7 @@ void Recordset::loadEdge(int row) const
     if (!head && row < lazyBase_ - kEdge) return;
     Connection& conn = db_->connection();
     sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
-                                    (where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ")) +
+                                    filterAnd() +
                                     QStringLiteral("rowid <= ? ORDER BY rowid") + (head ? QString() : QStringLiteral(" DESC")) +
                                     QStringLiteral(" LIMIT %1").arg(kEdge));
     bindParams(st, params_);
@@ -387,7 +393,7 @@ bool Recordset::loadHead(int row) const
     const qint64 current = pos_ >= 0 ? knownIdAt(pos_) : 0;
     Connection& conn = db_->connection();
     sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
-                                    (where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ")) +
+                                    filterAnd() +
                                     QStringLiteral("rowid <= ? ORDER BY ") + keysetOrder() +
                                     QStringLiteral(" LIMIT %1").arg(kEdge + 1));
     bindParams(st, params_);
@@ -458,7 +464,7 @@ int Recordset::positionOf(qint64 rowid) const
         }
         // In row id order a row's position is the number of rows before it.
         Connection& conn = db_->connection();
-        const QString filter = where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ");
+        const QString filter = filterAnd();
         sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT (SELECT count(*) FROM ") + qualifiedTable() +
                                         QStringLiteral(" WHERE ") + filter + QStringLiteral("rowid < ?), EXISTS (SELECT 1 FROM ") +
                                         qualifiedTable() + QStringLiteral(" WHERE ") + filter + QStringLiteral("rowid = ?)"));
@@ -545,8 +551,11 @@ void Recordset::fetchRows(int row, qint64 rowid, bool withFollowing) const
         return;
     }
     Connection& conn = db_->connection();
-    QString marks = QStringLiteral("?");
-    for (int i = 1; i < kBatch; ++i) marks += QStringLiteral(",?");
+    static const QString marks = [] {
+        QString m = QStringLiteral("?");
+        for (int i = 1; i < kBatch; ++i) m += QStringLiteral(",?");
+        return m;
+    }();
     sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid,") + selectList_ + QStringLiteral(" FROM ") + qualifiedTable() +
                                     QStringLiteral(" WHERE rowid IN (") + marks + QLatin1Char(')'));
     for (size_t i = 0; i < wanted.size(); ++i) sqlite3_bind_int64(st, int(i) + 1, wanted[i]);
@@ -645,7 +654,7 @@ int Recordset::rowsAtLeast(int n) const
     Connection& conn = db_->connection();
     sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + qualifiedTable() +
                                     QStringLiteral(" WHERE ") +
-                                    (where_.isEmpty() ? QString() : QLatin1Char('(') + where_ + QStringLiteral(") AND ")) +
+                                    filterAnd() +
                                     QStringLiteral("rowid <= ? LIMIT ?)"));
     bindParams(st, params_);
     sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);

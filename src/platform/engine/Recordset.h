@@ -221,6 +221,7 @@ private:
     void loadIds() const;
     void loadEdge(int row) const;
     QString keysetOrder() const;   // the set's order, ties by row id
+    QString filterAnd() const;
     // Row id → position, built once per keyset when a find or a bookmark needs it; a keyset in
     // row id order is searched by halves instead.
     mutable std::unordered_map<qint64, int> positions_;
