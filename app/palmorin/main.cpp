@@ -9,6 +9,7 @@
 #include "CimzettForm.h"
 #include "CimzettOsszesitoForm.h"
 #include "Dialogs.h"
+#include "FileSharing.h"
 #include "Format.h"
 #include "FormBase.h"
 #include "GyartasFormX.h"
@@ -30,6 +31,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    engine::shareNewFilesAsFolder(QStringLiteral("."));   // the working folder is the warehouse
     QApplication::setApplicationName(QStringLiteral("Palmorin"));
     ui::installHungarian(app);
     ui::setProgramTitle(QStringLiteral("Palmorin"));

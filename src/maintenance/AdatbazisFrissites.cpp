@@ -126,6 +126,11 @@ void Form1::futasVege(const maintenance::Jelentes& jelentes)
     if (!jelentes.torolt.isEmpty())
         szoveg += QStringLiteral("\n\nEgy korábbi, megszakadt futás félkész fájlja törölve, a munkafájl a régi maradt: ") +
                   jelentes.torolt.join(QStringLiteral(", "));
+    if (!jelentes.hianyosMentesek.isEmpty())
+        szoveg += QStringLiteral("\n\nEgy korábbi futás mentési mappája hiányos, abból nem szabad visszaállítani: ") +
+                  jelentes.hianyosMentesek.join(QStringLiteral(", "));
+    if (jelentes.mentesHianyos)
+        szoveg += QStringLiteral("\n\nA(z) %1 mentési mappa hiányos, nem minden adatbázis került bele épen.").arg(jelentes.mentesMappa);
     if (!jelentes.hianyok.empty()) {
         szoveg += QStringLiteral("\n\nNem került át minden sor:");
         for (const maintenance::Hiany& h : jelentes.hianyok) {

@@ -1,16 +1,25 @@
 #include "AdatbazisFrissito.h"
 
 #include "Database.h"
+#include "DorvalinTestAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace maintenance {
+
+namespace test_hooks {
+std::function<bool(const QString& cel, qint64 irt)> mentesMasolas;
+}
 
 namespace {
 
@@ -124,10 +133,152 @@ void sablonMasolasa(const QString& sablon, const QString& cel, const QString& mu
                                       .arg(sablonNev, nev(munkaFajl))};
 }
 
-// Copies the working file into the backup folder. A file that a program (the warehouse program
-// on this or another workstation) holds open is left alone: its copy could miss what that program
-// is about to write. A transaction that a crashed program left unfinished is rolled back first,
-// by opening the file, so that the backup holds the file's last saved state.
+std::error_code rendszerHiba()
+{
+    return std::error_code(errno, std::generic_category());
+}
+
+// An open file descriptor, closed when it goes out of scope.
+class Leiro {
+public:
+    Leiro(const QString& ut, int jelzok, mode_t mod = 0) : fd_(::open(QFile::encodeName(ut).constData(), jelzok | O_CLOEXEC, mod)) {}
+    ~Leiro()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Leiro(const Leiro&) = delete;
+    Leiro& operator=(const Leiro&) = delete;
+    int fd() const { return fd_; }
+    bool nyitva() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// A rename or a new file in a folder reaches the disk only with the folder itself.
+void mappaLemezre(const QString& mappa)
+{
+    const Leiro d(mappa, O_RDONLY | O_DIRECTORY);
+    if (!d.nyitva() || ::fsync(d.fd()) != 0)
+        throw LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 mappa nem írható ki a lemezre: %2.")
+                                          .arg(QDir::toNativeSeparators(mappa), okSzoveg(rendszerHiba()))};
+}
+
+// Gives a file or folder the mode and, where this account may, the group of another one, so
+// that every account that shares the warehouse folder keeps its access.
+void megosztasAtvetele(const QString& minta, const QString& cel)
+{
+    struct stat st {};
+    const QByteArray c = QFile::encodeName(cel);
+    if (::stat(QFile::encodeName(minta).constData(), &st) != 0 || ::chmod(c.constData(), st.st_mode & 07777) != 0)
+        throw LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 jogosultságai nem állíthatók be: %2.").arg(nev(cel), okSzoveg(rendszerHiba()))};
+    // Only the owner's own groups are allowed to an ordinary account; the mode is what matters.
+    if (::chown(c.constData(), uid_t(-1), st.st_gid) != 0) {
+        // Not one of this account's groups: the mode alone is kept.
+    }
+}
+
+// A file the run makes where none stood before gets the mode any new file of the folder gets.
+void ujFajlMegosztasa(const QString& cel)
+{
+    const mode_t maszk = ::umask(0);
+    ::umask(maszk);
+    if (::chmod(QFile::encodeName(cel).constData(), 0666 & ~maszk) != 0)
+        throw LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 jogosultságai nem állíthatók be: %2.").arg(nev(cel), okSzoveg(rendszerHiba()))};
+}
+
+// Copies a file byte for byte, with its mode and group, and flushes the copy to the disk.
+// Returns the size of the original.
+qint64 masolas(const QString& honnan, const QString& hova)
+{
+    auto hiba = [&] {
+        return LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 fájl nem menthető a mentési mappába: %2.")
+                                           .arg(nev(honnan), okSzoveg(rendszerHiba()))};
+    };
+    const Leiro be(honnan, O_RDONLY);
+    struct stat st {};
+    if (!be.nyitva() || ::fstat(be.fd(), &st) != 0)
+        throw hiba();
+    const Leiro ki(hova, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!ki.nyitva())
+        throw hiba();
+    std::vector<char> puffer(16 * 1024);
+    qint64 irt = 0;
+    for (;;) {
+        const ssize_t n = ::read(be.fd(), puffer.data(), puffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw hiba();
+        if (n == 0)
+            break;
+        for (ssize_t kesz = 0; kesz < n;) {
+            const ssize_t w = ::write(ki.fd(), puffer.data() + kesz, size_t(n - kesz));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                throw hiba();
+            kesz += w;
+        }
+        irt += n;
+        if (test_hooks::mentesMasolas && !test_hooks::mentesMasolas(hova, irt))
+            break;
+    }
+    if (::fchmod(ki.fd(), st.st_mode & 07777) != 0)
+        throw hiba();
+    if (::fchown(ki.fd(), uid_t(-1), st.st_gid) != 0) {
+        // Not this account's group: the copy keeps the account's own, with the same mode.
+    }
+    if (::fsync(ki.fd()) != 0)
+        throw hiba();
+    return qint64(st.st_size);
+}
+
+bool azonosTartalom(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 20) != fb.read(1 << 20))
+            return false;
+    return true;
+}
+
+// A backup copy is whole when it is as long as the original and SQLite finds it sound. A
+// working file that is itself damaged, or no database at all, cannot give a sound copy: its
+// copy is whole when it holds the same bytes, so that the original is kept as it was.
+void mentesEllenorzese(const QString& eredeti, const QString& masolat, qint64 eredetiMeret)
+{
+    const qint64 meret = QFileInfo(masolat).size();
+    if (meret != eredetiMeret)
+        throw LepesHiba{Dorvalin, QStringLiteral("A(z) %1 fájl mentése hiányos: a másolat %2 bájt, az eredeti %3 bájt. "
+                                                 "A fájl változatlan marad.")
+                                      .arg(nev(eredeti))
+                                      .arg(meret)
+                                      .arg(eredetiMeret)};
+    QString eredmeny;
+    try {
+        eredmeny = engine::Database::openIsolated(masolat)->scalar(QStringLiteral("PRAGMA main.integrity_check")).asText();
+    } catch (const engine::DbError& e) {
+        eredmeny = e.message();
+    }
+    for (const QString& resz : kisero(masolat)) {
+        std::error_code ec;
+        fs::remove(utvonal(resz), ec);
+    }
+    if (eredmeny != QLatin1String("ok") && !azonosTartalom(eredeti, masolat))
+        throw LepesHiba{Dorvalin, QStringLiteral("A(z) %1 fájl mentett másolata sérült (%2). A fájl változatlan marad.")
+                                      .arg(nev(eredeti), eredmeny)};
+}
+
+// Copies the working file into the backup folder: under a temporary name first, flushed to the
+// disk and checked, then under its own name, so that a file under its own name in a backup
+// folder is always whole. A file that a program (the warehouse program on this or another
+// workstation) holds open is left alone: its copy could miss what that program is about to
+// write. A transaction that a crashed program left unfinished is rolled back first, by opening
+// the file, so that the backup holds the file's last saved state.
 void mentes(const QString& honnan, const QString& hova)
 {
     if (engine::Database::isFileInUse(honnan))
@@ -137,11 +288,34 @@ void mentes(const QString& honnan, const QString& hova)
         throw LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 fájl már létezik a mentési mappában.").arg(nev(hova))};
     if (letezik(honnan + QStringLiteral("-journal")))
         engine::Database::openIsolated(honnan).reset();
-    std::error_code ec;
-    fs::copy_file(utvonal(honnan), utvonal(hova), ec);
-    if (ec)
-        throw LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 fájl nem menthető a mentési mappába: %2.")
-                                          .arg(nev(honnan), okSzoveg(ec))};
+    const QString mappa = QFileInfo(hova).absolutePath();
+    const QString ideiglenes = mappa + QLatin1Char('/') + AdatbazisFrissito::mentesIdeiglenesNev(nev(hova));
+    try {
+        mentesEllenorzese(honnan, ideiglenes, masolas(honnan, ideiglenes));
+        std::error_code ec;
+        fs::rename(utvonal(ideiglenes), utvonal(hova), ec);
+        if (ec)
+            throw LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 fájl nem menthető a mentési mappába: %2.")
+                                              .arg(nev(honnan), okSzoveg(ec))};
+    } catch (const LepesHiba&) {
+        std::error_code ec;
+        fs::remove(utvonal(ideiglenes), ec);
+        throw;
+    }
+    mappaLemezre(mappa);
+}
+
+// The marker file that says a backup folder is not to be restored from.
+void hianyJelzese(const QString& ut)
+{
+    QFile f(ut);
+    const QByteArray szoveg =
+        QStringLiteral("Ez a mentés hiányos: a Dorvalin futása megszakadt, vagy nem minden adatbázist tudott épen elmenteni.\n"
+                       "Ebből a mappából nem szabad visszaállítani a raktárt.\n")
+            .toUtf8();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(szoveg) != szoveg.size() || !f.flush() ||
+        ::fsync(f.handle()) != 0)
+        throw LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 fájl nem írható: %2.").arg(nev(ut), f.errorString())};
 }
 
 } // namespace
@@ -165,6 +339,16 @@ QStringList AdatbazisFrissito::fajlLista()
 QString AdatbazisFrissito::ideiglenesNev(const QString& fajlNev)
 {
     return QStringLiteral("dorvalin-uj-") + fajlNev;
+}
+
+QString AdatbazisFrissito::mentesIdeiglenesNev(const QString& fajlNev)
+{
+    return QStringLiteral("dorvalin-mentes-") + fajlNev;
+}
+
+QString AdatbazisFrissito::hianyosJelzo()
+{
+    return QStringLiteral("MENTES-HIANYOS.txt");
 }
 
 // --- failure handling ---------------------------------------------------------------------
@@ -201,11 +385,17 @@ Jelentes AdatbazisFrissito::futtat(const QStringList& bejegyzesek, const QDateTi
     csendes_ = false;
     kihagyas_ = false;
     mappaKiserlet_ = false;
+    mentettFajlok_ = 0;
+    mentesHiany_ = false;
+    bool vegigFutott = false;
     try {
         nezet_.futasIndul(int(bejegyzesek.size()));
         felkeszultFajlokTorlese();
+        hianyosMentesekKeresese();
         for (const QString& b : bejegyzesek)
             fajlFrissitese(b);
+        vegigFutott = true;
+        mentesiMappaLezarasa(true);
         jelentes_.kimenet = jelentes_.hianyok.empty() && !kihagyas_ ? Kimenet::Rendben : Kimenet::Hianyos;
     } catch (const Leallitas&) {
         // Everything done so far stays: the backup folder and the files already replaced. The
@@ -214,9 +404,8 @@ Jelentes AdatbazisFrissito::futtat(const QStringList& bejegyzesek, const QDateTi
         ideiglenesTorlese();
         jelentes_.kimenet = Kimenet::Megszakitva;
     }
-    // A backup folder that received no file is not left behind.
-    if (!jelentes_.mentesMappa.isEmpty() && QDir(munkamappa_).rmdir(jelentes_.mentesMappa))
-        jelentes_.mentesMappa.clear();
+    if (!vegigFutott)
+        mentesiMappaLezarasa(false);
     return jelentes_;
 }
 
@@ -238,6 +427,49 @@ void AdatbazisFrissito::felkeszultFajlokTorlese()
     engine::Database::removeStaleSuperJournals(munkamappa_);
 }
 
+void AdatbazisFrissito::hianyosMentesekKeresese()
+{
+    // A backup folder of an earlier run still marked incomplete, or holding a half-copied file,
+    // was left by a run that was killed or could not save every file: restoring from it would
+    // lose data. Its half-copied files go; the marker stays, so that it never looks complete.
+    const QDir munka(munkamappa_);
+    for (const QString& mappa : munka.entryList({QStringLiteral("SAVE-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir d(munka.filePath(mappa));
+        const QStringList felkesz =
+            d.entryList({mentesIdeiglenesNev(QStringLiteral("*"))}, QDir::Files | QDir::Hidden | QDir::System);
+        const QString jelzo = d.filePath(hianyosJelzo());
+        if (felkesz.isEmpty() && !fajl(jelzo))
+            continue;
+        for (const QString& f : felkesz)
+            lepes([&] { torol(d.filePath(f)); });
+        if (!fajl(jelzo))
+            lepes([&] { hianyJelzese(jelzo); });
+        jelentes_.hianyosMentesek << mappa;
+    }
+}
+
+void AdatbazisFrissito::mentesiMappaLezarasa(bool vegigFutott)
+{
+    if (jelentes_.mentesMappa.isEmpty())
+        return;
+    const QString mappa = QDir(munkamappa_).absoluteFilePath(jelentes_.mentesMappa);
+    const QString jelzo = mappa + QLatin1Char('/') + hianyosJelzo();
+    // A backup folder that received nothing but its marker is not left behind.
+    const QStringList tartalom = QDir(mappa).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (mentettFajlok_ == 0 && tartalom == QStringList{hianyosJelzo()} && QFile::remove(jelzo) &&
+        QDir(munkamappa_).rmdir(jelentes_.mentesMappa)) {
+        jelentes_.mentesMappa.clear();
+        return;
+    }
+    // Only a run that saved every file whole takes the marker off its folder.
+    jelentes_.mentesHianyos = true;
+    if (vegigFutott && !mentesHiany_ && lepes([&] {
+            torol(jelzo);
+            mappaLemezre(mappa);
+        }))
+        jelentes_.mentesHianyos = false;
+}
+
 bool AdatbazisFrissito::mentesiMappa()
 {
     // Made when the first file is saved, so that a run that saves nothing leaves no folder.
@@ -252,6 +484,11 @@ bool AdatbazisFrissito::mentesiMappa()
             if (!letrejott)
                 throw LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 mentési mappa már létezik.").arg(n)};
             jelentes_.mentesMappa = n;
+            // Incomplete until every file is in it whole, and shared as the warehouse folder is.
+            const QString mappa = QDir(munkamappa_).absoluteFilePath(n);
+            hianyJelzese(mappa + QLatin1Char('/') + hianyosJelzo());
+            megosztasAtvetele(munkamappa_, mappa);
+            mappaLemezre(munkamappa_);
         });
     }
     return !jelentes_.mentesMappa.isEmpty();
@@ -300,8 +537,11 @@ void AdatbazisFrissito::fajlFrissitese(const QString& bejegyzes)
             mentesUtvonal = munka.absoluteFilePath(jelentes_.mentesMappa + QLatin1Char('/') + hely);
             mentes(munkaUtvonal, mentesUtvonal);
         });
-        if (!mentve)
+        if (!mentve) {
+            mentesHiany_ = true;
             return vege();
+        }
+        ++mentettFajlok_;
         // Each file gets connections of its own, closed before the next file, so that nothing of
         // one file's work can reach another file.
         if (lepes([&] { regiDb_ = engine::Database::openIsolated(mentesUtvonal); }) &&
@@ -318,6 +558,10 @@ void AdatbazisFrissito::fajlFrissitese(const QString& bejegyzes)
         const QString naplo = munkaUtvonal + QStringLiteral("-journal");
         if (letezik(naplo))
             torol(naplo);
+        if (vanRegi)
+            megosztasAtvetele(munkaUtvonal, ideiglenes_);
+        else
+            ujFajlMegosztasa(ideiglenes_);
         std::error_code ec;
         fs::rename(utvonal(ideiglenes_), utvonal(munkaUtvonal), ec);
         if (ec)

@@ -9,6 +9,15 @@
 // half-built file. The backup is made before the working file is replaced, and a template that
 // is not a database with tables is refused before anything of that file is touched.
 //
+// The backup is whole or absent: each file is copied under a temporary name into the backup
+// folder, flushed to the disk, checked and only then given its own name, and the file's
+// migration starts only after that. A backup folder carries a marker file that says it is
+// incomplete from the moment it is made until every file is in it whole; the next run names
+// such a folder and removes the half-copied files from it.
+//
+// Files the run makes keep the warehouse folder's sharing: a new file takes the mode and group
+// of the file it replaces, the backup folder those of the warehouse folder.
+//
 // Whoever drives the run (the window, the unattended start, a test) follows it through a Nezet:
 // the steps, the failures (a question that continues or stops in asking mode) and the end.
 
@@ -53,6 +62,8 @@ struct Jelentes {
     QString mentesMappa;              // the backup folder's name; empty when none was made
     std::vector<Hiany> hianyok;
     QStringList torolt;               // half-built files of an interrupted earlier run, removed
+    QStringList hianyosMentesek;      // backup folders of earlier runs that are incomplete
+    bool mentesHianyos = false;       // this run's backup folder is left marked incomplete
 };
 
 // What the run tells as it goes. Every call but kerdes is a point where the driver may show the
@@ -82,6 +93,10 @@ public:
     static QStringList fajlLista();
     // The temporary name under which the new form of a file is built.
     static QString ideiglenesNev(const QString& fajlNev);
+    // The temporary name of a file's copy in the backup folder until the copy is whole.
+    static QString mentesIdeiglenesNev(const QString& fajlNev);
+    // The marker file of a backup folder that does not hold every file whole.
+    static QString hianyosJelzo();
 
     // Runs the migration of the entries; the backup folder is named from start.
     Jelentes futtat(const QStringList& bejegyzesek, const QDateTime& inditas);
@@ -91,7 +106,9 @@ private:
 
     bool lepes(const std::function<void()>& tennivalo);
     void felkeszultFajlokTorlese();
+    void hianyosMentesekKeresese();
     bool mentesiMappa();
+    void mentesiMappaLezarasa(bool vegigFutott);
     void fajlFrissitese(const QString& bejegyzes);
     void tablakMasolasa(const QString& fajlNev, const QString& mentesUtvonal);
     void tablaMasolasa(const engine::TableInfo& uj, const QString& fajlNev, const QString& mentesUtvonal);
@@ -106,6 +123,8 @@ private:
     QString fuggoHiba_;              // the last failure skipped in silent mode
     bool kihagyas_ = false;          // a failed step was passed over at a question
     bool mappaKiserlet_ = false;     // the backup folder was tried (made or refused) in this run
+    int mentettFajlok_ = 0;          // files saved whole into this run's backup folder
+    bool mentesHiany_ = false;       // a file that exists could not be saved whole
     QString ideiglenes_;             // the half-built new file of the current entry
     std::shared_ptr<engine::Database> regiDb_;   // the backup copy of the current file
     std::shared_ptr<engine::Database> ujDb_;     // the new file under its temporary name

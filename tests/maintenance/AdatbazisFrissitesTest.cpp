@@ -375,3 +375,29 @@ TEST_F(MigrationTest, ASecondRunInTheSameSessionWorks)
     EXPECT_EQ(dialogs.messageTexts(), QStringList({EndMessage, EndMessage}));
     EXPECT_EQ(form->utolsoFutas(), Form1::Kimenet::Rendben);
 }
+
+TEST_F(MigrationTest, TheEndMessageNamesAnIncompleteBackupOfAnEarlierRun)
+{
+    // What a run killed while it saved vixrakt.kmx leaves: the marker and a half-copied file.
+    const QString korabbi = "SAVE-20130305-140700";
+    ASSERT_TRUE(QDir(warehouse.path()).mkdir(korabbi));
+    const QString felkesz = warehouse.file(korabbi + "/" + maintenance::AdatbazisFrissito::mentesIdeiglenesNev("vixrakt.kmx"));
+    ASSERT_TRUE(QFile::copy(work("betarol.mdb"), warehouse.file(korabbi + "/betarol.mdb")));
+    ASSERT_TRUE(QFile::copy(work("vixrakt.kmx"), felkesz));
+    ASSERT_TRUE(QFile::resize(felkesz, 4096));
+    QFile jelzo(warehouse.file(korabbi + "/" + maintenance::AdatbazisFrissito::hianyosJelzo()));
+    ASSERT_TRUE(jelzo.open(QIODevice::WriteOnly));
+    jelzo.close();
+
+    form->Command1_Click();
+
+    ASSERT_EQ(dialogs.messageCount(), 1);
+    EXPECT_TRUE(dialogs.lastMessage().text.startsWith(EndMessage));
+    EXPECT_TRUE(dialogs.lastMessage().text.contains("mentési mappája hiányos, abból nem szabad visszaállítani: " + korabbi))
+        << dialogs.lastMessage().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(felkesz));
+    EXPECT_TRUE(QFileInfo::exists(jelzo.fileName()));
+    EXPECT_TRUE(QFileInfo::exists(warehouse.file(korabbi + "/betarol.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(backup(maintenance::AdatbazisFrissito::hianyosJelzo()))) << "this run's backup is whole";
+    EXPECT_EQ(form->utolsoFutas(), Form1::Kimenet::Rendben);
+}

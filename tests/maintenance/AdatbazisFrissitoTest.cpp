@@ -4,8 +4,14 @@
 
 #include "AdatbazisFrissito.h"
 #include "Collation.h"
+#include "DorvalinTestAccess.h"
 
 #include <QRegularExpression>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using maintenance::AdatbazisFrissito;
 using maintenance::Jelentes;
@@ -91,6 +97,19 @@ QString integritas(const QString& path)
 QStringList felkeszultek(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("dorvalin-uj-*")}, QDir::Files);
+}
+
+// The backup copy's hook for one test.
+struct MasolasiHorog {
+    explicit MasolasiHorog(std::function<bool(const QString&, qint64)> f) { maintenance::test_hooks::mentesMasolas = std::move(f); }
+    ~MasolasiHorog() { maintenance::test_hooks::mentesMasolas = nullptr; }
+};
+
+struct stat allapot(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
 }
 
 class AdatbazisFrissitoTest : public MigrationTest {
@@ -255,4 +274,195 @@ TEST_F(AdatbazisFrissitoTest, AStaleSuperJournalIsRemovedAndOneStillNeededIsKept
     Kovetes k;
     futtat(k);
     EXPECT_FALSE(QFileInfo::exists(work("vixrakt.kmx-mj11223344")));
+}
+
+TEST_F(AdatbazisFrissitoTest, AKillDuringTheBackupCopyLeavesNoIncompleteFileUnderItsNameAndTheNextRunNamesTheFolder)
+{
+    for (int i = 0; i < warehouseFiles().size(); ++i) {
+        const QString fajl = warehouseFiles()[i];
+        SCOPED_TRACE(fajl.toStdString());
+        ujraktar();
+        toltes();
+        const auto elotte = hashes(warehouse.path());
+        const QString felkesz = backup(AdatbazisFrissito::mentesIdeiglenesNev(fajl));
+        {
+            MasolasiHorog horog([&](const QString& cel, qint64 irt) {
+                if (cel == felkesz && irt >= 4096)
+                    throw Megolve{};
+                return true;
+            });
+            Kovetes elso;
+            EXPECT_THROW(futtat(elso), Megolve);
+        }
+
+        // Under its own name a backup holds the whole file; the file in hand was not migrated.
+        for (const QString& f : warehouseFiles()) {
+            if (QFileInfo::exists(backup(f))) {
+                EXPECT_EQ(fileHash(backup(f)), elotte.at(f)) << f.toStdString();
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(backup(fajl)));
+        EXPECT_TRUE(QFileInfo::exists(felkesz));
+        for (const QString& f : warehouseFiles().mid(i))
+            EXPECT_EQ(fileHash(work(f)), elotte.at(f)) << f.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(backup(AdatbazisFrissito::hianyosJelzo())));
+
+        Kovetes masodik;
+        const Jelentes j = futtat(masodik, 10);
+        EXPECT_EQ(j.hianyosMentesek, QStringList{Backup});
+        EXPECT_FALSE(QFileInfo::exists(felkesz));
+        EXPECT_TRUE(QFileInfo::exists(backup(AdatbazisFrissito::hianyosJelzo()))) << "the folder still says it is incomplete";
+        EXPECT_EQ(j.kimenet, Kimenet::Rendben);
+        EXPECT_FALSE(j.mentesHianyos);
+        EXPECT_FALSE(QFileInfo::exists(warehouse.file(j.mentesMappa + "/" + AdatbazisFrissito::hianyosJelzo())));
+        EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "BEVET").size(), 40);
+    }
+}
+
+TEST_F(AdatbazisFrissitoTest, ABackupCopyThatIsNotWholeIsRefusedAndItsFileIsNotMigrated)
+{
+    struct Eset {
+        const char* nev;
+        std::function<bool(const QString& cel, qint64 irt)> horog;
+    };
+    // Each case runs in a backup folder of its own.
+    auto cel = [](const QString& c) { return QFileInfo(c).fileName() == AdatbazisFrissito::mentesIdeiglenesNev("vixrakt.kmx"); };
+    const Eset esetek[] = {
+        {"ends short", [&](const QString& c, qint64 irt) { return !(cel(c) && irt >= 4096); }},
+        {"damaged on the way",
+         [&](const QString& c, qint64 irt) {
+             if (cel(c) && irt == QFileInfo(work("vixrakt.kmx")).size()) {
+                 QFile f(c);
+                 EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+                 f.seek(4096);
+                 f.write(QByteArray(8192, '\xff'));
+             }
+             return true;
+         }},
+    };
+    int masodperc = 0;
+    for (const Eset& e : esetek) {
+        SCOPED_TRACE(e.nev);
+        ujraktar();
+        toltes();
+        const auto elotte = hashes(warehouse.path());
+        Jelentes j;
+        Kovetes k;
+        k.valaszok = {"igen"};
+        {
+            MasolasiHorog horog(e.horog);
+            j = futtat(k, ++masodperc);
+        }
+        const QString mappa = warehouse.file(j.mentesMappa);
+
+        ASSERT_EQ(k.kerdesek.size(), 1);
+        EXPECT_TRUE(k.kerdesek[0].leiras.contains("vixrakt.kmx")) << k.kerdesek[0].leiras.toStdString();
+        EXPECT_EQ(fileHash(work("vixrakt.kmx")), elotte.at("vixrakt.kmx"));
+        EXPECT_FALSE(QFileInfo::exists(mappa + "/vixrakt.kmx"));
+        EXPECT_EQ(QDir(mappa).entryList({"dorvalin-*"}, QDir::Files), QStringList{});
+        EXPECT_EQ(fileHash(mappa + "/betarol.mdb"), elotte.at("betarol.mdb")) << "the other files went on";
+        EXPECT_EQ(j.kimenet, Kimenet::Hianyos);
+        EXPECT_TRUE(j.mentesHianyos);
+        EXPECT_TRUE(QFileInfo::exists(mappa + "/" + AdatbazisFrissito::hianyosJelzo()));
+
+        Kovetes masodik;
+        EXPECT_EQ(futtat(masodik, ++masodperc).hianyosMentesek, QStringList{j.mentesMappa});
+    }
+}
+
+TEST_F(AdatbazisFrissitoTest, MigratedFilesAndTheBackupKeepTheSharingOfTheWarehouseFolder)
+{
+    // A folder that the accounts of one group share, with files they can all write.
+    const gid_t csoport = 4321;
+    const QByteArray mappa = QFile::encodeName(warehouse.path());
+    ASSERT_EQ(::chown(mappa.constData(), uid_t(-1), csoport), 0);
+    ASSERT_EQ(::chmod(mappa.constData(), 02775), 0);
+    toltes();
+    for (const QString& f : warehouseFiles()) {
+        ASSERT_EQ(::chmod(QFile::encodeName(work(f)).constData(), 0664), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(work(f)).constData(), uid_t(-1), csoport), 0);
+    }
+    const mode_t elozo = ::umask(077);   // the account that runs the tool keeps its files private
+
+    Kovetes k;
+    const Jelentes j = futtat(k);
+    ::umask(elozo);
+
+    EXPECT_EQ(j.kimenet, Kimenet::Rendben);
+    for (const QString& f : warehouseFiles()) {
+        for (const QString& ut : {work(f), backup(f)}) {
+            const struct stat st = allapot(ut);
+            EXPECT_EQ(st.st_mode & 07777, 0664u) << ut.toStdString();
+            EXPECT_EQ(st.st_gid, csoport) << ut.toStdString();
+        }
+    }
+    const struct stat st = allapot(warehouse.file(Backup));
+    EXPECT_EQ(st.st_mode & 07777, 02775u);
+    EXPECT_EQ(st.st_gid, csoport);
+}
+
+TEST_F(AdatbazisFrissitoTest, AFileThatCannotBeReplacedLeavesTheRunIncompleteAndNoNewFileBehind)
+{
+    toltes();
+    const QString zart = work("kitarol.mdb");
+    // An immutable file cannot be renamed over, not even by root.
+    auto jelzok = [&](bool be) {
+        const int fd = ::open(QFile::encodeName(zart).constData(), O_RDONLY);
+        int f = 0;
+        const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &f) == 0 &&
+                        ::ioctl(fd, FS_IOC_SETFLAGS, &(f = be ? f | FS_IMMUTABLE_FL : f & ~FS_IMMUTABLE_FL)) == 0;
+        if (fd >= 0) ::close(fd);
+        return ok;
+    };
+    if (!jelzok(true))
+        GTEST_SKIP() << "this file system or account cannot make a file immutable: " << std::strerror(errno);
+    struct Feloldas {
+        std::function<bool(bool)> f;
+        ~Feloldas() { f(false); }
+    } feloldas{jelzok};
+    const QByteArray elotte = fileHash(zart);
+    Kovetes k;
+    k.valaszok = {"igen"};
+
+    const Jelentes j = futtat(k);
+
+    ASSERT_EQ(k.kerdesek.size(), 1);
+    EXPECT_EQ(k.kerdesek[0].forras, "Fájlrendszer");
+    EXPECT_TRUE(k.kerdesek[0].leiras.contains("kitarol.mdb fájl nem cserélhető le")) << k.kerdesek[0].leiras.toStdString();
+    EXPECT_EQ(j.kimenet, Kimenet::Hianyos);
+    EXPECT_EQ(felkeszultek(warehouse.path()), QStringList{});
+    EXPECT_EQ(fileHash(zart), elotte);
+    EXPECT_EQ(rowsOf(zart, "Címzett", "CimNev"), QStringList{"Építő Zrt."});
+    EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "KIVET").size(), 40) << "the other files were migrated";
+}
+
+TEST_F(AdatbazisFrissitoTest, AStrayJournalOfAMissingFileIsNotPlayedIntoTheNewFile)
+{
+    // A real hot journal: the pages of a file with customers, journaled by a change that spilled
+    // into the file, as a workstation killed mid-change leaves it. Its file is then gone.
+    const QString regi = work("kitarol.mdb");
+    std::vector<QStringList> sorok;
+    for (int i = 0; i < 600; ++i) sorok.push_back({QStringLiteral("Régi vevő %1 ").arg(i).repeated(4), QStringLiteral("Győr")});
+    addRows(regi, "Címzett", {"CimNev", "CimSzekhely"}, sorok);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(regi).constData(), &db), SQLITE_OK);
+        sqlite3_create_collation_v2(db, "HU", SQLITE_UTF8, nullptr, huCollation, nullptr);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA cache_size=10; BEGIN; UPDATE \"Címzett\" SET \"CimSzekhely\" = 'Pécs'", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_TRUE(QFile::copy(regi + "-journal", regi + "-kept"));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(QFile::remove(regi));
+    ASSERT_TRUE(QFile::rename(regi + "-kept", regi + "-journal"));
+    ASSERT_GT(QFileInfo(regi + "-journal").size(), 8192);
+
+    Kovetes k;
+    const Jelentes j = futtat(k);
+
+    EXPECT_EQ(j.kimenet, Kimenet::Rendben);
+    EXPECT_FALSE(QFileInfo::exists(regi + "-journal"));
+    EXPECT_EQ(integritas(regi), "ok");
+    EXPECT_EQ(rowsOf(regi, "Címzett"), rowsOf(templ("kitarol.mdb"), "Címzett"));
+    EXPECT_EQ(QFileInfo(regi).size(), QFileInfo(templ("kitarol.mdb")).size());
 }
