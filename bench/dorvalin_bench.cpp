@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <filesystem>
+#include <string>
 #include <sqlite3.h>
 
 using bench::fill;
@@ -115,7 +116,11 @@ void BM_Dorvalin(benchmark::State& state)
 }
 
 // The same migration with nothing but SQLite: the tables the template delivers filled keep
-// their rows, as in the tool, and the operator record is refilled.
+// their rows, as in the tool, and the operator record is refilled. The fastest correct form
+// found: each file moved (renamed) into the backup folder rather than copied, every table of
+// a file copied by one insert-select in one transaction (one journal and one sync per file, not
+// per table), on a connection keeping as many pages in memory as the tool's (the new file's
+// indexes are built as the rows go in, and their pages stay in memory meanwhile).
 void directMigration()
 {
     namespace fs = std::filesystem;
@@ -128,12 +133,14 @@ void directMigration()
         sqlite3* db = nullptr;
         sqlite3_open(name.c_str(), &db);
         engine::registerFunctions(db);
+        sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(engine::kPageCacheKiB)).c_str(), nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS old", -1, &st, nullptr);
         const QByteArray old = QDir::current().absoluteFilePath(backup + f.name).toUtf8();
         sqlite3_bind_text(st, 1, old.constData(), int(old.size()), SQLITE_TRANSIENT);
         sqlite3_step(st);
         sqlite3_finalize(st);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (const auto& t : f.tables) {
             QStringList cols;
             for (const auto& c : t.fields) cols << QLatin1Char('"') + c.name + QLatin1Char('"');
@@ -150,6 +157,7 @@ void directMigration()
             char* err = nullptr;
             if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) qFatal("copy: %s", err);
         }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("commit: %s", sqlite3_errmsg(db));
         sqlite3_close(db);
     }
 }

@@ -1,8 +1,8 @@
 // The engine against the least work that gives the same answer, on a warehouse of 100,000
 // articles and 1,000,000 movement lines (half receipts, half issues). Each "LeastWork"
-// benchmark makes the fewest SQLite calls for the engine operation's result (a count and the
-// last row; one query with LIMIT 1; prepared statements with static binds), on a connection of
-// its own to the same files with the same collation and functions. The ratio is what the
+// benchmark is the fastest SQLite work for the engine operation's result that was found with
+// the file's indexes (the plans tried are named beside each), on a connection of its own to
+// the same files with the same collation, functions and page cache. The ratio is what the
 // engine costs over the least it could do.
 #include "BenchSupport.h"
 #include "Connection.h"
@@ -91,15 +91,13 @@ void Engine_OpenAndMoveLast(benchmark::State& state)
         benchmark::DoNotOptimize(rs->value(1));
     }
 }
-// How many rows, and the last one.
+// The last row alone, found at the end of the table's row id tree: one page read per level.
+// The engine does more than this for the same row, because its recordset also knows the last
+// row's position (the row count), which the grids' scroll bars and the record position read.
 void LeastWork_OpenAndMoveLast(benchmark::State& state)
 {
-    Stmt count(fixture().plainBetarol, "SELECT count(*) FROM \"Cikkszám\"");
     Stmt last(fixture().plainBetarol, "SELECT * FROM \"Cikkszám\" ORDER BY rowid DESC LIMIT 1");
     for (auto _ : state) {
-        if (!count.row()) state.SkipWithError("no count");
-        benchmark::DoNotOptimize(sqlite3_column_int(count.st, 0));
-        count.done();
         if (!last.row()) state.SkipWithError("no row");
         last.readRow();
         last.done();
@@ -119,10 +117,17 @@ void Engine_FirstMatch(benchmark::State& state)
         benchmark::DoNotOptimize(rs->value(1));
     }
 }
+// The description index's range of the texts that begin "őrölt 777" (in the column's order they
+// lie from "őrölt 777" up to, not including, "őrölt 778"), the `like` on the few rows in it, the
+// first by row id. A scan of the table in row id order with the `like` alone reads every row
+// before the first match (all of them when there is none).
 void LeastWork_FirstMatch(benchmark::State& state)
 {
-    Stmt first(fixture().plainBetarol, "SELECT * FROM \"Cikkszám\" WHERE \"megnevezés\" LIKE ? ORDER BY rowid LIMIT 1");
+    Stmt first(fixture().plainBetarol, "SELECT * FROM \"Cikkszám\" WHERE \"megnevezés\" >= ?2 AND \"megnevezés\" < ?3 "
+                                       "AND \"megnevezés\" LIKE ?1 ORDER BY rowid LIMIT 1");
     sqlite3_bind_text(first.st, 1, kPrefix, -1, SQLITE_STATIC);
+    sqlite3_bind_text(first.st, 2, "őrölt 777", -1, SQLITE_STATIC);
+    sqlite3_bind_text(first.st, 3, "őrölt 778", -1, SQLITE_STATIC);
     for (auto _ : state) {
         if (!first.row()) state.SkipWithError("no match");
         first.readRow();
@@ -142,7 +147,9 @@ void Engine_FindNext(benchmark::State& state)
         benchmark::DoNotOptimize(rs->value(1));
     }
 }
-// From the current row's description and row id on, in the set's order.
+// From the current row's description and row id on, in the set's order: each statement walks
+// the description index from the current entry and stops at the first match (a pattern that
+// begins with a wildcard has no range to narrow it).
 void LeastWork_FindNext(benchmark::State& state)
 {
     sqlite3* db = fixture().plainBetarol;
@@ -198,7 +205,8 @@ void Engine_SortedReopen(benchmark::State& state)
         for (int r = 0; r < kScreenful; ++r) benchmark::DoNotOptimize(rs->valueAt(r, 1));
     }
 }
-// The first screenful's rows in the new order, in one statement.
+// The first screenful's rows in the new order, in one statement: the description index read
+// from either end, 20 entries and their rows.
 void LeastWork_SortedReopen(benchmark::State& state)
 {
     sqlite3* db = fixture().plainBetarol;
@@ -225,9 +233,15 @@ void Engine_GroupedSum(benchmark::State& state)
         benchmark::DoNotOptimize(rs->recordCount());
     }
 }
-void LeastWork_GroupedSum(benchmark::State& state)
+// The table read in row order and sorted by description. The same statement through the
+// description index reads the lines in description order, one random row read per line: more
+// than three times as long on this warehouse.
+const char* kGroupedSumByScan =
+    "select MEGNEVEZES, sum(MENNYISEG) as m, sum(NETTO*MENNYISEG) as ne from BEVET NOT INDEXED group by MEGNEVEZES";
+
+void readGroupedSum(benchmark::State& state, const char* sql)
 {
-    Stmt s(fixture().plainVixrakt, kGroupedSum);
+    Stmt s(fixture().plainVixrakt, sql);
     for (auto _ : state) {
         int rows = 0;
         while (s.row()) {
@@ -239,6 +253,14 @@ void LeastWork_GroupedSum(benchmark::State& state)
         s.done();
         benchmark::DoNotOptimize(rows);
     }
+}
+void LeastWork_GroupedSum(benchmark::State& state) { readGroupedSum(state, kGroupedSumByScan); }
+// The same scan and sum grouped by the descriptions' bytes: what the Hungarian comparison costs
+// over the cheapest one (its groups differ where only letter case does).
+void Binary_GroupedSum(benchmark::State& state)
+{
+    readGroupedSum(state, "select MEGNEVEZES, sum(MENNYISEG) as m, sum(NETTO*MENNYISEG) as ne from BEVET NOT INDEXED "
+                          "group by MEGNEVEZES COLLATE BINARY");
 }
 
 // --- 10,000 receipt lines added in one transaction --------------------------------------------
@@ -261,7 +283,8 @@ void Engine_Append10000(benchmark::State& state)
         });
     }
 }
-// One prepared insert, the texts bound as they stand.
+// One prepared insert, the texts bound as they stand, in one transaction: each line's row and
+// its index entries, nothing else.
 void LeastWork_Append10000(benchmark::State& state)
 {
     sqlite3* db = fixture().plainVixrakt;
@@ -295,7 +318,7 @@ void Engine_Bookmark(benchmark::State& state)
         benchmark::DoNotOptimize(rs->value(1));
     }
 }
-// The row by its id.
+// The row by its id: one search of the row id tree.
 void LeastWork_Bookmark(benchmark::State& state)
 {
     Stmt row(fixture().plainBetarol, "SELECT * FROM \"Cikkszám\" WHERE rowid = ?");
@@ -319,6 +342,7 @@ BENCHMARK(Engine_SortedReopen)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeastWork_SortedReopen)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_GroupedSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeastWork_GroupedSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(Binary_GroupedSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_Append10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeastWork_Append10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_Bookmark)->Unit(benchmark::kMillisecond);

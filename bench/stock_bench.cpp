@@ -1,7 +1,7 @@
 // The stock window on a large warehouse: opening it with its day's figures and the movement
-// history of one description, against the same figures computed directly with SQLite's
-// aggregate queries on the same files, and against those figures with what the window's lists
-// show. 100,000 articles, 1,000,000 receipt and 1,000,000 issue lines spread over 1,000 days.
+// history of one description, against the same figures and lists read directly with SQLite on
+// the same files, with as many pages kept in memory as the program's connections keep.
+// 100,000 articles, 1,000,000 receipt and 1,000,000 issue lines spread over 1,000 days.
 #include "BenchSupport.h"
 #include "CiksszamListaFormX.h"
 #include "Database.h"
@@ -31,11 +31,10 @@ const QByteArray kToday = QDate::currentDate().toString(Qt::ISODate).toUtf8();
 struct Fixture {
     QTemporaryDir temp;
     QString dir;
-    sqlite3* betarol = nullptr;   // the direct side's own connections to the same files
+    // The direct side's own connections to the same files, keeping as many pages in memory as
+    // the program's connections do.
+    sqlite3* betarol = nullptr;
     sqlite3* vixrakt = nullptr;
-    // The same, keeping as many pages in memory as the program's connections do.
-    sqlite3* betarolCached = nullptr;
-    sqlite3* vixraktCached = nullptr;
     // The program's connections, held as its main window holds them while it runs.
     std::shared_ptr<engine::Database> programBetarol, programVixrakt;
 
@@ -48,10 +47,8 @@ struct Fixture {
         if (fresh)
             for (const char* f : {data::BetarolMdb, data::VixraktKmx, data::RegisztMdb})
                 data::createDatabaseFile(*data::file(QString::fromLatin1(f)), QDir(dir).filePath(QString::fromLatin1(f)));
-        betarol = bench::openPlain(QDir(dir).filePath(QString::fromLatin1(data::BetarolMdb)));
-        vixrakt = bench::openPlain(QDir(dir).filePath(QString::fromLatin1(data::VixraktKmx)));
-        betarolCached = bench::openPlainWithEngineCache(QDir(dir).filePath(QString::fromLatin1(data::BetarolMdb)));
-        vixraktCached = bench::openPlainWithEngineCache(QDir(dir).filePath(QString::fromLatin1(data::VixraktKmx)));
+        betarol = bench::openPlainWithEngineCache(QDir(dir).filePath(QString::fromLatin1(data::BetarolMdb)));
+        vixrakt = bench::openPlainWithEngineCache(QDir(dir).filePath(QString::fromLatin1(data::VixraktKmx)));
         programBetarol = engine::Database::open(data::BetarolMdb);
         programVixrakt = engine::Database::open(data::VixraktKmx);
         if (!fresh)
@@ -112,7 +109,8 @@ QByteArray firstDescription(sqlite3* betarol)
 
 // The figures the window shows, each by the least work SQLite needs for it: the day's
 // receipt and issue values through the date indexes, the count of articles without stock
-// (no index: a scan), the history's quantities through the description indexes.
+// (no index serves it: a scan, which the window shows and so cannot leave out), the history's
+// quantities through the description indexes.
 double directFigures(sqlite3* betarol, sqlite3* vixrakt, const QByteArray& name)
 {
     const QByteArray tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8();
@@ -149,7 +147,7 @@ void Window_OpenFiguresAndHistory(benchmark::State& state)
         once();
 }
 
-// The same figures, directly.
+// The figures alone, directly: a part of what the window shows.
 void Direct_Figures(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -158,27 +156,16 @@ void Direct_Figures(benchmark::State& state)
         benchmark::DoNotOptimize(directFigures(f.betarol, f.vixrakt, name));
 }
 
-// The same figures on connections that keep as many pages in memory as the program's do.
-void Direct_FiguresWithEngineCache(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    const QByteArray name = firstDescription(f.betarol);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(directFigures(f.betarolCached, f.vixraktCached, name));
-}
-
-// The figures and what the grids show: the first screenful of the article, receipt and issue
-// lists in description order and the history's lines, with the row count each list's scroll
-// bar needs.
+// Everything the window shows, directly: the figures, the first screenful of the article,
+// receipt and issue lists in description order (each an index read from its start, 20 entries
+// and their rows) and the history's lines (through the description indexes). No list is
+// counted: the window counts none on opening either.
 void Direct_FiguresAndGrids(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QByteArray name = firstDescription(f.betarol);
     for (auto _ : state) {
         double r = directFigures(f.betarol, f.vixrakt, name);
-        r += directSum(f.betarol, "SELECT count(*) FROM \"Cikkszám\"");
-        r += directSum(f.vixrakt, "SELECT count(*) FROM BEVET");
-        r += directSum(f.vixrakt, "SELECT count(*) FROM KIVET");
         r += directSum(f.betarol, "SELECT * FROM \"Cikkszám\" ORDER BY \"megnevezés\" LIMIT 20");
         r += directSum(f.vixrakt, "SELECT * FROM BEVET ORDER BY MEGNEVEZES LIMIT 20");
         r += directSum(f.vixrakt, "SELECT * FROM KIVET ORDER BY MEGNEVEZES LIMIT 20");
@@ -193,7 +180,6 @@ void Direct_FiguresAndGrids(benchmark::State& state)
 BENCHMARK(Window_OpenFiguresAndHistory)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(Direct_Figures)->Unit(benchmark::kMillisecond);
 BENCHMARK(Direct_FiguresAndGrids)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_FiguresWithEngineCache)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -426,11 +426,11 @@ TEST_F(AdatbazisFrissitoTest, AFileThatCannotBeReplacedLeavesTheRunIncompleteAnd
 
     const Jelentes j = futtat(k);
 
+    EXPECT_EQ(j.kimenet, Kimenet::Hianyos);
+    EXPECT_EQ(felkeszultek(warehouse.path()), QStringList{});
     ASSERT_EQ(k.kerdesek.size(), 1);
     EXPECT_EQ(k.kerdesek[0].forras, "Fájlrendszer");
     EXPECT_TRUE(k.kerdesek[0].leiras.contains("kitarol.mdb fájl nem cserélhető le")) << k.kerdesek[0].leiras.toStdString();
-    EXPECT_EQ(j.kimenet, Kimenet::Hianyos);
-    EXPECT_EQ(felkeszultek(warehouse.path()), QStringList{});
     EXPECT_EQ(fileHash(zart), elotte);
     EXPECT_EQ(rowsOf(zart, "Címzett", "CimNev"), QStringList{"Építő Zrt."});
     EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "KIVET").size(), 40) << "the other files were migrated";

@@ -198,14 +198,12 @@ inline bool digraphLetter(unsigned u)
     }
 }
 
+// Compares from unit k on, where both texts have the same units before k: k is first stepped
+// back to a plain ASCII character that no digraph can run across, then the texts are compared
+// collation element by element.
 template <class Text>
-int compareText(const Text& a, const Text& b)
+int compareFrom(const Text& a, const Text& b, size_t k)
 {
-    // Identical leading units compare equal in every weight; the comparison starts where they
-    // part, stepped back to a plain ASCII character that no digraph can run across.
-    const size_t common = std::min(a.size(), b.size());
-    size_t k = 0;
-    while (k < common && a.unit(k) == b.unit(k)) ++k;
     while (k > 0 && (a.unit(k - 1) >= 0x80 || digraphLetter(a.unit(k - 1)))) --k;
 
     const Table& t = table();
@@ -220,6 +218,47 @@ int compareText(const Text& a, const Text& b)
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
     return secondary;
+}
+
+template <class Text>
+size_t commonUnits(const Text& a, const Text& b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    size_t k = 0;
+    while (k < common && a.unit(k) == b.unit(k)) ++k;
+    return k;
+}
+
+// Identical leading units compare equal in every weight: the comparison starts where they part.
+template <class Text>
+int compareByElements(const Text& a, const Text& b)
+{
+    return compareFrom(a, b, commonUnits(a, b));
+}
+
+// The same result as compareByElements, answered at the first differing unit where that unit
+// decides: most texts a sort or a grouping compares are equal, or part at a plain ASCII
+// character that starts a collation element in both. There a different primary weight of the
+// two characters decides the order, because a digraph sorts right after its first letter and
+// before the next letter ("c" < "cs" < "d"), so whatever follows cannot turn it round. A text
+// that ends at such a boundary sorts before every longer one.
+template <class Text>
+int compareText(const Text& a, const Text& b)
+{
+    const size_t k = commonUnits(a, b);
+    const bool aEnds = k == a.size(), bEnds = k == b.size();
+    if (aEnds && bEnds) return 0;
+    if (k == 0 || (a.unit(k - 1) < 0x80 && !digraphLetter(a.unit(k - 1)))) {
+        if (aEnds) return -1;
+        if (bEnds) return 1;
+        const unsigned ua = a.unit(k), ub = b.unit(k);
+        if (ua < 0x80 && ub < 0x80) {
+            const Table& t = table();
+            const std::uint32_t pa = t.w[ua].primary, pb = t.w[ub].primary;
+            if (pa != pb) return pa < pb ? -1 : 1;
+        }
+    }
+    return compareFrom(a, b, k);
 }
 
 template <class Text>
@@ -257,10 +296,72 @@ bool likeText(const Text& value, const Text& pattern)
     return p == pattern.size();
 }
 
+// Folded letters that a character beyond the table also folds to while weighing differently
+// (the Kelvin sign folds to "k", the Ångström sign to "å"): `like` takes them for one letter,
+// the comparison does not, so no range of the comparison holds every text such a letter begins.
+const std::array<bool, kTableSize>& foldsAcrossWeights()
+{
+    static const std::array<bool, kTableSize> mixed = [] {
+        std::array<bool, kTableSize> m{};
+        const Table& t = table();
+        for (char32_t c = kTableSize; c < 0x10000; ++c) {
+            const char32_t f = foldCase(c);
+            if (f < kTableSize && t.w[f].primary != kOtherBase + f) m[f] = true;
+        }
+        return m;
+    }();
+    return mixed;
+}
+
 } // namespace
 
 int huCompare(std::string_view a, std::string_view b) { return compareText(Utf8(a), Utf8(b)); }
 int huCompare(const QString& a, const QString& b) { return compareText(Utf16(a), Utf16(b)); }
+
+bool huPrefixRange(const QString& pattern, QString& from, QString& to)
+{
+    // The text before the first wildcard, and before the first letter whose texts no range
+    // holds: a shorter beginning bounds a wider range that still holds every match.
+    const Table& t = table();
+    const auto& mixed = foldsAcrossWeights();
+    const Utf16 p(pattern);
+    size_t end = 0;
+    for (size_t i = 0; i < p.size(); end = i) {
+        const char32_t c = p.next(i);
+        const char32_t f = folded(t, c);
+        if (c == '*' || c == '?' || (f < kTableSize && mixed[f])) break;
+    }
+    if (end == 0) return false;
+    const QString prefix = pattern.left(qsizetype(end));
+    const Utf16 s(prefix);
+    size_t last = 0;
+    for (size_t i = 0; i < s.size();) {
+        last = i;
+        element(t, s, i);
+    }
+    // Every text the prefix begins parts from it at the prefix's last element at the latest,
+    // and there it holds that element or a digraph the element begins ("c" → "cs"), which
+    // weighs less than the character that follows the element's first letter in the
+    // alphabet ("d"), and less than any character beyond the table's. (Should that character
+    // join the element before it into a digraph, the bound only grows.)
+    size_t k = last;
+    const char32_t first = s.next(k);
+    char32_t after = 0;
+    if (first < kTableSize) {
+        const char32_t f = t.fold[first];
+        if (f < 0x7F && f != 'z' && f != '9') after = f + 1;
+    }
+    if (after == 0 && (first >= kTableSize ? kOtherBase + foldCase(first) : t.w[first].primary) >= kOtherBase + 0x10FFFF)
+        return false;
+    from = prefix;
+    to = prefix.left(qsizetype(last)) + (after ? QString(QChar(char16_t(after))) : QString::fromUcs4(U"\U0010FFFF", 1));
+    return true;
+}
+
+namespace detail {
+int huCompareByElements(std::string_view a, std::string_view b) { return compareByElements(Utf8(a), Utf8(b)); }
+int huCompareByElements(const QString& a, const QString& b) { return compareByElements(Utf16(a), Utf16(b)); }
+} // namespace detail
 
 bool jetLike(std::string_view value, std::string_view pattern) { return likeText(Utf8(value), Utf8(pattern)); }
 bool jetLike(const QString& value, const QString& pattern) { return likeText(Utf16(value), Utf16(pattern)); }

@@ -84,6 +84,40 @@ int compareValues(const Value& a, const Value& b)
     return huCompare(a.asText(), b.asText());
 }
 
+// A grouping of a whole table ("... FROM t GROUP BY ...", no filter, no other table) that the
+// database would read through a non-covering index in the grouping's order, one random row read
+// per row, is read as the table lies and sorted instead: on a large table several times faster,
+// with the same groups in the same order (the sort is by the same comparison, and rows of one
+// group keep their table order). Returns the statement to run.
+QString wholeGroupingByTableScan(sqlite3* db, const QString& sql)
+{
+    static const QRegularExpression from(QStringLiteral(R"(\bFROM\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression join(QStringLiteral(R"(\bJOIN\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression grouping(
+        QStringLiteral(R"(\bFROM\s+((?:\w+\.)?(?:"(?:[^"]|"")+"|\w+)(?:\s+(?:AS\s+)?(?!GROUP\b)(?:"(?:[^"]|"")+"|\w+))?)\s+GROUP\s+BY\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (!sql.contains(QLatin1String("GROUP"), Qt::CaseInsensitive)) return sql;
+    const QRegularExpressionMatch m = grouping.match(sql);
+    if (!m.hasMatch() || sql.count(from) != 1 || sql.contains(join)) return sql;
+
+    sqlite3_stmt* plan = nullptr;
+    const QByteArray explain = QStringLiteral("EXPLAIN QUERY PLAN %1").arg(sql).toUtf8();
+    if (sqlite3_prepare_v2(db, explain.constData(), int(explain.size()), &plan, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(plan);
+        return sql;
+    }
+    bool throughIndex = false;
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        if (detail.startsWith(QLatin1String("SCAN ")) && detail.contains(QLatin1String(" USING INDEX "))) throughIndex = true;
+    }
+    sqlite3_finalize(plan);
+    if (!throughIndex) return sql;
+    QString out = sql;
+    out.insert(m.capturedEnd(1), QStringLiteral(" NOT INDEXED"));
+    return out;
+}
+
 QString opSql(Compare op)
 {
     switch (op) {
@@ -201,7 +235,7 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
         const QString sql = conn.translate(snapshotSort_.isEmpty() ? statement
                                                                    : QStringLiteral("SELECT * FROM (") + source_ +
                                                                          QStringLiteral(") ORDER BY ") + snapshotSort_);
-        sqlite3_stmt* st = conn.prepare(sql);
+        sqlite3_stmt* st = conn.prepare(wholeGroupingByTableScan(conn.db(), sql));
         bindParams(st, params_);
         const int n = sqlite3_column_count(st);
         std::vector<bool> typed(size_t(n), false);
@@ -1019,7 +1053,21 @@ QString Recordset::whereSql(const Criteria& c, Params& out) const
     for (const Criterion& cr : c) {
         const int fi = fieldIndex(cr.field);
         if (fi < 0) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 mező.").arg(cr.field));
-        parts << jet::quoteIdent(columnNames_[size_t(fi)]) + opSql(cr.op);
+        const QString column = jet::quoteIdent(columnNames_[size_t(fi)]);
+        const FieldType type = fields_[size_t(fi)].type;
+        QString from, to;
+        if (cr.op == Compare::Like && (type == FieldType::Text || type == FieldType::Memo) &&
+            huPrefixRange(cr.value.asText(), from, to)) {
+            // A pattern that begins with a text also bounds the rows by that text in the
+            // comparison's order, so that an index of the column finds them without a scan;
+            // the `like` still decides.
+            parts << QStringLiteral("(%1 COLLATE HU >= ? AND %1 COLLATE HU < ? AND %1 LIKE ?)").arg(column);
+            out.push_back(Value(from));
+            out.push_back(Value(to));
+            out.push_back(Value(cr.value.asText()));
+            continue;
+        }
+        parts << column + opSql(cr.op);
         if (cr.op == Compare::IsNull || cr.op == Compare::IsNotNull) continue;
         if (cr.op == Compare::Like) out.push_back(Value(cr.value.asText()));
         else out.push_back(coerce(fields_[size_t(fi)], cr.value));

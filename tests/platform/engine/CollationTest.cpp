@@ -2,6 +2,8 @@
 
 #include <QCollator>
 #include <QStringList>
+#include <random>
+#include <vector>
 #include <gtest/gtest.h>
 
 using engine::huCompare;
@@ -143,4 +145,89 @@ TEST(Collation, TextFromTheWindowsComparesAsTextFromTheFiles)
                                           std::string_view(ub.constData(), size_t(ub.size())));
             EXPECT_EQ(huCompare(a, b), viaUtf8) << a.toStdString() << " vs " << b.toStdString();
         }
+}
+
+namespace {
+
+// Every text of up to three pieces: letter case, accents, digraphs and their doubled forms
+// ("ccs", "ddzs", "ggy", "ssz", "zzs"...), digits, blanks, punctuation and a malformed byte.
+std::vector<QByteArray> shortTexts()
+{
+    const char* pieces[] = {"a", "A", "\xC3\xA1" /* á */, "c", "C", "s", "z", "d", "g", "y", "L",
+                            "\xC5\x91" /* ő */, "\xC3\x96" /* Ö */, "1", " ", "\xC3"};
+    std::vector<QByteArray> out{QByteArray()};
+    for (size_t from = 0, len = 0; len < 3; ++len) {
+        const size_t to = out.size();
+        for (size_t i = from; i < to; ++i)
+            for (const char* p : pieces) out.push_back(out[i] + p);
+        from = to;
+    }
+    return out;
+}
+
+// Words as they stand in a warehouse, varied at random in letter case, accents and digraphs.
+std::vector<QByteArray> warehouseTexts(int n)
+{
+    const QStringList words = {"Csavar", "csavar", "Őrölt", "Örölt", "orolt", "Zsák", "zsak", "Szeg", "ssz", "Gyűrű",
+                               "gyuru", "ggy", "Dzseki", "ddzs", "dz", "Lyuk", "lly", "Nyak", "nny", "Tyúk", "tty",
+                               "zzs", "ccs", "anya", "Ábécé", "kábel", "M8×40", "10", "9", "-", " ", "Éjjeli"};
+    std::mt19937 random(20261214);
+    std::vector<QByteArray> out;
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        QString s;
+        const int parts = 1 + int(random() % 4);
+        for (int p = 0; p < parts; ++p) {
+            QString w = words[int(random() % unsigned(words.size()))];
+            if (random() % 4 == 0) w = w.toUpper();
+            s += w;
+            if (random() % 2) s += QLatin1Char(' ') + QString::number(random() % 1000);
+        }
+        out.push_back(s.toUtf8());
+    }
+    return out;
+}
+
+std::string_view view(const QByteArray& b) { return std::string_view(b.constData(), size_t(b.size())); }
+
+// Compares the pairs both ways through both paths and returns the pairs where huCompare and
+// the element-by-element comparison disagree.
+template <class Pairs>
+QStringList disagreements(const std::vector<QByteArray>& texts, Pairs forEachPair)
+{
+    std::vector<QString> wide;
+    for (const QByteArray& t : texts) wide.push_back(QString::fromUtf8(t));
+    QStringList out;
+    forEachPair([&](size_t i, size_t j) {
+        const int viaFiles = huCompare(view(texts[i]), view(texts[j]));
+        const int viaWindows = huCompare(wide[i], wide[j]);
+        if (viaFiles != engine::detail::huCompareByElements(view(texts[i]), view(texts[j])) ||
+            viaWindows != engine::detail::huCompareByElements(wide[i], wide[j]))
+            if (out.size() < 10) out << QStringLiteral("\"%1\" vs \"%2\"").arg(wide[i], wide[j]);
+    });
+    return out;
+}
+
+} // namespace
+
+TEST(Collation, ShortcutsGiveTheOrderOfTheElementByElementComparison)
+{
+    const std::vector<QByteArray> shorts = shortTexts();
+    EXPECT_EQ(disagreements(shorts, [&](auto check) {
+                  for (size_t i = 0; i < shorts.size(); ++i)
+                      for (size_t j = 0; j < shorts.size(); ++j) check(i, j);
+              }).join(QStringLiteral(", ")).toStdString(),
+              "");
+
+    // 105,244 warehouse texts, each against its neighbours and a random partner, both ways.
+    const std::vector<QByteArray> texts = warehouseTexts(105244);
+    std::mt19937 random(7);
+    EXPECT_EQ(disagreements(texts, [&](auto check) {
+                  for (size_t i = 0; i + 8 < texts.size(); ++i)
+                      for (size_t j : {i + 1, i + 8, size_t(random() % texts.size())}) {
+                          check(i, j);
+                          check(j, i);
+                      }
+              }).join(QStringLiteral(", ")).toStdString(),
+              "");
 }

@@ -3,6 +3,8 @@
 #include "Recordset.h"
 #include "support/TempFolder.h"
 
+#include <QSet>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -505,4 +507,107 @@ TEST_F(RecordsetTest, RowsAtLeastIsTheSmallerOfTheCountAndTheAsk)
         auto rs = db->openRecordset(c.source);
         EXPECT_EQ(rs->rowsAtLeast(c.ask), c.expected) << c.source << " " << c.ask;
     }
+}
+
+TEST_F(RecordsetTest, APrefixFindThroughTheDescriptionsRangeFindsTheRowsOfTheLikeAlone)
+{
+    // Descriptions that differ in letter case, accents and digraphs (also doubled: "ccs", "ddzs",
+    // "ggy", "lly", "nny", "ssz", "tty", "zzs"), and Null ones, under an index of the column; the
+    // Kelvin sign, which `like` takes for a "k" and the comparison does not.
+    const QStringList pieces = {"cs", "ccs", "c", "dzs", "ddzs", "dz", "d", "gy", "ggy", "g", "ly", "lly", "l",
+                                "ny", "nny", "n", "sz", "ssz", "s", "ty", "tty", "t", "zs", "zzs", "z", "a",
+                                QString::fromUtf8("á"), "o", QString::fromUtf8("ö"), QString::fromUtf8("ő"), "y", " 1",
+                                "k", QString(QChar(0x212A))};
+    QStringList names;
+    db->transaction([&] {
+        int n = 0;
+        for (const QString& a : pieces)
+            for (const QString& b : pieces) {
+                QString name = a + b;
+                if (n % 3 == 1) name = name.toUpper();
+                else if (n % 3 == 2) name[0] = name[0].toUpper();
+                const bool null = n % 41 == 0;
+                db->execute(QString::fromUtf8("INSERT INTO Cikkszám (cikkszám, megnevezés) VALUES (?, ?)"),
+                            {Value(QStringLiteral("P%1").arg(n++)), null ? Value() : Value(name)});
+                if (!null) names << name;
+            }
+    });
+    sqlite3* raw = test_access::handle(*db);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE INDEX megnevezes ON \"Cikkszám\" (\"megnevezés\")", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QStringList patterns = {"*", "cs", "CCS", QString::fromUtf8("Ő*"), QString::fromUtf8("ö*"), "?s*", "cs?*", "d*z*"};
+    for (int i = 0; i < names.size(); i += 19)
+        for (int len = 1; len <= names[i].size(); ++len) {
+            patterns << names[i].left(len) + '*';
+            patterns << names[i].left(len).toLower() + '*';
+        }
+    patterns.removeDuplicates();
+
+    // The rows the `like` alone selects: the form the find had before it used the range.
+    sqlite3_stmt* likeAlone = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT \"cikkszám\" FROM \"Cikkszám\" WHERE \"megnevezés\" LIKE ?", -1, &likeAlone, nullptr), SQLITE_OK);
+    test_access::StatementLog log(*db);
+    for (const char* source : {"Cikkszám", "select * from Cikkszám order by megnevezés", "select * from Cikkszám order by megnevezés desc"}) {
+        auto rs = db->openRecordset(source);
+        const int number = rs->fieldIndex("cikkszám");
+        for (const QString& pattern : patterns) {
+            const QByteArray p = pattern.toUtf8();
+            sqlite3_bind_text(likeAlone, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+            QSet<QString> selected;
+            while (sqlite3_step(likeAlone) == SQLITE_ROW)
+                selected.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(likeAlone, 0))));
+            sqlite3_reset(likeAlone);
+            std::vector<int> expected;
+            for (int i = 0; i < rs->recordCount(); ++i)
+                if (selected.contains(rs->valueAt(i, number).asText())) expected.push_back(i);
+
+            const Criteria c{{"megnevezés", Compare::Like, Value(pattern)}};
+            EXPECT_EQ(rs->matchingRows(c), expected) << source << " " << pattern.toStdString();
+            std::vector<int> found;
+            for (bool hit = rs->findFirst(c); hit; hit = rs->findNext(c)) found.push_back(rs->absolutePosition());
+            EXPECT_EQ(found, expected) << source << " " << pattern.toStdString();
+        }
+    }
+    sqlite3_finalize(likeAlone);
+    // The finds went through the range, not around it.
+    EXPECT_FALSE(log.containing("COLLATE HU >=").isEmpty());
+}
+
+TEST_F(RecordsetTest, AWholeGroupingReadByTableScanGivesTheGroupsOfTheIndexOrder)
+{
+    // Descriptions one group holds in several spellings (letter case), accents and digraphs
+    // that only the Hungarian comparison orders, Nulls, and quantities whose sums depend on the
+    // order they are added in.
+    const QStringList words = {"Csavar", "CSAVAR", "csavar", "Cukor", "ccs", "cz", QString::fromUtf8("Őrölt"),
+                               QString::fromUtf8("örölt"), "Orolt", "Dzsungel", "ddzs", "dz", "Gyuru", "ggy",
+                               "Lyuk", "lly", "Nyak", "nny", "Szeg", "ssz", "Tyuk", "tty", QString::fromUtf8("Zsák"),
+                               "zzs", QString::fromUtf8("ábécé"), "abece"};
+    db->transaction([&] {
+        for (int i = 0; i < 3000; ++i)
+            db->execute(QString::fromUtf8("INSERT INTO Cikkszám (cikkszám, megnevezés, MENNYISEG) VALUES (?, ?, ?)"),
+                        {Value(QStringLiteral("G%1").arg(i)), i % 29 == 0 ? Value() : Value(words[(i * 7) % words.size()]),
+                         Value(0.1 * (i % 13) + 1e-3 * i)});
+    });
+    sqlite3* raw = test_access::handle(*db);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE INDEX megnevezes ON \"Cikkszám\" (\"megnevezés\")", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const QString statement = QString::fromUtf8("select megnevezés, sum(MENNYISEG) as m, count(*) as n from Cikkszám group by megnevezés");
+    // The rows as the statement gives them through the index, each value in full.
+    using Group = std::tuple<QString, double, int>;
+    std::vector<Group> throughIndex;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT \"megnevezés\", sum(MENNYISEG), count(*) FROM \"Cikkszám\" GROUP BY \"megnevezés\"",
+                                 -1, &st, nullptr), SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        throughIndex.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                                  sqlite3_column_double(st, 1), sqlite3_column_int(st, 2));
+    sqlite3_finalize(st);
+
+    test_access::StatementLog log(*db);
+    auto rs = db->openRecordset(statement);
+    std::vector<Group> byScan;
+    for (int i = 0; i < rs->recordCount(); ++i)
+        byScan.emplace_back(rs->valueAt(i, 0).asText(), rs->valueAt(i, 1).asDouble(), int(rs->valueAt(i, 2).asDouble()));
+    EXPECT_EQ(byScan, throughIndex);
+    EXPECT_EQ(log.containing("NOT INDEXED").size(), 1);
 }
