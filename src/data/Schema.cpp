@@ -74,6 +74,16 @@ TableDef indexed(TableDef t, std::initializer_list<const char*> columns)
     return t;
 }
 
+// The table with one more index over several columns, called "<table>_<first>_<second>...".
+TableDef composite(TableDef t, std::initializer_list<const char*> columns)
+{
+    QStringList cols;
+    for (const char* c : columns)
+        cols << QString::fromUtf8(c);
+    t.indexes.push_back({t.name + QLatin1Char('_') + cols.join(QLatin1Char('_')), cols});
+    return t;
+}
+
 // ----------------------------------------------------------------------------------------
 // betarol.mdb
 
@@ -511,19 +521,28 @@ std::vector<FileDef> declareFiles()
     // The indexes serve the windows' sorted lists (articles by number and description, partners
     // by name, documents by number), the lookups of an article's movement lines by description,
     // article number and document number, and the rate and inventory lookups by week, year and day.
+    // The summaries group the movement lines by partner name and description, and the inventory
+    // snapshot by description, unit and VAT rate: those indexes also hold the quantity (and the
+    // receipt's net price), so that a group's sums are read from the index alone and its first
+    // groups come without reading the rest. The stock window counts the articles without stock;
+    // the inventory list reads a day's lines in order of description.
     const auto rates = [](const char* name) {
         return indexed(rateTable(name), {"Alkalmazás hete", "AlkalmazasEve", "Alkalmazás ideje"});
     };
     return {
-        {QString::fromLatin1(BetarolMdb), {indexed(cikkszam(), {"cikkszám", "megnevezés", "KészáruCikkszám"}),
+        {QString::fromLatin1(BetarolMdb), {indexed(cikkszam(), {"cikkszám", "megnevezés", "KészáruCikkszám", "MENNYISEG"}),
                                            indexed(vamtarifaszam(), {"Vámtarifaszám"}), bettorzs(),
                                            indexed(beraktar(), {"BerNev"}), orszagjel(), rates("Deviza"),
                                            rates("DevizaKeresk")}},
-        {QString::fromLatin1(VixraktKmx), {indexed(bevet(), {"MEGNEVEZES", "Cikkszám", "BevétBizonylatszám", "BEDATUM"}),
-                                           indexed(kivet(), {"MEGNEVEZES", "CIKKSZAM", "Cikkszám", "KivétBizonylatszám", "KIDATUM"}),
+        {QString::fromLatin1(VixraktKmx), {composite(composite(indexed(bevet(), {"MEGNEVEZES", "Cikkszám", "BevétBizonylatszám", "BEDATUM"}),
+                                                               {"ELADONEV", "MEGNEVEZES", "MENNYISEG"}),
+                                                     {"MEGNEVEZES", "MENNY_EGYS", "AFA", "MENNYISEG", "NETTO"}),
+                                           composite(composite(indexed(kivet(), {"MEGNEVEZES", "CIKKSZAM", "Cikkszám", "KivétBizonylatszám", "KIDATUM"}),
+                                                               {"VEVONEV", "MEGNEVEZES", "MENNYISEG"}),
+                                                     {"MEGNEVEZES", "MENNY_EGYS", "AFA", "MENNYISEG"}),
                                            indexed(documentTable(true), {"Sorszám", "EladóNeve"}),
                                            indexed(documentTable(false), {"Sorszám", "VevöNeve"}),
-                                           indexed(leltar(), {"TS"}), szlaid()}},
+                                           composite(indexed(leltar(), {"TS"}), {"TS", "NEV"}), szlaid()}},
         {QString::fromLatin1(KitarolMdb), {indexed(cimzett(), {"CimNev"})}},
         {QString::fromLatin1(LiftekKmx), {indexed(beepuloAnyagok(), {"LiftAzonosito"})}},
         {QString::fromLatin1(LszamlaMdb), {}},

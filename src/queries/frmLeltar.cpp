@@ -265,6 +265,8 @@ void frmLeltar::TChLeltar_OnUnload(bool DataChanged)
 void frmLeltar::Command2_Click()
 {
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
+    // The day's lines are read before the preview comes up: a large inventory takes a moment.
+    Folyamat(QString::fromUtf8("Lekérdezés futtatása..."));
     ui::dbStep(
         [this] {
             if (!db)
@@ -272,9 +274,9 @@ void frmLeltar::Command2_Click()
             if (!TrptLeltar_)
                 TrptLeltar_ = std::make_unique<rptLeltar>(this);
             ui::dialogs().setPointer(ui::Pointer::Default);
-            TrptLeltar_->Mutat(*db, DTPicker1->date());
+            TrptLeltar_->Mutat(*db, DTPicker1->date(), [this] { progress_->hideForm(); });
         },
-        hibaval(QString::fromUtf8("A leltár nyomtatása nem sikerült!")));
+        hibaval(QString::fromUtf8("A leltár nyomtatása nem sikerült!"), [this] { progress_->hideForm(); }));
 }
 
 void frmLeltar::Command3_Click()

@@ -66,16 +66,30 @@ ui::Report rptLeltar::Terv()
     return r;
 }
 
-std::vector<ui::ReportRow> rptLeltar::leltar(engine::Database& db, const QDate& TS)
+namespace {
+const QString Sorok = QStringLiteral("SELECT NEV,ME,K,AFA,EAR,\r\n"
+                                     "IIF(VK=K,\"\",VK) as VKK,\r\n"
+                                     "IIF(ELT=0,\"\",ELT) as ELTR,\r\n"
+                                     "IIF(ELE=0,\"\",ELE) as ELTE,\r\n"
+                                     "IIF(ELA=0,\"\",ELA) as ELTA\r\n"
+                                     " FROM LELTAR WHERE TS= ? ORDER BY NEV");
+} // namespace
+
+ui::ReportData rptLeltar::leltar(engine::Database& db, const QDate& TS)
 {
-    auto rs = db.openRecordset(QStringLiteral("SELECT NEV,ME,K,AFA,EAR,\r\n"
-                                              "IIF(VK=K,\"\",VK) as VKK,\r\n"
-                                              "IIF(ELT=0,\"\",ELT) as ELTR,\r\n"
-                                              "IIF(ELE=0,\"\",ELE) as ELTE,\r\n"
-                                              "IIF(ELA=0,\"\",ELA) as ELTA\r\n"
-                                              " FROM LELTAR WHERE TS= ? ORDER BY NEV"),
-                               {engine::Value(TS)}, engine::OpenMode::Snapshot);
-    return ui::ReportRow::fromRecordset(*rs);
+    // The day's lines come through the index on day and description, a page's worth at a time:
+    // the count gives the page count, the first page needs only its own lines.
+    const int sorok = int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM LELTAR WHERE TS = ?"), {engine::Value(TS)}).asInt());
+    std::shared_ptr<engine::Recordset> rs = db.openRecordset(Sorok, {engine::Value(TS)}, engine::OpenMode::Streamed);
+    return ui::ReportData(sorok, [rs](int i) {
+        ui::ReportRow sor;
+        // A line removed since the count prints empty.
+        if (rs->rowsAtLeast(i + 1) <= i)
+            return sor;
+        for (int f = 0; f < rs->fieldCount(); ++f)
+            sor.set(rs->field(f).name, rs->valueAt(i, f));
+        return sor;
+    });
 }
 
 rptLeltar::rptLeltar(QWidget* owner)
@@ -83,9 +97,11 @@ rptLeltar::rptLeltar(QWidget* owner)
 {
 }
 
-void rptLeltar::Mutat(engine::Database& db, const QDate& nap)
+void rptLeltar::Mutat(engine::Database& db, const QDate& nap, const std::function<void()>& beolvasva)
 {
     window_.setData(leltar(db, nap));
+    if (beolvasva)
+        beolvasva();
     window_.report().setLabel(QStringLiteral("Label2"), nap.toString(QStringLiteral("yyyy.MM.dd.")));
     window_.report().setLabel(QStringLiteral("Label3"), QStringLiteral("VixRaktW"));
     window_.show(ui::Modality::Modeless);

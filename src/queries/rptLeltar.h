@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <functional>
 
 namespace engine {
 class Database;
@@ -21,12 +22,14 @@ public:
 
     // The report's design: page header, one detail band per line, page footer.
     static ui::Report Terv();
-    // The lines of a day as the report reads them. Throws engine::DbError.
-    static std::vector<ui::ReportRow> leltar(engine::Database& db, const QDate& TS);
+    // The lines of a day as the report reads them: counted at once, read as the pages that show
+    // them are laid out. Throws engine::DbError.
+    static ui::ReportData leltar(engine::Database& db, const QDate& TS);
 
     // Runs the day's query, writes the day into the header and shows the preview modeless (the
-    // same window again at a later print). Throws engine::DbError; then nothing is shown.
-    void Mutat(engine::Database& db, const QDate& nap);
+    // same window again at a later print); beolvasva runs once the lines are read, before the
+    // preview shows. Throws engine::DbError; then nothing is shown.
+    void Mutat(engine::Database& db, const QDate& nap, const std::function<void()>& beolvasva = {});
 
     ui::ReportWindow& Ablak() { return window_; }
 

@@ -162,3 +162,35 @@ TEST(Indexes, TheSqliteToolShowsThemAndWritesWithTheExtensionLoaded)
                                                       "SELECT 'Zuhany' < 'Zsák' COLLATE HU;\n"));
     EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList({"1", "1", "1"})) << out.toStdString();
 }
+
+// The summaries and the inventory snapshot read their groups in the order of an index that also
+// holds the summed quantity, so that their first groups come without reading the rest and without
+// a sort; the stock window counts the articles without stock through an index.
+TEST(Indexes, TheSummariesReadTheirGroupsFromAnIndexWithoutASort)
+{
+    Warehouse w;
+    const struct {
+        const char* file;
+        const char* sql;
+    } cases[] = {
+        {"vixrakt.kmx", "SELECT sum(MENNYISEG), ELADONEV, MEGNEVEZES FROM BEVET GROUP BY ELADONEV, MEGNEVEZES ORDER BY ELADONEV, MEGNEVEZES"},
+        {"vixrakt.kmx", "SELECT sum(MENNYISEG), VEVONEV, MEGNEVEZES FROM KIVET GROUP BY VEVONEV, MEGNEVEZES ORDER BY VEVONEV, MEGNEVEZES"},
+        {"vixrakt.kmx", "SELECT sum(MENNYISEG) FROM KIVET WHERE VEVONEV = 'x' AND MEGNEVEZES = 'y'"},
+        {"vixrakt.kmx", "SELECT MEGNEVEZES, MENNY_EGYS, AFA, avg(NETTO), sum(MENNYISEG) FROM BEVET GROUP BY MEGNEVEZES, MENNY_EGYS, AFA"},
+        {"vixrakt.kmx", "SELECT sum(MENNYISEG) FROM KIVET WHERE MEGNEVEZES IS 'x' AND MENNY_EGYS IS 'db' AND AFA IS 27"},
+        {"betarol.mdb", "SELECT count(*) FROM \"Cikkszám\" WHERE MENNYISEG <= 0"},
+    };
+    for (const auto& c : cases) {
+        PlainConnection db(w.file(c.file));
+        QStringList plan;
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.db, (QByteArray("EXPLAIN QUERY PLAN ") + c.sql).constData(), -1, &st, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db.db);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        const QString text = plan.join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QStringLiteral("COVERING INDEX"))) << c.sql << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("TEMP B-TREE"))) << c.sql << "\n" << text.toStdString();
+    }
+}

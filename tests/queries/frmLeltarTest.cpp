@@ -1,10 +1,12 @@
 // The inventory window: today's snapshot (once, also with two workstations), the day's list,
 // the filter, the line window's count written into its own line, the keys.
+#include "EngineTestAccess.h"
 #include "LeltarFixture.h"
 #include "LeltarKeszlet.h"
 #include "frmChLeltar.h"
 #include "frmLeltar.h"
 #include "frmProgress.h"
+#include "rptLeltar.h"
 
 #include <QFile>
 #include <QProcess>
@@ -340,4 +342,35 @@ TEST_F(frmLeltarTest, EscInTheProgressWindowChangesNothing)
     w.Command1_Click();
     EXPECT_EQ(linesOf(QDate::currentDate()), 1) << "the query goes on";
     EXPECT_FALSE(p->isVisible());
+}
+
+// The print command shows the progress window while it reads the day's lines and hides it before
+// the preview comes up, also when the read fails.
+TEST_F(frmLeltarTest, ThePrintShowsProgressWhileItReadsAndHidesItForThePreview)
+{
+    receipt("Alma", "kg", 5, 300, 10);
+    frmLeltar& w = open();
+    w.Command1_Click();
+    // Whether the progress window was up when the day's lines were read.
+    struct Olvasas {
+        frmLeltar* w;
+        bool lathato = false;
+    } olvasas{&w};
+    sqlite3* h = engine::test_access::handle(*engine::Database::open(QStringLiteral("vixrakt.kmx")));
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT,
+                     [](unsigned, void* ctx, void* stmt, void*) {
+                         auto* o = static_cast<Olvasas*>(ctx);
+                         if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).contains(QStringLiteral("VKK")))
+                             o->lathato = o->w->Progress()->isVisible();
+                         return 0;
+                     },
+                     &olvasas);
+    w.Command2_Click();
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    EXPECT_TRUE(olvasas.lathato);
+    EXPECT_EQ(w.Progress()->Label1->text(), QString::fromUtf8("Lekérdezés futtatása..."));
+    EXPECT_FALSE(w.Progress()->isVisible());
+    ASSERT_TRUE(w.TrptLeltar());
+    EXPECT_TRUE(w.TrptLeltar()->Ablak().isVisible());
+    w.TrptLeltar()->Ablak().close();
 }

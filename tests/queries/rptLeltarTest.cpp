@@ -1,12 +1,13 @@
 // The printed inventory list: what a line prints, the header, the pages, the reprint of another
 // day from the same preview window.
+#include "EngineTestAccess.h"
 #include "LeltarFixture.h"
 #include "frmLeltar.h"
 #include "rptLeltar.h"
 #include "support/PdfText.h"
 
 #include <QAction>
-#include <QPrintPreviewDialog>
+#include <QApplication>
 #include <QRegularExpression>
 
 using queries::frmLeltar;
@@ -111,4 +112,33 @@ TEST_F(rptLeltarTest, ATwoPageDayIsNumberedAndAReprintShowsTheNewlyPickedDay)
     const QString empty = printed(*first);
     EXPECT_TRUE(empty.contains(nap.addDays(-5).toString("yyyy.MM.dd.")) && !empty.contains("Cikk"));
     EXPECT_EQ(dialogs.messageCount(), 0);
+}
+
+// A long day's preview comes up having read the lines of its first page only; its print reads
+// and prints every line, the page count on every page.
+TEST_F(rptLeltarTest, ALongDaysPreviewReadsItsFirstPageAndItsPrintEveryLine)
+{
+    const QDate nap(2013, 3, 21);
+    auto db = vixrakt();
+    db->transaction([&] {
+        for (int i = 0; i < 700; ++i)
+            db->execute(QStringLiteral("insert into LELTAR (NEV, ME, AFA, EAR, K, VK, ELT, ELE, ELA, TS) values (?, 'db', 27, 1, 2, 2, 0, 0, 0, ?)"),
+                        {engine::Value(QStringLiteral("Cikk %1").arg(i, 3, 10, QLatin1Char('0'))), engine::Value(nap)});
+    });
+    engine::test_access::StatementLog log(*db);
+    rptLeltar r;
+    r.Mutat(*db, nap);
+    QApplication::processEvents();
+    EXPECT_EQ(log.containing(QStringLiteral("VKK")).size(), 1) << log.statements().join('\n').toStdString();
+    EXPECT_LE(r.Ablak().pagesDrawn(), 3);
+
+    const QStringList pages = printed(r).split('\f', Qt::SkipEmptyParts);
+    ASSERT_GT(pages.size(), 20);
+    EXPECT_TRUE(pages.first().contains("Cikk 000"));
+    EXPECT_TRUE(pages.last().contains("Cikk 699"));
+    EXPECT_TRUE(hasPageNumbers(pages.last(), int(pages.size()), int(pages.size()))) << pages.last().toStdString();
+    int printedLines = 0;
+    for (const QString& page : pages)
+        printedLines += int(page.count(QStringLiteral("Cikk ")));
+    EXPECT_EQ(printedLines, 700);
 }

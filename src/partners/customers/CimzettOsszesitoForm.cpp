@@ -22,7 +22,8 @@ namespace {
 // The customer's issue lines, and the quantities and purchase values per description; the
 // customer's name goes in as a bound value. The purchase value is price times quantity, so that
 // two lines of one article sum to what was bought, not to two unit prices.
-const QString Tetelek = QStringLiteral("select * from KIVET where VEVONEV = ? order by VEVONEV");
+// Lines of one name come in the order they were entered, whichever index finds them.
+const QString Tetelek = QStringLiteral("select * from KIVET where VEVONEV = ? order by VEVONEV, rowid");
 const QString MindenForgalom = QStringLiteral(
     "SELECT megnevezes, sum(MENNYISEG) AS készletben, sum(beszerzar * MENNYISEG) AS beszerzés, last(vevonev) as eladonév "
     "FROM kivet GROUP BY megnevezes ORDER BY megnevezes");
@@ -52,8 +53,10 @@ CimzettOsszesitoForm::CimzettOsszesitoForm()
 
     CegKivetAdodc.setRecordSource(Tetelek, {Value(QStringLiteral("***"))});
     KeszletAdodc.setRecordSource(MindenForgalom);
-    for (ui::DataControl* dc : {&CegKivetAdodc, &KeszletAdodc})
-        dc->setOpenMode(engine::OpenMode::Snapshot);
+    CegKivetAdodc.setOpenMode(engine::OpenMode::Snapshot);
+    // The turnover shows its first descriptions at once, through the description index, and
+    // reads the others as they are scrolled to.
+    KeszletAdodc.setOpenMode(engine::OpenMode::Streamed);
     for (ui::DataControl* dc : {&Cimzett, &CegKivetAdodc, &KeszletAdodc, &Regisztralas})
         dc->onError = [](const DbError& e) { ui::showRefusal(e, AdatbazisHiba); };
     Regisztralas.setVisible(false);

@@ -37,13 +37,17 @@ const QString TulajdonosKivet = QStringLiteral(
     "select sum(MENNYISEG) as Mennyiség, VEVONEV as Kiszállító, MEGNEVEZES as Megnevezés from KIVET where VEVONEV = ? "
     "group by VEVONEV, MEGNEVEZES order by VEVONEV, MEGNEVEZES");
 // What was received from a name under a description, less what was issued to the same name
-// under the same description.
+// under the same description. The groups come in the order of the index on name and
+// description, which also finds each group's issues, so that the first groups are shown without
+// computing the others.
 const QString KeszletAlap = QStringLiteral(
     "select sum(MENNYISEG) - (select iif(isnull(sum(KIVET.MENNYISEG)), 0, sum(KIVET.MENNYISEG)) from KIVET "
     "where KIVET.VEVONEV = BEVET.ELADONEV and KIVET.MEGNEVEZES = BEVET.MEGNEVEZES) as Mennyiség, ELADONEV, MEGNEVEZES from BEVET ");
-const QString OsszesKeszlet = KeszletAlap + QStringLiteral("group by ELADONEV, MEGNEVEZES");
-const QString TulajdonosKeszlet = KeszletAlap + QStringLiteral("where ELADONEV = ? group by ELADONEV, MEGNEVEZES");
-const QString Tetelek = QStringLiteral("select * from BEVET where ELADONEV = ? order by ELADONEV");
+const QString OsszesKeszlet = KeszletAlap + QStringLiteral("group by ELADONEV, MEGNEVEZES order by ELADONEV, MEGNEVEZES");
+const QString TulajdonosKeszlet =
+    KeszletAlap + QStringLiteral("where ELADONEV = ? group by ELADONEV, MEGNEVEZES order by ELADONEV, MEGNEVEZES");
+// Lines of one name come in the order they were entered, whichever index finds them.
+const QString Tetelek = QStringLiteral("select * from BEVET where ELADONEV = ? order by ELADONEV, rowid");
 
 const QString NettoFelirat = QStringLiteral("Nettó forgalom mindösszesen:");
 
@@ -72,8 +76,10 @@ ArutulajOsszesitoForm::ArutulajOsszesitoForm()
     BevetAdodc.setRecordSource(OsszesBevet);
     KivetAdodc.setRecordSource(OsszesKivet);
     KeszletAdodc.setRecordSource(OsszesKeszlet);
-    for (ui::DataControl* dc : {&CegKivetAdodc, &BevetAdodc, &KivetAdodc, &KeszletAdodc})
-        dc->setOpenMode(engine::OpenMode::Snapshot);
+    CegKivetAdodc.setOpenMode(engine::OpenMode::Snapshot);
+    // The summaries show their first groups at once and read the others as they are scrolled to.
+    for (ui::DataControl* dc : {&BevetAdodc, &KivetAdodc, &KeszletAdodc})
+        dc->setOpenMode(engine::OpenMode::Streamed);
     for (ui::DataControl* dc : {&Cimzett, &CegKivetAdodc, &BevetAdodc, &KivetAdodc, &KeszletAdodc, &Regisztralas})
         dc->onError = [](const DbError& e) { ui::showRefusal(e, AdatbazisHiba); };
     Regisztralas.setVisible(false);

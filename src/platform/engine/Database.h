@@ -53,7 +53,11 @@ struct TableInfo {
 
 using Params = std::vector<Value>;
 
-enum class OpenMode { Dynaset, Snapshot };
+// Streamed: a read-only snapshot whose rows are read a screenful at a time, as they are asked
+// for (a grouped summary shows its first rows without computing the rest). Each page is the
+// statement run again from the rows already read on, so its order must place every row (a
+// grouped set ordered by its group keys does).
+enum class OpenMode { Dynaset, Snapshot, Streamed };
 
 class Database : public std::enable_shared_from_this<Database> {
 public:

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 namespace engine {
@@ -23,6 +24,8 @@ constexpr int kEdge = 256;
 // Rows read together when a row not read yet is looked at, and the first rows of a sorted set
 // read at its opening.
 constexpr int kBatch = 24;
+// The first page of a streamed snapshot: the rows a grid takes before it is scrolled.
+constexpr int kStreamPage = kEdge;
 
 DbError noCurrent() { return DbError(ErrorKind::NoCurrentRecord, QStringLiteral("Nincs aktuális rekord.")); }
 
@@ -154,6 +157,7 @@ void Recordset::load()
     mode_ = EditMode::None;
     cache_.clear();
     rows_.clear();
+    streamDone_ = true;
     ids_.clear();
     fields_.clear();
     writeSql_.clear();
@@ -247,15 +251,29 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
             else f.type = FieldType::Double;
             fields_.push_back(f);
         }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            Row r;
-            r.values.reserve(size_t(n));
-            for (int i = 0; i < n; ++i) r.values.push_back(columnValue(st, i, fields_[size_t(i)].type, typed[size_t(i)]));
-            rows_.push_back(std::move(r));
+        if (openMode_ == OpenMode::Streamed) {
+            sqlite3_reset(st);
+            // The pages are the statement's own, limited: a statement with a limit of its own is
+            // wrapped, which could lose the order a plain statement keeps.
+            QString own = sql.trimmed();
+            if (own.endsWith(QLatin1Char(';'))) own.chop(1);
+            static const QRegularExpression limit(QStringLiteral("\\bLIMIT\\b"), QRegularExpression::CaseInsensitiveOption);
+            streamSql_ = own.contains(limit) ? QStringLiteral("SELECT * FROM (") + own + QStringLiteral(") LIMIT ? OFFSET ?")
+                                             : own + QStringLiteral(" LIMIT ? OFFSET ?");
+            streamTyped_ = typed;
+            streamDone_ = false;
+            streamTo(kStreamPage);
+        } else {
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                Row r;
+                r.values.reserve(size_t(n));
+                for (int i = 0; i < n; ++i) r.values.push_back(columnValue(st, i, fields_[size_t(i)].type, typed[size_t(i)]));
+                rows_.push_back(std::move(r));
+            }
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
         }
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
         // Untyped columns (expressions) take the type of what they hold.
         for (int i = 0; i < n; ++i) {
             if (typed[size_t(i)]) continue;
@@ -272,6 +290,38 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
     }
     open_ = true;
     pos_ = 0;
+}
+
+// Each page is a statement of its own, run to its end, so that no read of the file stays open
+// between pages (an open read would keep other workstations from saving). A page is at least as
+// long as the rows read so far, so that reading the whole set costs a few times its rows, not
+// its rows squared.
+void Recordset::streamTo(int n) const
+{
+    if (streamDone_ || int(rows_.size()) >= n) return;
+    Connection& conn = db_->connection();
+    const qint64 have = qint64(rows_.size());
+    const qint64 page = std::max<qint64>({qint64(n) - have, have, qint64(kStreamPage)});
+    sqlite3_stmt* st = conn.prepare(streamSql_);
+    bindParams(st, params_);
+    sqlite3_bind_int64(st, int(params_.size()) + 1, page);
+    sqlite3_bind_int64(st, int(params_.size()) + 2, have);
+    const int cols = int(fields_.size());
+    int rc;
+    qint64 got = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Row r;
+        r.values.reserve(size_t(cols));
+        for (int i = 0; i < cols; ++i) r.values.push_back(columnValue(st, i, fields_[size_t(i)].type, streamTyped_[size_t(i)]));
+        rows_.push_back(std::move(r));
+        ++got;
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        streamDone_ = true;
+        throwSqlite(conn.db(), rc);
+    }
+    if (got < page) streamDone_ = true;
 }
 
 QString Recordset::qualifiedTable() const
@@ -614,7 +664,10 @@ void Recordset::fetchRows(int row, qint64 rowid, bool withFollowing) const
 
 const Recordset::Row& Recordset::rowAt(int row, bool withFollowing) const
 {
-    if (!keyset_) return rows_.at(size_t(row));
+    if (!keyset_) {
+        streamTo(row + 1);
+        return rows_.at(size_t(row));
+    }
     const qint64 id = idAt(row);
     auto it = cache_.find(id);
     if (it != cache_.end()) return it->second;
@@ -635,7 +688,10 @@ int Recordset::fieldIndex(const QString& name) const
 
 int Recordset::recordCount() const
 {
-    if (!keyset_) return int(rows_.size());
+    if (!keyset_) {
+        streamTo(std::numeric_limits<int>::max());
+        return int(rows_.size());
+    }
     if (idsLoaded_) return int(ids_.size());
     countDeferred();
     return lazyBase_ + int(lazyAdded_.size());
@@ -643,12 +699,16 @@ int Recordset::recordCount() const
 
 bool Recordset::recordCountKnown() const
 {
-    return !keyset_ || idsLoaded_ || lazyCounted_;
+    return !keyset_ ? streamDone_ : idsLoaded_ || lazyCounted_;
 }
 
 bool Recordset::inSet(int row) const
 {
     if (row < 0) return false;
+    if (!keyset_) {
+        streamTo(row + 1);
+        return row < int(rows_.size());
+    }
     if (keyset_ && !idsLoaded_ && !lazyCounted_) {
         if (row < lazyAtLeast_) return true;
         // A sorted set's first rows are known without counting the set.
@@ -682,6 +742,10 @@ void Recordset::countDeferred() const
 int Recordset::rowsAtLeast(int n) const
 {
     if (n <= 0) return 0;
+    if (!keyset_) {
+        streamTo(n);
+        return std::min(int(rows_.size()), n);
+    }
     if (!recordCountKnown() && n > lazyAtLeast_ && !orderBy_.isEmpty()) loadHead(std::min(n, kEdge) - 1);
     if (recordCountKnown()) return std::min(recordCount(), n);
     if (n <= lazyAtLeast_) return n;
@@ -1309,6 +1373,7 @@ void Recordset::sortBy(const QString& field, bool descending)
         reloadKeyset();
     } else {
         snapshotSort_ = QLatin1Char('[') + fields_[size_t(fi)].name + QLatin1Char(']') + (descending ? QStringLiteral(" DESC") : QString());
+        streamTo(std::numeric_limits<int>::max());
         std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
             const Value& x = a.values[size_t(fi)];
             const Value& y = b.values[size_t(fi)];
@@ -1352,6 +1417,7 @@ void Recordset::close()
     lazyAdded_.clear();
     keysetChanged();
     rows_.clear();
+    streamDone_ = true;
     cache_.clear();
 }
 

@@ -231,8 +231,13 @@ private:
     std::map<WriteKey, WriteStmt> writeSql_;
     std::vector<Value> defaults_;
 
-    // Snapshots: the rows themselves.
-    std::vector<Row> rows_;
+    // Snapshots: the rows themselves. A streamed snapshot holds the rows read so far and reads
+    // further pages of its statement (streamSql_, with LIMIT and OFFSET) as they are asked for.
+    mutable std::vector<Row> rows_;
+    QString streamSql_;
+    std::vector<bool> streamTyped_;
+    mutable bool streamDone_ = true;
+    void streamTo(int n) const;
 
     std::vector<FieldDef> fields_;
     int pos_ = -1;

@@ -11,10 +11,16 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QDialog>
+#include <QLabel>
+#include <QPaintEvent>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -29,24 +35,43 @@ ReportRow::ReportRow(std::initializer_list<std::pair<QString, engine::Value>> fi
 
 void ReportRow::set(const QString& field, const engine::Value& v)
 {
-    fields_.insert(field.toLower(), v);
+    const QString key = field.toLower();
+    const int at = names_ ? names_->value(key, -1) : -1;
+    if (at >= 0) {
+        values_[size_t(at)] = v;
+        return;
+    }
+    // A field of its own: the names shared with other rows are copied first.
+    if (!names_)
+        names_ = std::make_shared<QHash<QString, int>>();
+    else if (names_.use_count() > 1)
+        names_ = std::make_shared<QHash<QString, int>>(*names_);
+    names_->insert(key, int(values_.size()));
+    values_.push_back(v);
 }
 
 engine::Value ReportRow::value(const QString& field) const
 {
-    return fields_.value(field.toLower());
+    const int at = names_ ? names_->value(field.toLower(), -1) : -1;
+    return at >= 0 ? values_[size_t(at)] : engine::Value();
 }
 
 std::vector<ReportRow> ReportRow::fromRecordset(engine::Recordset& rs)
 {
     std::vector<ReportRow> rows;
-    if (rs.recordCount() == 0)
+    const int count = rs.recordCount();
+    if (count == 0)
         return rows;
-    rows.reserve(size_t(rs.recordCount()));
-    for (int r = 0; r < rs.recordCount(); ++r) {
+    auto names = std::make_shared<QHash<QString, int>>();
+    for (int f = 0; f < rs.fieldCount(); ++f)
+        names->insert(rs.field(f).name.toLower(), f);
+    rows.reserve(size_t(count));
+    for (int r = 0; r < count; ++r) {
         ReportRow row;
+        row.names_ = names;
+        row.values_.reserve(size_t(rs.fieldCount()));
         for (int f = 0; f < rs.fieldCount(); ++f)
-            row.set(rs.field(f).name, rs.valueAt(r, f));
+            row.values_.push_back(rs.valueAt(r, f));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -398,7 +423,7 @@ std::vector<Page> paginate(const Report& r, const ReportData& data)
 
 class PagePainter {
 public:
-    PagePainter(QPainter& p, int dpi) : p_(p), dpi_(dpi) {}
+    PagePainter(QPainter& p, double dpi) : p_(p), dpi_(dpi) {}
 
     void band(const Placed& placed, int page, int pages)
     {
@@ -407,7 +432,7 @@ public:
     }
 
 private:
-    double px(int twips) const { return twips * double(dpi_) / 1440.0; }
+    double px(int twips) const { return twips * dpi_ / 1440.0; }
     QRectF rect(const ReportItem& item, int top) const
     {
         return QRectF(px(item.left), px(top + item.top), px(item.width), px(item.height));
@@ -459,35 +484,157 @@ private:
     }
 
     QPainter& p_;
-    int dpi_;
+    double dpi_;
+};
+
+// The height of the printable area, in twips.
+int areaHeight(const Report& r)
+{
+    return int(pageLayoutOf(r).paintRect(QPageLayout::Point).height() * 20);
+}
+
+// The pages of a run. Rows handed over whole are placed on their pages at once, in one pass;
+// rows read by their place fill pages of a fixed number of lines, read when the page is drawn.
+class Layout {
+public:
+    Layout(const Report& r, const ReportData& d) : r_(r), d_(d)
+    {
+        if (d.readByPlace() && r.groups.empty() && r.detail.height > 0) {
+            perPage_ = std::max(1, (areaHeight(r) - r.pageFooter.height - r.pageHeader.height) / r.detail.height);
+            count_ = std::max(1, (d.rowCount() + perPage_ - 1) / perPage_);
+            return;
+        }
+        if (d.readByPlace()) {
+            std::vector<ReportRow> rows;
+            for (int i = 0; i < d.rowCount(); ++i)
+                rows.push_back(d.rowAt(i));
+            whole_ = std::make_unique<ReportData>(std::move(rows));
+        }
+        pages_ = paginate(r, whole_ ? *whole_ : d);
+        count_ = int(pages_.size());
+    }
+    int pageCount() const { return count_; }
+    // The bands of page i; the rows read for it are kept in rows while the page is drawn.
+    Page page(int i, std::vector<ReportRow>& rows) const
+    {
+        if (!perPage_)
+            return pages_[size_t(i)];
+        rows.clear();
+        const int from = i * perPage_, to = std::min(d_.rowCount(), from + perPage_);
+        for (int row = from; row < to; ++row)
+            rows.push_back(d_.rowAt(row));
+        Page placed;
+        int y = r_.pageHeader.height;
+        for (const ReportRow& row : rows) {
+            placed.push_back({&r_.detail, &row, y});
+            y += r_.detail.height;
+        }
+        return placed;
+    }
+    // One page: the page header, the bands placed on it, the page footer at the foot of the area.
+    void draw(PagePainter& painter, int i) const
+    {
+        std::vector<ReportRow> rows;
+        const Page bands = page(i, rows);
+        const ReportRow* first = bands.empty() ? nullptr : bands.front().row;
+        const int number = i + 1;
+        painter.band({&r_.pageHeader, first, 0}, number, count_);
+        for (const Placed& placed : bands)
+            painter.band(placed, number, count_);
+        painter.band({&r_.pageFooter, first, areaHeight(r_) - r_.pageFooter.height}, number, count_);
+    }
+
+private:
+    const Report& r_;
+    const ReportData& d_;
+    std::unique_ptr<ReportData> whole_;
+    std::vector<Page> pages_;
+    int perPage_ = 0;
+    int count_ = 0;
+};
+
+// The preview's pages, one under the other, each drawn only when it comes into sight: a report
+// of thousands of pages opens at once, and a page is laid out on paper only when looked at.
+class PreviewPages : public QWidget {
+public:
+    PreviewPages(const Report& report, int* drawn) : report_(report), drawn_(drawn)
+    {
+        const QPageLayout layout = pageLayoutOf(report);
+        const QSizeF paper = layout.fullRect(QPageLayout::Point).size();
+        const double zoom = kPageWidth / paper.width();
+        pageSize_ = (paper * zoom).toSize();
+        area_ = QRectF(layout.paintRect(QPageLayout::Point).topLeft() * zoom, layout.paintRect(QPageLayout::Point).size() * zoom);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Dark);
+    }
+    void setLayout(std::unique_ptr<Layout> layout)
+    {
+        layout_ = std::move(layout);
+        setFixedSize(pageSize_.width() + 2 * kGap, pageCount() * (pageSize_.height() + kGap) + kGap);
+        update();
+    }
+    int pageCount() const { return layout_ ? layout_->pageCount() : 0; }
+    int pageAt(int y) const { return std::clamp(y / (pageSize_.height() + kGap), 0, std::max(0, pageCount() - 1)); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (pageCount() == 0)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int stride = pageSize_.height() + kGap;
+        const int from = pageAt(e->rect().top()), to = pageAt(e->rect().bottom());
+        for (int i = from; i <= to; ++i) {
+            const QRect page(QPoint(kGap, kGap + i * stride), pageSize_);
+            if (!page.intersects(e->rect()))
+                continue;
+            p.fillRect(page, Qt::white);
+            p.save();
+            // Points of the paper on the screen's pixels: the text keeps its size against the lines.
+            const double dpi = logicalDpiY();
+            const double scale = pageSize_.width() / (pageLayoutOf(report_).fullRect(QPageLayout::Point).width() / 72.0 * dpi);
+            p.translate(QPointF(page.topLeft()) + area_.topLeft());
+            p.scale(scale, scale);
+            PagePainter painter(p, dpi);
+            layout_->draw(painter, i);
+            p.restore();
+            if (drawn_)
+                ++*drawn_;
+        }
+    }
+
+private:
+    static constexpr int kPageWidth = 794;   // an A4 page at 96 dots an inch
+    static constexpr int kGap = 12;
+    const Report& report_;
+    int* drawn_;
+    QSize pageSize_;
+    QRectF area_;
+    std::unique_ptr<Layout> layout_;
 };
 
 } // namespace
 
 int reportPageCount(const Report& report, const ReportData& data)
 {
-    return int(paginate(report, data).size());
+    return Layout(report, data).pageCount();
 }
 
 bool renderReport(const Report& report, const ReportData& data, QPrinter& printer)
 {
     printer.setFullPage(false);
     printer.setPageLayout(pageLayoutOf(report));
-    const std::vector<Page> pages = paginate(report, data);
+    // Page by page: rows read by their place are read as their page is printed.
+    const Layout layout(report, data);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     PagePainter pagePainter(painter, printer.resolution());
-    const int footerTop = int(pageLayoutOf(report).paintRect(QPageLayout::Point).height() * 20) - report.pageFooter.height;
-    for (size_t i = 0; i < pages.size(); ++i) {
+    for (int i = 0; i < layout.pageCount(); ++i) {
         if (i > 0 && !printer.newPage())
             return false;
-        const ReportRow* first = pages[i].empty() ? nullptr : pages[i].front().row;
-        const int number = int(i) + 1, count = int(pages.size());
-        pagePainter.band({&report.pageHeader, first, 0}, number, count);
-        for (const Placed& placed : pages[i])
-            pagePainter.band(placed, number, count);
-        pagePainter.band({&report.pageFooter, first, footerTop}, number, count);
+        layout.draw(pagePainter, i);
     }
     return painter.end();
 }
@@ -509,7 +656,14 @@ ReportWindow::ReportWindow(Report report, QWidget* owner)
 ReportWindow::~ReportWindow()
 {
     delete dialog_.data();
-    delete previewPrinter_;
+}
+
+void ReportWindow::setData(ReportData data)
+{
+    // The pages laid out point into the run they were made of.
+    if (pages_)
+        static_cast<PreviewPages*>(pages_.data())->setLayout(nullptr);
+    data_ = std::move(data);
 }
 
 void ReportWindow::setPrintFailureMessage(const QString& text, const QString& title)
@@ -520,31 +674,38 @@ void ReportWindow::setPrintFailureMessage(const QString& text, const QString& ti
 
 void ReportWindow::makeDialog()
 {
-    // The preview draws on a printer of its own that never prints: the print button sends the
-    // report to the printer Dialogs hands out, as every other print of the program does.
-    previewPrinter_ = new QPrinter(QPrinter::HighResolution);
-    previewPrinter_->setOutputFormat(QPrinter::PdfFormat);
-    previewPrinter_->setPageLayout(pageLayoutOf(report_));
-    dialog_ = new QPrintPreviewDialog(previewPrinter_, owner_);
+    dialog_ = new QDialog(owner_);
+    auto* box = new QVBoxLayout(dialog_);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    auto* tools = new QToolBar(dialog_);
+    // The print button sends the report to the printer Dialogs hands out, as every other print
+    // of the program does; the report's page is part of its design, so there is no page setup.
+    QAction* printAction = tools->addAction(QCoreApplication::translate("QPrintPreviewDialog", "Print"));
+    connect(printAction, &QAction::triggered, this, [this] { print(); });
+    tools->addSeparator();
+    pageLabel_ = new QLabel(tools);
+    tools->addWidget(pageLabel_);
+    box->addWidget(tools);
+    auto* scroll = new QScrollArea(dialog_);
+    scroll->setAlignment(Qt::AlignHCenter);
+    scroll->setBackgroundRole(QPalette::Dark);
+    pages_ = new PreviewPages(report_, &pagesDrawn_);
+    scroll->setWidget(pages_);
+    box->addWidget(scroll);
+    const auto showPage = [this, scroll] {
+        const auto* view = static_cast<PreviewPages*>(pages_.data());
+        pageLabel_->setText(QStringLiteral("%1 / %2").arg(view->pageAt(scroll->verticalScrollBar()->value()) + 1).arg(view->pageCount()));
+    };
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, showPage);
+    shownPage_ = showPage;
     // A page readable at once on a common screen, and never taller or wider than the screen
     // (the frame's title bar included), so that its buttons and page count stay in sight.
     QSize size(900, 860);
     if (const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
     dialog_->resize(size);
-    connect(dialog_, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { renderReport(report_, data_, *printer); });
     connect(dialog_, &QDialog::finished, this, &ReportWindow::closed);
-    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-    const QString setupText = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
-    for (QAction* a : dialog_->findChildren<QAction*>()) {
-        if (a->text() == printText) {
-            disconnect(a, &QAction::triggered, dialog_, nullptr);
-            connect(a, &QAction::triggered, this, [this] { print(); });
-        } else if (a->text() == setupText) {
-            a->setVisible(false);   // the report's page is part of its design
-        }
-    }
 }
 
 void ReportWindow::show(Modality modality)
@@ -552,8 +713,12 @@ void ReportWindow::show(Modality modality)
     if (!dialog_)
         makeDialog();
     dialog_->setWindowTitle(report_.previewCaption);
-    if (QPrintPreviewWidget* preview = dialog_->findChild<QPrintPreviewWidget*>())
-        preview->updatePreview();
+    // The run is laid out on its pages here, in one pass over its rows; the pages are drawn
+    // when they come into sight.
+    static_cast<PreviewPages*>(pages_.data())->setLayout(std::make_unique<Layout>(report_, data_));
+    if (auto* scroll = qobject_cast<QScrollArea*>(pages_->parentWidget() ? pages_->parentWidget()->parentWidget() : nullptr))
+        scroll->verticalScrollBar()->setValue(0);
+    shownPage_();
     if (modality == Modality::Modal) {
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->exec();

@@ -25,12 +25,15 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
-#include <QPrintPreviewDialog>
+#include <QDialog>
+#include <functional>
 #include <QString>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
+class QLabel;
 class QPrinter;
 class QWidget;
 
@@ -52,7 +55,9 @@ public:
     static std::vector<ReportRow> fromRecordset(engine::Recordset& rs);
 
 private:
-    QHash<QString, engine::Value> fields_;
+    // The rows of one run share their field names: a row holds only its values.
+    std::shared_ptr<QHash<QString, int>> names_;
+    std::vector<engine::Value> values_;
 };
 
 // A group handed over already made: its own row (read by its header and footer) and its
@@ -135,15 +140,24 @@ public:
     ReportData(std::vector<ReportRow> rows) : rows_(std::move(rows)) {}
     // Groups already made, for a report with one group level.
     ReportData(std::vector<ReportGroupRows> groups) : groups_(std::move(groups)), grouped_(true) {}
+    // Rows read by their place as the pages that show them are laid out: a long run shows its
+    // first page without reading the rest. For a report without groups (one with groups reads
+    // them all first).
+    ReportData(int rowCount, std::function<ReportRow(int)> rowAt) : count_(rowCount), rowAt_(std::move(rowAt)) {}
 
     const std::vector<ReportRow>& rows() const { return rows_; }
     const std::vector<ReportGroupRows>& groups() const { return groups_; }
     bool grouped() const { return grouped_; }
+    bool readByPlace() const { return bool(rowAt_); }
+    int rowCount() const { return rowAt_ ? count_ : int(rows_.size()); }
+    ReportRow rowAt(int i) const { return rowAt_ ? rowAt_(i) : rows_.at(size_t(i)); }
 
 private:
     std::vector<ReportRow> rows_;
     std::vector<ReportGroupRows> groups_;
     bool grouped_ = false;
+    int count_ = 0;
+    std::function<ReportRow(int)> rowAt_;
 };
 
 // Sets the printer's page to the report's and draws every page. False when nothing could be drawn.
@@ -157,7 +171,8 @@ bool printReport(const Report& report, const ReportData& data);
 enum class Modality { Modeless, Modal };
 
 // The preview window of a report, captioned with the report's preview caption, whose print
-// button prints the report through printReport. The window object is kept for the next show:
+// button prints the report through printReport. The run is laid out on its pages when shown;
+// a page is drawn only when it is scrolled into sight, so a long report opens at once. The window object is kept for the next show:
 // set new data (and labels), show again, and the preview draws the new run.
 class ReportWindow : public QObject {
     Q_OBJECT
@@ -166,7 +181,8 @@ public:
     ~ReportWindow() override;
 
     Report& report() { return report_; }
-    void setData(ReportData data) { data_ = std::move(data); }
+    // The next show lays the new run out; until then the preview shows no pages.
+    void setData(ReportData data);
     const ReportData& data() const { return data_; }
 
     // Modeless returns at once; modal returns when the person has closed the window.
@@ -178,7 +194,9 @@ public:
     // The message shown when printing fails.
     void setPrintFailureMessage(const QString& text, const QString& title = {});
 
-    QPrintPreviewDialog* dialog() const { return dialog_; }
+    QDialog* dialog() const { return dialog_; }
+    // The pages the preview has drawn since it was made (what scrolling has brought into sight).
+    int pagesDrawn() const { return pagesDrawn_; }
 
 signals:
     // The preview window was closed.
@@ -190,8 +208,11 @@ private:
     Report report_;
     ReportData data_;
     QPointer<QWidget> owner_;
-    QPointer<QPrintPreviewDialog> dialog_;
-    QPrinter* previewPrinter_ = nullptr;
+    QPointer<QDialog> dialog_;
+    QPointer<QWidget> pages_;
+    QLabel* pageLabel_ = nullptr;
+    std::function<void()> shownPage_;
+    int pagesDrawn_ = 0;
     QString failureText_;
     QString failureTitle_;
 };

@@ -3,6 +3,7 @@
 #include "CimzettOsszesitoForm.h"
 #include "CustomerFixture.h"
 #include "Format.h"
+#include "support/HungarianTraps.h"
 
 #include <QTest>
 #include <map>
@@ -132,4 +133,43 @@ TEST_F(CimzettOsszesitoTest, TheSearchTheActivationAndTheExit)
     w.Kilepes_Click();
     EXPECT_FALSE(w.isLoaded());
     EXPECT_EQ(dialogs.pointer(), ui::Pointer::Arrow);
+}
+
+// The turnover per description is read a page at a time through the description index; it must
+// give the rows of its statement read whole, on descriptions and names that differ only in letter
+// case, accents, digraphs and their doubled forms, or are Null or empty.
+TEST_F(CimzettOsszesitoTest, TheTurnoverGivesTheRowsOfItsStatementReadWhole)
+{
+    customer(QStringLiteral("gyár"), 1);
+    const QStringList megnevezesek = support::hungarianDescriptions();
+    const QStringList nevek = support::hungarianPartners();
+    const auto szoveg = [](const QString& s) { return s.isNull() ? Value::null() : Value(s); };
+    auto vix = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+    vix->transaction([&] {
+        for (int i = 0; i < 1200; ++i)
+            vix->execute(QStringLiteral("insert into KIVET (VEVONEV, MEGNEVEZES, MENNYISEG, BESZERZAR) values (?, ?, ?, ?)"),
+                         {szoveg(nevek[(i * 3) % nevek.size()]),
+                          // Many descriptions, so that the groups run over several pages.
+                          megnevezesek[i % megnevezesek.size()].isNull()
+                              ? Value::null()
+                              : Value(megnevezesek[i % megnevezesek.size()] + QStringLiteral(" %1").arg(i % 23)),
+                          i % 13 == 0 ? Value::null() : Value(double(i % 7)), Value(double(i % 5) * 10)});
+    });
+    const auto sorok = [](engine::Recordset& rs) { return support::foldedRows(rs); };
+    const auto egeszen = [&](const QString& sql, const engine::Params& p = {}) {
+        auto rs = vix->openRecordset(sql, p, engine::OpenMode::Snapshot);
+        return sorok(*rs);
+    };
+
+    CimzettOsszesitoForm& w = ablak();
+    EXPECT_FALSE(w.KeszletAdodc.rs().recordCountKnown()) << "the turnover opens with its first descriptions only";
+    const QStringList minden = egeszen(w.KeszletAdodc.recordSource());
+    ASSERT_GT(minden.size(), 256);
+    EXPECT_EQ(sorok(w.KeszletAdodc.rs()), minden) << "in the same order, description by description";
+
+    vevo(w, QStringLiteral("gyár"));
+    w.DBGrid1_DblClick();
+    const QStringList egy = egeszen(w.KeszletAdodc.recordSource(), w.KeszletAdodc.params());
+    ASSERT_GT(egy.size(), 20);
+    EXPECT_EQ(sorok(w.KeszletAdodc.rs()), egy);
 }

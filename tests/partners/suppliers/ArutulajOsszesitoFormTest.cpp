@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "SupplierFixture.h"
 #include "partners/ListaLapFelvevo.h"
+#include "support/HungarianTraps.h"
 
 #include <map>
 
@@ -225,4 +226,79 @@ TEST_F(ArutulajTest, TheMovementSheetBeforeAnyLinesAndWithNullsAndCancelled)
     w.CimzettNyom_Click();
     EXPECT_EQ(dialogs.lastMessage().text, QStringLiteral("Nincs nyomtatandó adat!"));
     EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("FIGYELEM!"));
+}
+
+namespace {
+
+// The rows of a set in sorted order (the stock has no order of its own).
+QStringList sorokRendezve(engine::Recordset& rs)
+{
+    QStringList out = support::foldedRows(rs);
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// The summaries are read a page at a time and the stock is found through the name and description
+// index; the same rows must come as from the statements read whole, on names and descriptions that
+// differ only in letter case, accents, digraphs and their doubled forms, or are Null or empty.
+TEST_F(ArutulajTest, SummariesGiveTheRowsOfTheirStatementsReadWhole)
+{
+    supplier(QStringLiteral("Alfa Kft."), 1);
+    supplier(QStringLiteral("gyár"), 2);
+    const QStringList megnevezesek = support::hungarianDescriptions();
+    const QStringList nevek = support::hungarianPartners();
+    auto vix = db("vixrakt.kmx");
+    const auto szoveg = [](const QString& s) { return s.isNull() ? Value::null() : Value(s); };
+    // Many descriptions, so that the groups run over several pages.
+    const auto megnevezes = [&](int hol, int i) {
+        const QString& m = megnevezesek[hol % megnevezesek.size()];
+        return m.isNull() ? Value::null() : Value(m + QStringLiteral(" %1").arg(i % 7));
+    };
+    vix->transaction([&] {
+        for (int i = 0; i < 1200; ++i) {
+            const Value menny = i % 11 == 0 ? Value::null() : Value(double(i % 9 + 1));
+            vix->execute(QStringLiteral("insert into BEVET (ELADONEV, MEGNEVEZES, MENNYISEG) values (?, ?, ?)"),
+                         {szoveg(nevek[i % nevek.size()]), megnevezes(i * 7, i), menny});
+            if (i % 3 != 0)
+                vix->execute(QStringLiteral("insert into KIVET (VEVONEV, MEGNEVEZES, MENNYISEG) values (?, ?, ?)"),
+                             {szoveg(nevek[(i * 3) % nevek.size()]), megnevezes(i * 5, i), Value(double(i % 4))});
+        }
+    });
+    // The statements as the window ran them before: each read whole.
+    const QString regiBevet = QStringLiteral(
+        "select sum(MENNYISEG) as Mennyiség, ELADONEV as Árutulajdonos, MEGNEVEZES as Megnevezés  from BEVET group by ELADONEV, "
+        "MEGNEVEZES order by ELADONEV,MEGNEVEZES");
+    const QString regiKivet = QStringLiteral(
+        "select sum(MENNYISEG) as Mennyiség, VEVONEV as Kiszállító, MEGNEVEZES as Megnevezés  from KIVET group by VEVONEV, "
+        "MEGNEVEZES order by VEVONEV,MEGNEVEZES");
+    const QString regiKeszlet = QStringLiteral(
+        "SELECT SUM(MENNYISEG)-(SELECT IIF(isnull(SUM(MENNYISEG)),0,SUM(MENNYISEG)) FROM KIVET WHERE VEVONEV=ELADONEV AND "
+        "MEGNEVEZES=BEVET.MEGNEVEZES) as Mennyiség, ELADONEV,MEGNEVEZES FROM BEVET GROUP BY ELADONEV,MEGNEVEZES");
+    const auto egeszen = [&](const QString& sql, const engine::Params& p = {}) {
+        auto rs = vix->openRecordset(sql, p, engine::OpenMode::Snapshot);
+        return sorokRendezve(*rs);
+    };
+
+    ArutulajOsszesitoForm& w = ablak();
+    EXPECT_FALSE(w.KeszletAdodc.rs().recordCountKnown()) << "the stock opens with its first groups only";
+    const QStringList keszlet = egeszen(regiKeszlet);
+    ASSERT_GT(keszlet.size(), 256) << "the groups run over several pages";
+    EXPECT_EQ(sorokRendezve(w.KeszletAdodc.rs()), keszlet);
+    EXPECT_EQ(sorokRendezve(w.BevetAdodc.rs()), egeszen(regiBevet));
+    EXPECT_EQ(sorokRendezve(w.KivetAdodc.rs()), egeszen(regiKivet));
+
+    // One owner's, by a name that others spell in another letter case.
+    const QString egy = QStringLiteral("gyár");
+    const auto egyNeve = [&](const QString& sql, const QString& groupBy) {
+        QString s = sql;
+        return egeszen(s.replace(groupBy, QStringLiteral("WHERE ELADONEV = ? ") + groupBy), {Value(egy)});
+    };
+    tulajdonos(w, egy);
+    w.Command2_Click();
+    const QStringList egyKeszlet = egyNeve(regiKeszlet, QStringLiteral("GROUP BY"));
+    ASSERT_FALSE(egyKeszlet.isEmpty());
+    EXPECT_EQ(sorokRendezve(w.KeszletAdodc.rs()), egyKeszlet);
+    EXPECT_EQ(sorokRendezve(w.BevetAdodc.rs()), egyNeve(regiBevet, QStringLiteral("group by")));
 }

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPrintPreviewDialog>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTimer>
@@ -233,7 +235,7 @@ TEST_F(ReportTest, ThePreviewCarriesTheCaptionAndPrintsToAPdfInTheWorkingFolder)
     // Shown again with another run, the same window shows the new data and prints it.
     window.report().setLabel("Label2", "2030.12.31.");
     window.setData(ReportData({{{"raktar", "B"}, {"nev", QString::fromUtf8("Második")}, {"menny", 2}, {"afa", 5}}}));
-    QPrintPreviewDialog* first = window.dialog();
+    QDialog* first = window.dialog();
     window.show(Modality::Modeless);
     EXPECT_EQ(window.dialog(), first);
     EXPECT_TRUE(window.print());
@@ -268,4 +270,41 @@ TEST_F(ReportTest, AModalPreviewReturnsWhenClosed)
     poll.stop();
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(window.isVisible());
+}
+
+// A preview draws the pages scrolled into sight, not the whole run: a report of a few hundred
+// pages opens having drawn its first page or two, and the page counter knows every page.
+TEST_F(ReportTest, ThePreviewDrawsOnlyThePagesInSight)
+{
+    Report r = storeList();
+    std::vector<ReportRow> rows;
+    for (int i = 0; i < 6000; ++i)
+        rows.push_back({{"RAKTAR", QString::fromUtf8("Raktár %1").arg(i / 2000 + 1)},
+                        {"Nev", QString::fromUtf8("Árucikk %1").arg(i)},
+                        {"menny", i},
+                        {"afa", 27}});
+    const ReportData data(rows);
+    const int count = reportPageCount(r, data);
+    ASSERT_GT(count, 100);
+    ReportWindow window(r);
+    window.setData(data);
+    window.show(Modality::Modeless);
+    QApplication::processEvents();
+    QLabel* counter = nullptr;
+    for (QLabel* l : window.dialog()->findChildren<QLabel*>())
+        if (l->text().contains(QLatin1Char('/')))
+            counter = l;
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(counter->text(), QStringLiteral("1 / %1").arg(count));
+    EXPECT_GE(window.pagesDrawn(), 1);
+    EXPECT_LE(window.pagesDrawn(), 3);
+
+    // Scrolled to the end: the last page is drawn, the pages passed over are not.
+    QScrollArea* scroll = window.dialog()->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(counter->text(), QStringLiteral("%1 / %1").arg(count));
+    EXPECT_LE(window.pagesDrawn(), 6);
+    window.close();
 }

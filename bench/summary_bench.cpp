@@ -1,0 +1,372 @@
+// The summaries and the inventory count on a warehouse of the size of a working firm: the
+// goods-owner summary, the customer summary, the inventory snapshot and report, and the stock
+// window's day figures, each beside the fastest correct work for the same answer done directly
+// with SQLite on the same files (same collation, same page cache): a statement a skilled person
+// writes with the file's indexes, LIMIT for a first screenful.
+//
+// 131,072 articles; PALMORIN_BENCH_LINES receipt lines and as many issue lines (1,000,000 unless
+// set), over 300 partners. PALMORIN_BENCH_DIR keeps the warehouse in that folder and reuses it.
+#include "BenchSupport.h"
+#include "ArutulajOsszesitoForm.h"
+#include "CimzettOsszesitoForm.h"
+#include "CiksszamListaFormX.h"
+#include "Database.h"
+#include "Format.h"
+#include "LeltarKeszlet.h"
+#include "Recordset.h"
+#include "ScriptedDialogs.h"
+#include "Schema.h"
+#include "Templates.h"
+#include "rptLeltar.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+using bench::fill;
+
+namespace {
+
+constexpr int kArticles = 131072;
+constexpr int kPartners = 300;
+constexpr int kScreen = 24;   // rows a grid shows at once, and a report page's lines with room to spare
+const int kLines = bench::movementLines();
+const QByteArray kToday = QDate::currentDate().toString(Qt::ISODate).toUtf8();
+
+QByteArray description(int i)
+{
+    static const char* words[] = {"Csavar", "Őrölt", "anya", "Ábécé", "Zsák", "éjjeli", "Gyűrű", "kábel", "Lyukasztó", "szög"};
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(words[(unsigned(i) * 7919u) % 10u])).arg((unsigned(i) * 104729u) % unsigned(kArticles)).toUtf8();
+}
+QByteArray partner(int i) { return QStringLiteral("Partner %1").arg(i % kPartners, 3, 10, QLatin1Char('0')).toUtf8(); }
+
+void bindText(sqlite3_stmt* st, int col, const QByteArray& s) { sqlite3_bind_text(st, col, s.constData(), int(s.size()), SQLITE_TRANSIENT); }
+
+struct Fixture {
+    QTemporaryDir temp;
+    QString dir;
+    sqlite3* betarol = nullptr;   // the direct side, with the engine's page cache
+    sqlite3* vixrakt = nullptr;
+    sqlite3* kitarol = nullptr;
+    std::shared_ptr<engine::Database> programBetarol, programVixrakt, programKitarol;
+
+    QString path(const char* f) const { return QDir(dir).filePath(QString::fromLatin1(f)); }
+
+    Fixture()
+        : dir(qEnvironmentVariableIsSet("PALMORIN_BENCH_DIR") ? qEnvironmentVariable("PALMORIN_BENCH_DIR") : temp.path())
+    {
+        QDir().mkpath(dir);
+        QDir::setCurrent(dir);
+        const bool fresh = !QFile::exists(path(data::VixraktKmx));
+        if (fresh)
+            for (const char* f : {data::BetarolMdb, data::VixraktKmx, data::RegisztMdb, data::KitarolMdb})
+                data::createDatabaseFile(*data::file(QString::fromLatin1(f)), path(f));
+        betarol = bench::openPlainWithEngineCache(path(data::BetarolMdb));
+        vixrakt = bench::openPlainWithEngineCache(path(data::VixraktKmx));
+        kitarol = bench::openPlainWithEngineCache(path(data::KitarolMdb));
+        if (fresh) {
+            fill(betarol, "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\") VALUES (?,?,?,?)",
+                 kArticles, [](sqlite3_stmt* st, int i) {
+                     bindText(st, 1, QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8());
+                     bindText(st, 2, description(i));
+                     sqlite3_bind_double(st, 3, i % 50);
+                     sqlite3_bind_double(st, 4, 100 + i % 900);
+                 });
+            fill(betarol, "INSERT INTO beraktar (BerNev, recordID) VALUES (?,?)", kPartners, [](sqlite3_stmt* st, int i) {
+                bindText(st, 1, partner(i));
+                sqlite3_bind_int(st, 2, i + 1);
+            });
+            fill(kitarol, "INSERT INTO \"Címzett\" (CimNev, recordID) VALUES (?,?)", kPartners, [](sqlite3_stmt* st, int i) {
+                bindText(st, 1, partner(i));
+                sqlite3_bind_int(st, 2, i + 1);
+            });
+            for (const char* sql :
+                 {"INSERT INTO BEVET (MEGNEVEZES, MENNY_EGYS, AFA, MENNYISEG, NETTO, BESZERZAR, BEDATUM, ELADONEV) VALUES (?,'db',27,?,?,?,?,?)",
+                  "INSERT INTO KIVET (MEGNEVEZES, MENNY_EGYS, AFA, MENNYISEG, NETTO, BESZERZAR, KIDATUM, VEVONEV) VALUES (?,'db',27,?,?,?,?,?)"}) {
+                const bool issue = QByteArray(sql).contains("KIVET");
+                fill(vixrakt, sql, kLines, [issue](sqlite3_stmt* st, int i) {
+                    bindText(st, 1, description(i % kArticles));
+                    sqlite3_bind_double(st, 2, 1 + i % (issue ? 5 : 10));
+                    sqlite3_bind_double(st, 3, 250);
+                    sqlite3_bind_double(st, 4, 200);
+                    bindText(st, 5, i % 1000 == 0 ? kToday : QDate(2020, 1, 1).addDays(i % 1000).toString(Qt::ISODate).toUtf8());
+                    bindText(st, 6, partner(i / 7));
+                });
+            }
+        }
+        programBetarol = engine::Database::open(data::BetarolMdb);
+        programVixrakt = engine::Database::open(data::VixraktKmx);
+        programKitarol = engine::Database::open(data::KitarolMdb);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// Steps a statement to its end (or limit rows), reading every column of every row.
+double run(sqlite3* db, const char* sql, const QByteArray& a = {})
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) qFatal("%s: %s", sql, sqlite3_errmsg(db));
+    if (!a.isNull()) bindText(st, 1, a);
+    double r = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c) r += sqlite3_column_bytes(st, c) + sqlite3_column_double(st, c);
+    if (rc != SQLITE_DONE) qFatal("%s: %s", sql, sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return r;
+}
+
+void reportMemory(benchmark::State& state)
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_MB"] = double(u.ru_maxrss) / 1024.0;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load"] = load[0];
+}
+
+// Reads the first screenful of a data control's set, as its grid shows it.
+void firstScreen(ui::DataControl& dc)
+{
+    engine::Recordset& rs = dc.rs();
+    for (int r = 0; r < kScreen && r < rs.rowsAtLeast(kScreen); ++r)
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            benchmark::DoNotOptimize(rs.valueAt(r, f));
+}
+
+// --- the goods-owner summary ------------------------------------------------------------------------
+
+void Window_GoodsOwnerSummary(benchmark::State& state)
+{
+    fixture();
+    ui::ScriptedDialogs d;
+    auto once = [] {
+        ArutulajOsszesitoForm& w = ArutulajOsszesitoForm::instance();
+        w.showModal();
+        QApplication::processEvents();   // its first paint
+        for (ui::DataControl* dc : {&w.BevetAdodc, &w.KivetAdodc, &w.KeszletAdodc})
+            firstScreen(*dc);
+        w.mentkilep_Click();
+    };
+    once();
+    for (auto _ : state)
+        once();
+    reportMemory(state);
+}
+
+// The three summaries' first screenful: receipts and issues summed per name and description
+// through the covering name-and-description indexes, and the stock of the first groups with
+// their issues summed through the issue index.
+void Direct_GoodsOwnerSummary(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        double r = run(f.betarol, "SELECT * FROM beraktar LIMIT 24");
+        r += run(f.vixrakt, "SELECT * FROM BEVET WHERE ELADONEV = '***'");
+        r += run(f.vixrakt, "SELECT sum(MENNYISEG), ELADONEV, MEGNEVEZES FROM BEVET GROUP BY ELADONEV, MEGNEVEZES "
+                            "ORDER BY ELADONEV, MEGNEVEZES LIMIT 24");
+        r += run(f.vixrakt, "SELECT sum(MENNYISEG), VEVONEV, MEGNEVEZES FROM KIVET GROUP BY VEVONEV, MEGNEVEZES "
+                            "ORDER BY VEVONEV, MEGNEVEZES LIMIT 24");
+        r += run(f.vixrakt, "SELECT b.s - ifnull((SELECT sum(k.MENNYISEG) FROM KIVET k WHERE k.VEVONEV = b.n AND k.MEGNEVEZES = b.m), 0), "
+                            "b.n, b.m FROM (SELECT ELADONEV AS n, MEGNEVEZES AS m, sum(MENNYISEG) AS s FROM BEVET "
+                            "GROUP BY ELADONEV, MEGNEVEZES ORDER BY ELADONEV, MEGNEVEZES LIMIT 24) b");
+        benchmark::DoNotOptimize(r);
+    }
+    reportMemory(state);
+}
+
+// The program's three summary statements alone, each opened and its first screenful read.
+void Engine_GoodsOwnerSummary(benchmark::State& state)
+{
+    fixture();
+    ui::ScriptedDialogs d;
+    ArutulajOsszesitoForm& w = ArutulajOsszesitoForm::instance();
+    w.showModal();
+    for (auto _ : state) {
+        w.Command1_Click();
+        for (ui::DataControl* dc : {&w.BevetAdodc, &w.KivetAdodc, &w.KeszletAdodc})
+            firstScreen(*dc);
+    }
+    w.mentkilep_Click();
+    reportMemory(state);
+}
+
+// --- the customer summary ------------------------------------------------------------------------
+
+void Window_CustomerSummary(benchmark::State& state)
+{
+    fixture();
+    ui::ScriptedDialogs d;
+    auto once = [] {
+        CimzettOsszesitoForm& w = CimzettOsszesitoForm::instance();
+        w.showModal();
+        QApplication::processEvents();
+        firstScreen(w.KeszletAdodc);
+        w.Kilepes_Click();
+    };
+    once();
+    for (auto _ : state)
+        once();
+    reportMemory(state);
+}
+
+void Direct_CustomerSummary(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        double r = run(f.kitarol, "SELECT * FROM \"Címzett\" LIMIT 24");
+        r += run(f.vixrakt, "SELECT * FROM KIVET WHERE VEVONEV = '***'");
+        r += run(f.vixrakt, "SELECT MEGNEVEZES, sum(MENNYISEG), sum(BESZERZAR * MENNYISEG), jet_last(VEVONEV) FROM KIVET "
+                            "GROUP BY MEGNEVEZES ORDER BY MEGNEVEZES LIMIT 24");
+        benchmark::DoNotOptimize(r);
+    }
+    reportMemory(state);
+}
+
+// --- the inventory snapshot and report ------------------------------------------------------------
+
+void dropToday(sqlite3* vixrakt)
+{
+    sqlite3_exec(vixrakt, "DELETE FROM LELTAR WHERE TS >= date('now', 'localtime')", nullptr, nullptr, nullptr);
+}
+
+void Program_InventorySnapshot(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropToday(f.vixrakt);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(queries::LeltarFelvetel(*f.programVixrakt));
+    }
+    reportMemory(state);
+}
+
+// The same rows written by a join of the two grouped sums, each read from its covering index.
+void Direct_InventorySnapshot(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropToday(f.vixrakt);
+        state.ResumeTiming();
+        run(f.vixrakt, "BEGIN IMMEDIATE");
+        run(f.vixrakt,
+            "INSERT INTO LELTAR (NEV, ME, AFA, EAR, K, VK, ELT, ELE, ELA) "
+            "SELECT b.m, b.e, b.a, b.ear, b.s - ifnull(k.s, 0), b.s - ifnull(k.s, 0), 0, 0, 0 FROM "
+            "(SELECT MEGNEVEZES AS m, MENNY_EGYS AS e, AFA AS a, avg(NETTO) AS ear, sum(MENNYISEG) AS s FROM BEVET "
+            " GROUP BY MEGNEVEZES, MENNY_EGYS, AFA) b LEFT JOIN "
+            "(SELECT MEGNEVEZES AS m, MENNY_EGYS AS e, AFA AS a, sum(MENNYISEG) AS s FROM KIVET "
+            " GROUP BY MEGNEVEZES, MENNY_EGYS, AFA) k ON k.m IS b.m AND k.e IS b.e AND k.a IS b.a");
+        run(f.vixrakt, "COMMIT");
+    }
+    reportMemory(state);
+}
+
+void ensureSnapshot(Fixture& f)
+{
+    if (queries::LeltarSorokSzama(*f.programVixrakt, QDate::currentDate()) == 0)
+        queries::LeltarFelvetel(*f.programVixrakt);
+}
+
+// The print command's work: the day's query, the preview shown with its first page drawn.
+void Program_InventoryReport(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    ensureSnapshot(f);
+    ui::ScriptedDialogs d;
+    queries::rptLeltar report;
+    for (auto _ : state) {
+        report.Mutat(*f.programVixrakt, QDate::currentDate());
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(report.Ablak().pagesDrawn());
+    }
+    report.Ablak().close();
+    reportMemory(state);
+}
+
+void Direct_InventoryReport(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    ensureSnapshot(f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run(f.vixrakt,
+                                     "SELECT NEV, ME, K, AFA, EAR, iif(VK = K, '', VK), iif(ELT = 0, '', ELT), iif(ELE = 0, '', ELE), "
+                                     "iif(ELA = 0, '', ELA) FROM LELTAR WHERE TS = date('now', 'localtime') ORDER BY NEV LIMIT 24"));
+    reportMemory(state);
+}
+
+// --- the stock window's day figures ------------------------------------------------------------
+
+void Window_StockFigures(benchmark::State& state)
+{
+    fixture();
+    ui::ScriptedDialogs d;
+    auto once = [] {
+        CiksszamListaFormX& w = CiksszamListaFormX::instance();
+        w.showModal();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(w.Label22->text());
+        w.Kilepes_Click();
+    };
+    once();
+    for (auto _ : state)
+        once();
+    reportMemory(state);
+}
+
+// The figures (the zero-stock count through the stock index, the day's values through the date
+// indexes) and the first screenful of the three lists.
+void Direct_StockFigures(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QByteArray tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8();
+    const QByteArray day = "SELECT sum(ifnull(NETTO,0)*ifnull(MENNYISEG,0)), sum(ifnull(BESZERZAR,0)*ifnull(MENNYISEG,0)) FROM ";
+    for (auto _ : state) {
+        double r = run(f.betarol, "SELECT count(*) FROM \"Cikkszám\" WHERE MENNYISEG <= 0");
+        r += run(f.vixrakt, (day + "BEVET WHERE BEDATUM >= '" + kToday + "' AND BEDATUM < '" + tomorrow + "'").constData());
+        r += run(f.vixrakt, (day + "KIVET WHERE KIDATUM >= '" + kToday + "' AND KIDATUM < '" + tomorrow + "'").constData());
+        r += run(f.betarol, "SELECT * FROM \"Cikkszám\" ORDER BY \"megnevezés\" LIMIT 24");
+        r += run(f.vixrakt, "SELECT * FROM BEVET ORDER BY MEGNEVEZES LIMIT 24");
+        r += run(f.vixrakt, "SELECT * FROM KIVET ORDER BY MEGNEVEZES LIMIT 24");
+        benchmark::DoNotOptimize(r);
+    }
+    reportMemory(state);
+}
+
+} // namespace
+
+BENCHMARK(Window_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Engine_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Direct_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Window_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Direct_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Program_InventorySnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Direct_InventorySnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Program_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Direct_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Window_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Direct_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::installHungarian(app);
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ui::Forms::clear();
+    return 0;
+}
