@@ -483,10 +483,17 @@ bool AdatbazisFrissito::mentesiMappa()
                 throw LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 mentési mappa nem hozható létre: %2.").arg(n, okSzoveg(ec))};
             if (!letrejott)
                 throw LepesHiba{Fajlrendszer, QStringLiteral("A(z) %1 mentési mappa már létezik.").arg(n)};
-            jelentes_.mentesMappa = n;
-            // Incomplete until every file is in it whole, and shared as the warehouse folder is.
+            // Incomplete until every file is in it whole: a folder that cannot say so takes no file.
             const QString mappa = QDir(munkamappa_).absoluteFilePath(n);
-            hianyJelzese(mappa + QLatin1Char('/') + hianyosJelzo());
+            try {
+                hianyJelzese(mappa + QLatin1Char('/') + hianyosJelzo());
+            } catch (const LepesHiba&) {
+                QFile::remove(mappa + QLatin1Char('/') + hianyosJelzo());
+                QDir(munkamappa_).rmdir(n);
+                throw;
+            }
+            jelentes_.mentesMappa = n;
+            // Shared as the warehouse folder is.
             megosztasAtvetele(munkamappa_, mappa);
             mappaLemezre(munkamappa_);
         });
