@@ -213,7 +213,16 @@ void cikkszamform::CikkKiadas_Click()
         kivet->showModal(this);
 
     setEnabled(true);
-    if (Module1::KiadottMennyiseg > 0 && Text1.text() == Module1::KivetCikkszam)
-        Text14.setText(ui::numberText(Module1::NullSzam(Text14.text()).asDouble() - Module1::KiadottMennyiseg));
+    // The stocking has lowered the stock in the file already, by a decrement that keeps
+    // what other workstations received meanwhile: the row is read again, and the stock box,
+    // which showed the figure from before, writes nothing over it. Anything else typed into the
+    // row is saved first, as leaving the row would save it.
+    Text14.setDataChanged(false);
+    if (Cikkszam.writeChanges())
+        ui::dbQuiet([this] {
+            // A row that cannot be read now shows the next time it is reached.
+            if (Cikkszam.isOpen() && Cikkszam.rs().hasCurrent())
+                Cikkszam.rs().refresh();
+        });
     Module1::UjAdatMod = 0;
 }

@@ -68,6 +68,11 @@ LiftekFormX::LiftekFormX()
         if (auto* f = dc->findChild<QLabel*>())
             f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     VevoTulajData.setVisible(false);
+    // A missing customer file is told once, in this window's own words, when it activates.
+    VevoTulajData.onError = [](const DbError& e) {
+        if (e.kind() != engine::ErrorKind::NotFound)
+            dialogs().message(e.message(), {}, Icon::Exclamation);
+    };
 
     struct Doboz {
         ui::TextBox* box;

@@ -249,6 +249,17 @@ void CiksszamListaFormX::layOut()
     Kilepes = menuBar()->addAction(QStringLiteral("&Vissza"));
 }
 
+namespace {
+// A bound control's design text: shown until its data control shows a row, and never taken for
+// a change to write into the row.
+template <class Kotott>
+void tervezettSzoveg(Kotott* k, const QString& szoveg)
+{
+    k->setText(szoveg);
+    k->setDataChanged(false);
+}
+} // namespace
+
 void CiksszamListaFormX::cikkMezokElrendezese()
 {
     QWidget* c = client();
@@ -259,6 +270,8 @@ void CiksszamListaFormX::cikkMezokElrendezese()
         const char* mezo;
         int szel, maxHossz;
         ui::KeyFilter szuro;
+        bool szin = true;                // the focus colour
+        const char* tervezett = nullptr;  // shown until the data control shows the article
     };
     struct Sor {
         int felso;
@@ -266,8 +279,8 @@ void CiksszamListaFormX::cikkMezokElrendezese()
     };
     const Sor fo[] = {
         {6360, {{"Cikkszám:", "cikkszám", 1560, 30, {}}, {"Mennyiségi egység:", "mennyiségi egység", 600, 5, {}},
-                {"Nettó súlya:", "NettoSuly", 900, 0, ui::KeyFilter::decimal()},
-                {"VTSZ:", "vámtarifaszám", 1200, 10, ui::KeyFilter::digits()}}},
+                {"Nettó súlya:", "NettoSuly", 900, 0, ui::KeyFilter::decimal(), false},
+                {"VTSZ:", "vámtarifaszám", 1200, 10, ui::KeyFilter::digits(), true, "nem jelölt"}}},
         {6780, {{"Megnevezés:", "megnevezés", 4560, 100, {}}}},
         {7200, {{"Érzékeny áru:", "ErzekenyAru", 1200, 12, {}}, {"Árucsoport:", "ARUCSOPORT", 900, 8, ui::KeyFilter::decimal()}}},
     };
@@ -283,7 +296,9 @@ void CiksszamListaFormX::cikkMezokElrendezese()
             if (db.maxHossz)
                 t->setMaxLength(db.maxHossz);
             t->setKeyFilter(db.szuro);
-            t->setFocusColour(true);
+            t->setFocusColour(db.szin);
+            if (db.tervezett)
+                tervezettSzoveg(t, QString::fromUtf8(db.tervezett));
             t->setEnabled(false);
             cikkMezok.push_back(t);
             bal = t->geometry().right() + ui::tw(180);
@@ -293,6 +308,7 @@ void CiksszamListaFormX::cikkMezokElrendezese()
     // Its place reaches from the line above to the line below, the text centred on the
     // description's line: a short text stands level with the description's caption.
     Label9 = new TordeltCimke(c, Cikkszam, QStringLiteral("tarifális megnevezés"));
+    tervezettSzoveg(Label9, QStringLiteral("Tarifális megnevezés"));
     Label9->setGeometry(sorVege[1], ui::tw(6660), ui::tw(9600) - sorVege[1], ui::tw(525));
     ui::Label* raklap = cimke(c, QStringLiteral("Raklap súly (kg):"), 0, 7230);
     raklap->move(sorVege[2], raklap->y());
@@ -314,6 +330,8 @@ void CiksszamListaFormX::cikkMezokElrendezese()
         int szel;
         bool szam;
         bool lathato = true;
+        const char* sugo = nullptr;
+        bool nagybetu = false;   // upper-cases its text when it gets the focus
     };
     struct Dobozsor {
         int felso;
@@ -327,9 +345,9 @@ void CiksszamListaFormX::cikkMezokElrendezese()
         {1120, {{"Gyári szám", "GYARISZAM", 1800, false}, {"Garanciaidő*", "", 3480, false},
                 {"SZJ-VTSZ", "SZJ", 1300, false}, {"Nettó súly*", "NettoSuly", 1100, true},
                 {"Bruttó súly*", "BruttoSuly", 1100, true}, {"Különös mennyiség-m.egys*", "KulonosMennyiseg", 1200, true},
-                {"", "KulonosMertekegys", 900, false}}},
+                {"", "KulonosMertekegys", 900, false, true, "Különös mennyiség mértékegysége"}}},
         {1720, {{"Göngyöleg I/N", "GONGYOLEG", 1300, false}, {"Árrés %", "ARRESSZAZA", 1000, true},
-                {"Megjegyzés", "MEGJEGYZES", 4200, false}, {"Származó I/N*", "Származó", 1300, false}}},
+                {"Megjegyzés", "MEGJEGYZES", 4200, false}, {"Származó I/N*", "Származó", 1300, false, true, nullptr, true}}},
         {2320, {{"Jövedéki adó", "JOVEDEKADO", 1500, true}, {"Fogyasztási adó", "FOGYASZTOA", 1500, true},
                 {"Tárolási hely 1.", "Tárhely1", 1800, false}, {"Tárolási hely 2.", "Tárhely2", 1800, false},
                 {"Tárolási hely 3.", "Tárhely3", 1800, false}}},
@@ -357,6 +375,10 @@ void CiksszamListaFormX::cikkMezokElrendezese()
                 if (k.szam)
                     t->setKeyFilter(ui::KeyFilter::decimal());
                 t->setFocusColour(true);
+                if (k.sugo)
+                    t->setToolTip(QString::fromUtf8(k.sugo));
+                if (k.nagybetu)
+                    connect(t, &ui::TextBox::gotFocus, t, [t] { t->setText(t->text().toUpper()); });
                 cikkMezok.push_back(t);
             }
             bal += k.szel + 120;

@@ -272,16 +272,24 @@ bool vanNapIg(Database& db, const QDate& nap)
 
 std::optional<ArfolyamSor> napiArfolyam(Database& db, const QDate& nap, const QString& devizanem)
 {
+    // The latest day up to the picked one that quotes the currency...
+    const Value legutobb = db.scalar(QStringLiteral("SELECT Max(%2) FROM %1 WHERE [DevizaNem] = ? AND %2 < ?")
+                                         .arg(tablaNev(KereskTabla), Ideje),
+                                     {Value(devizanem), Value(nap.addDays(1))});
+    if (!legutobb.isDate())
+        return std::nullopt;
+    // ...and of that day's blocks the one entered first.
+    const QDate napja = legutobb.asDateTime().date();
     auto rs = db.openRecordset(QStringLiteral("SELECT TOP 1 [Árfolyam], [DevizaEgység], %2 FROM %1 "
-                                              "WHERE [DevizaNem] = ? AND %2 < ? ORDER BY %2 DESC, rowid DESC")
+                                              "WHERE [DevizaNem] = ? AND %2 >= ? AND %2 < ? ORDER BY rowid")
                                    .arg(tablaNev(KereskTabla), Ideje),
-                               {Value(devizanem), Value(nap.addDays(1))}, engine::OpenMode::Snapshot);
+                               {Value(devizanem), Value(napja), Value(napja.addDays(1))}, engine::OpenMode::Snapshot);
     if (rs->eof())
         return std::nullopt;
     ArfolyamSor s;
     s.arfolyam = rs->value(0);
     s.egyseg = rs->value(1);
-    s.nap = rs->value(2).asDateTime().date();
+    s.nap = napja;
     return s;
 }
 

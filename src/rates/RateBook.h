@@ -98,7 +98,7 @@ std::optional<ArfolyamSor> hetiArfolyam(engine::Database& db, const ui::YearWeek
 // Whether the commercial table holds any row of the day or of an earlier day.
 bool vanNapIg(engine::Database& db, const QDate& nap);
 // The rate of a currency for a day: from that day or, where the day lacks the currency, from
-// the latest earlier day that has it (the block entered last where a day has several); never
+// the latest earlier day that has it (the block entered first where a day has several); never
 // from a later day.
 std::optional<ArfolyamSor> napiArfolyam(engine::Database& db, const QDate& nap, const QString& devizanem);
 

@@ -565,14 +565,16 @@ void ValutaArfolyamFormX::ArfMentKi_Click()
         ui::DataControl& dc = valasztott();
         if (vanSor(dc) && dc.database()) {
             d.setPointer(Pointer::Hourglass);
-            // What is typed in the grid and the currency box is stored first, then the stamp.
+            // What is typed in the grid and the currency box is stored first: the current row and
+            // every row after it, each on its own; a row another workstation holds is told and
+            // left as it is, and the rows after it are still saved. Then the stamp.
             valasztottRacs().commitEdit();
-            ui::dbStep(
-                [&dc] {
-                    if (dc.rs().hasCurrent())
-                        dc.update();
-                },
-                zaroltSor(dc));
+            bool tovabb = dc.rs().hasCurrent();
+            while (tovabb) {
+                d.setPointer(Pointer::Hourglass);
+                ui::dbStep([&dc] { dc.update(); }, zaroltSor(dc));
+                tovabb = ui::dbStep([&dc] { dc.rs().moveNext(); }, ui::reportedBy(dc)) && dc.rs().hasCurrent();
+            }
             switch (rates::karbantartoBelyegzese(*dc.database(), tablaNev(), Text1.text(), QDateTime::currentDateTime())) {
             case rates::BelyegEredmeny::Zarolt:
                 d.setPointer(Pointer::Arrow);

@@ -3,6 +3,7 @@
 #include "Ablakok.h"
 #include "EngineTestAccess.h"
 #include "ArticleFixture.h"
+#include "Format.h"
 
 #include <QLabel>
 
@@ -259,7 +260,7 @@ TEST_F(CikkszamformMuveletekTest, OkBeforeTheRenameMakesItLookForTheNewDescripti
     EXPECT_EQ(d.lastMessage().text, QStringLiteral("A megnevezés átírva: 0 bevételi és 0 kivételi sorban."));
 }
 
-TEST_F(CikkszamformMuveletekTest, TheHandOffTakesTheReportedIssueOffTheStockBox)
+TEST_F(CikkszamformMuveletekTest, AfterTheHandOffTheArticleShowsTheStockTheFileHolds)
 {
     cikk("A1", QStringLiteral("Fülke"),
          {{"MENNYISEG", 12.0},
@@ -272,25 +273,24 @@ TEST_F(CikkszamformMuveletekTest, TheHandOffTakesTheReportedIssueOffTheStockBox)
 
     struct Case {
         const char* name;
-        double kiadott;
-        QString masikCikkszam;   // set by the issue window's side when not empty
-        const char* keszlet;
+        double kiadott;      // what the issue window's stocking took off the file
+        double masikGepen;   // received on another workstation meanwhile
+        double keszlet;      // in the file afterwards, and in the box
     };
     const Case cases[] = {
-        {"five issued", 5, {}, "7"},
-        {"nothing issued", 0, {}, "12"},
-        {"another article number", 5, "B2", "12"},
+        {"five issued, ten received elsewhere", 5, 10, 17},
+        {"nothing issued", 0, 0, 17},
+        {"two issued", 2, 0, 15},
     };
     // The issue window's stand-in, shown through the opener registry.
     ui::FormBase kivet(QStringLiteral("KivetFormX"));
     ui::Ablakok::Replace csere(QStringLiteral("KivetFormX"), [&] { return &kivet; });
+    double elotte = 12;
     for (const Case& c : cases) {
         ugras(w, "A1");
-        w.Text1.setText("A1");
-        w.Text14.setText("12");
         bool latta = false;
         d.onModal(QStringLiteral("KivetFormX"), [&](ui::FormBase& ablak) {
-            // The issue window's side: it reads the hand-off and reports what it issued.
+            // The issue window's side: it reads the hand-off and stocks its line in the file.
             const ui::FormBase* owner = ablak.owner();
             latta = true;
             EXPECT_EQ(owner, &w);
@@ -301,31 +301,37 @@ TEST_F(CikkszamformMuveletekTest, TheHandOffTakesTheReportedIssueOffTheStockBox)
             EXPECT_EQ(Module1::KivetMennyEgys, "db");
             EXPECT_EQ(Module1::KivetArukod, "F01");
             EXPECT_EQ(Module1::KivetVtsz, "8428102000");
-            EXPECT_DOUBLE_EQ(Module1::KivetKeszlet, 12);
+            EXPECT_DOUBLE_EQ(Module1::KivetKeszlet, elotte);
             EXPECT_DOUBLE_EQ(Module1::KivetNetto, 1000);
             EXPECT_DOUBLE_EQ(Module1::KivetAfa, 27);
             EXPECT_EQ(Module1::AnyagnormasAlap, 1);
             EXPECT_EQ(Module1::KiadottMennyiseg, 0);
             Module1::KiadottMennyiseg = c.kiadott;
-            if (!c.masikCikkszam.isEmpty())
-                w.Text1.setText(c.masikCikkszam);
+            betarol()->execute(QStringLiteral("UPDATE [Cikkszám] SET MENNYISEG = MENNYISEG - ? + ? WHERE [cikkszám] = 'A1'"),
+                               {Value(c.kiadott), Value(c.masikGepen)});
             ablak.unload();
         });
         w.CikkKiadas_Click();
         EXPECT_TRUE(latta) << c.name;
         EXPECT_TRUE(w.isEnabled()) << c.name;
-        EXPECT_EQ(w.Text14.text(), c.keszlet) << c.name;
+        EXPECT_EQ(w.Text14.text(), ui::numberText(c.keszlet)) << c.name;
         EXPECT_EQ(Module1::UjAdatMod, 0) << c.name;
-        w.Text1.setText("A1");
+        // Leaving the row writes no stock of the window's own.
+        w.OKE_Click();
+        EXPECT_DOUBLE_EQ(cikkMezo("A1", "MENNYISEG").asDouble(), c.keszlet) << c.name;
+        elotte = c.keszlet;
     }
 
-    // The new stock reaches the table with the row.
-    w.Text14.setText("12");
-    d.onModal(QStringLiteral("KivetFormX"), [](ui::FormBase& ablak) {
-        Module1::KiadottMennyiseg = 5;
+    // A description typed before the command is kept and saved; the stock is the file's.
+    ugras(w, "A1");
+    w.Text2.setText(QStringLiteral("Fülke nagy"));
+    d.onModal(QStringLiteral("KivetFormX"), [&](ui::FormBase& ablak) {
+        betarol()->execute(QStringLiteral("UPDATE [Cikkszám] SET MENNYISEG = MENNYISEG - 3 WHERE [cikkszám] = 'A1'"));
         ablak.unload();
     });
     w.CikkKiadas_Click();
-    w.OKE_Click();
-    EXPECT_DOUBLE_EQ(cikkMezo("A1", "MENNYISEG").asDouble(), 7.0);
+    EXPECT_EQ(w.Text2.text(), QStringLiteral("Fülke nagy"));
+    EXPECT_EQ(w.Text14.text(), "12");
+    EXPECT_EQ(cikkMezo("A1", QStringLiteral("megnevezés")).asText(), QStringLiteral("Fülke nagy"));
+    EXPECT_DOUBLE_EQ(cikkMezo("A1", "MENNYISEG").asDouble(), 12.0);
 }

@@ -219,3 +219,20 @@ TEST_F(IssueBookTest, TwoWorkstationsGetDistinctIssueNumbers)
     EXPECT_EQ(numbers.size(), 100);
     EXPECT_EQ(stored("vixrakt.kmx", QStringLiteral("select Max(Sorszám) from KiveteliBizonylat")).asInt(), 100);
 }
+
+TEST_F(IssueBookTest, AStockNeverEnteredCountsAsZero)
+{
+    // An issue takes it below zero; a manufacturing run receives the product into it.
+    addArticle("N1", QStringLiteral("Nincs készlet"), Value::null());
+    addOpenIssue("N1", 3);
+    EXPECT_EQ(stock(0, 3, false).result, StockResult::Stocked);
+    ASSERT_FALSE(stored("betarol.mdb", QStringLiteral("select MENNYISEG from Cikkszám where cikkszám = 'N1'")).isNull());
+    EXPECT_DOUBLE_EQ(stockOf("N1"), -3.0);
+
+    addArticle("P1", QStringLiteral("Termék"), Value::null());
+    addComponent("K1", "P1", 2.0, 10.0);
+    EXPECT_EQ(issues::manufacture(db("vixrakt.kmx"), db("betarol.mdb"), "P1", 2).result, StockResult::Stocked);
+    ASSERT_FALSE(stored("betarol.mdb", QStringLiteral("select MENNYISEG from Cikkszám where cikkszám = 'P1'")).isNull());
+    EXPECT_DOUBLE_EQ(stockOf("P1"), 2.0);
+    EXPECT_DOUBLE_EQ(stockOf("K1"), 6.0);
+}

@@ -128,3 +128,15 @@ TEST_F(LiftekFormXTest, TheArticleMasterOpensThroughTheRegistryOverTheLiftWindow
     EXPECT_EQ(tulajdonos, &w);
     w.Kilepes_Click();
 }
+
+TEST_F(LiftekFormXTest, WithoutTheCustomerFileTheWindowSaysSoOnceAndCloses)
+{
+    addArticle("C1", QStringLiteral("Csavar"), 5.0);
+    ASSERT_TRUE(QFile::remove(QStringLiteral("kitarol.mdb")));
+    LiftekFormX& w = open();
+    ASSERT_EQ(dialogs.messageCount(), 1) << "the engine's own words are not shown besides";
+    EXPECT_EQ(dialogs.lastMessage().text, QStringLiteral("Ebben a könyvtárban nincsenek adatbázisok!"));
+    EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("FIGYELEM! SÚLYOS HIBA!"));
+    EXPECT_EQ(dialogs.lastMessage().icon, ui::Icon::Critical);
+    EXPECT_FALSE(w.isLoaded());
+}

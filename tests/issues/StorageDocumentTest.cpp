@@ -117,3 +117,29 @@ TEST_F(StorageDocumentTest, AFailingReadIsToldToTheUser)
     EXPECT_EQ(dialogs.messageCount(), 1);
     EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("Raktározási okmány"));
 }
+
+TEST_F(StorageDocumentTest, TwoPartiesOfOneInvoiceNumberHaveIdentifiersOfTheirOwn)
+{
+    // Another party's document under the same invoice number, numbered first.
+    clsID masik;
+    masik.setSzamlaszam("SZ-1");
+    masik.setEladoCimzett(QStringLiteral("Másik Kft."));
+    clsID sajat;
+    sajat.setEladoCimzett(QStringLiteral("O'Brien Kft."));
+    sajat.setSzamlaszam("SZ-1");
+    ASSERT_GT(masik.id(), 0);
+    ASSERT_GT(sajat.id(), 0);
+    EXPECT_NE(sajat.id(), masik.id());
+    EXPECT_EQ(rows("vixrakt.kmx", "szlaid"), 2);
+
+    clsID ujra;
+    ujra.setSzamlaszam("SZ-1");
+    ujra.setEladoCimzett(QStringLiteral("O'Brien Kft."));
+    EXPECT_EQ(ujra.id(), sajat.id());
+
+    clsRko rko;
+    rko.setOID("SZ-1");
+    const ui::ReportData d = rko.adatok();
+    ASSERT_FALSE(d.groups().empty());
+    EXPECT_EQ(d.groups()[0].row.value("oid").asInt(), sajat.id()) << "the document's own party, not the other";
+}

@@ -239,7 +239,7 @@ TEST_F(RateBookTest, LookupsTakeThePickedPeriodOrAnEarlierOneNeverALaterOne)
     EXPECT_TRUE(vanNapIg(*db, QDate(2026, 3, 9)));
     auto napi = napiArfolyam(*db, QDate(2026, 3, 11), "EUR");
     ASSERT_TRUE(napi);
-    EXPECT_EQ(napi->arfolyam.asDouble(), 306);
+    EXPECT_EQ(napi->arfolyam.asDouble(), 305) << "of two blocks of a day the one entered first";
     EXPECT_EQ(napi->nap, QDate(2026, 3, 10));
     EXPECT_EQ(napiArfolyam(*db, QDate(2026, 3, 9), "EUR")->arfolyam.asDouble(), 300);
     EXPECT_FALSE(napiArfolyam(*db, QDate(2026, 3, 8), "EUR"));
@@ -255,6 +255,7 @@ TEST_F(RateBookTest, ConversionGoesThroughTheForintAndRefusesZeros)
         {310.5, 1, 1, 1, 310.5},
         {1, 1, 310.5, 1, 1 / 310.5},
         {160, 1000, 1, 1, 0.16},
+        {310.5, 1, 160, 1000, 1940.625},   // into a currency quoted per 1000
         {400, 1, 320, 1, 1.25},
         {0, 1, 1, 1, std::nullopt},
         {1, 1, 0, 1, std::nullopt},
@@ -268,4 +269,25 @@ TEST_F(RateBookTest, ConversionGoesThroughTheForintAndRefusesZeros)
             EXPECT_DOUBLE_EQ(*e, *c.eredmeny);
         }
     }
+}
+
+TEST_F(RateBookTest, EveryYearHasTheWeeksOfItsCalendar)
+{
+    // A year has 53 ISO weeks when it starts on a Thursday, or on a Wednesday in a leap year.
+    for (int ev = 2015; ev <= 2032; ++ev) {
+        SCOPED_TRACE(ev);
+        const int nap = QDate(ev, 1, 1).dayOfWeek();
+        const int hetek = nap == Qt::Thursday || (QDate::isLeapYear(ev) && nap == Qt::Wednesday) ? 53 : 52;
+        ASSERT_EQ(ui::weeksInYear(ev), hetek);
+        // Every week of the year can be picked, and its Monday lies in that week.
+        for (int het = 1; het <= hetek; ++het) {
+            const QDate hetfo = ui::mondayOfWeek(ev, het);
+            ASSERT_TRUE(hetfo.isValid()) << het;
+            EXPECT_EQ(ui::isoWeek(hetfo), (ui::YearWeek{ev, het}));
+        }
+        EXPECT_FALSE(ui::mondayOfWeek(ev, hetek + 1).isValid());
+    }
+    EXPECT_EQ(ui::weeksInYear(2024), 52);
+    EXPECT_EQ(ui::weeksInYear(2025), 52);
+    EXPECT_EQ(ui::weeksInYear(2026), 53);
 }

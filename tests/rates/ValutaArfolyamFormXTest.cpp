@@ -140,6 +140,57 @@ TEST_F(ValutaArfolyamTest, SaveAndCloseStoresTheTypedRateAndStampsTheLastRow)
     EXPECT_EQ(sorDarab(VamTabla, "[Karbantarto Neve] = 'Nagy'"), 0);
 }
 
+TEST_F(ValutaArfolyamTest, SavingGoesFromTheCurrentRowToTheEndTellingEachLockedRow)
+{
+    const QString zarolt = QStringLiteral("Az aktuális adat jelenleg zárolt! Később javíthatja!");
+    struct Case {
+        const char* name;
+        std::vector<int> zaroltak;   // rows another workstation holds
+        int uzenetek;
+    };
+    const Case cases[] = {
+        {"none locked", {}, 0},
+        {"the next row locked, the one after it free", {2}, 1},
+        {"the two rows after the current one locked", {2, 3}, 2},
+        {"a row before the current one is not saved again", {0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        betarol()->execute(QStringLiteral("DELETE FROM [DevizaKeresk]"));
+        for (int i = 0; i < 5; ++i)
+            sor(KereskTabla, "EUR", 300 + i, QDate(2026, 3, 4), 10, 2026, i + 1);
+        ValutaArfolyamFormX& w = ablak();
+        w.Command10_Click();
+        w.Command6_Click();
+        w.Text1.setText(QStringLiteral("Kiss Ágnes"));
+        w.DevizaKeresk.rs().setAbsolutePosition(1);
+        const QModelIndex cella = w.DBGrid2.model()->index(1, 2);
+        w.DBGrid2.view()->setCurrentIndex(cella);
+        ASSERT_TRUE(w.DBGrid2.model()->setData(cella, QStringLiteral("350,5"), Qt::EditRole));
+        std::vector<std::shared_ptr<engine::Database>> masikGepek(c.zaroltak.size());
+        std::vector<std::unique_ptr<engine::Recordset>> zarak;
+        for (size_t i = 0; i < c.zaroltak.size(); ++i)
+            zarak.push_back(masikGepZarolja(KereskTabla, c.zaroltak[i], masikGepek[i]));
+        // Another workstation's rate on the last row: saving the row again keeps it.
+        betarol()->execute(QStringLiteral("UPDATE [DevizaKeresk] SET [Árfolyam] = 399 WHERE [RecordID] = 5"));
+        const int elotte = d.messageCount();
+        w.ArfMentKi_Click();
+        int lockUzenet = 0;
+        const auto uzenetek = d.messages();
+        for (size_t i = size_t(elotte); i < uzenetek.size(); ++i)
+            if (uzenetek[i].text == zarolt && uzenetek[i].title == QStringLiteral("FIGYELEM! Adatzárolás (rekord lock) DevizaKeresk"))
+                ++lockUzenet;
+        EXPECT_EQ(lockUzenet, c.uzenetek);
+        EXPECT_EQ(d.messageCount() - elotte, c.uzenetek) << "no other message";
+        EXPECT_FALSE(w.isLoaded());
+        EXPECT_EQ(sorDarab(KereskTabla, "[RecordID] = 2 AND [Árfolyam] = 350.5"), 1) << "the current row's edit is saved";
+        EXPECT_EQ(sorDarab(KereskTabla, "[RecordID] = 5 AND [Árfolyam] = 399"), 1);
+        EXPECT_EQ(sorDarab(KereskTabla, "[RecordID] = 5 AND [Karbantarto Neve] = 'Kiss Ágnes'"), 1) << "the stamp on the last row";
+        zarak.clear();
+        ui::Forms::clear();
+    }
+}
+
 TEST_F(ValutaArfolyamTest, ALockedLastRowIsReportedAndTheWindowStillCloses)
 {
     sor(KereskTabla, "EUR", 300, QDate(2026, 3, 4), 10, 2026, 1);

@@ -45,6 +45,7 @@ TEST_F(ValutavaltoTest, WeeklyAndDailyConversionsGoThroughTheForint)
         {"HUF", "EUR", QStringLiteral("0,00322061191626409"), QStringLiteral("0,00320512820512821")},
         {"ITL", "HUF", QStringLiteral("0,16"), QStringLiteral("0,17")},
         {"EUR", "USD", QStringLiteral("1,125"), QStringLiteral("1,2")},
+        {"EUR", "ITL", QStringLiteral("1940,625"), QStringLiteral("1835,29411764706")},
     };
     for (const Case& c : cases)
         par(c.mit, c.mire);
@@ -67,6 +68,33 @@ TEST_F(ValutavaltoTest, WeeklyAndDailyConversionsGoThroughTheForint)
         EXPECT_EQ(w.Label6->text(), cases[i].napi);
         EXPECT_EQ(w.Label12->text(), QStringLiteral("Felhasznált nap: 2026. 03. 11."));
     }
+    EXPECT_EQ(d.messageCount(), 0);
+}
+
+TEST_F(ValutavaltoTest, OfTwoBlocksOfADayTheDailyConversionTakesTheOneEnteredFirst)
+{
+    par("EUR", "HUF");
+    const QDate nap(2026, 3, 11);
+    sor(KereskTabla, "EUR", 412, nap, 11, 2026);
+    sor(KereskTabla, "EUR", 415, nap, 11, 2026);
+    sor(KereskTabla, "EUR", 420, nap.addDays(1), 11, 2026);
+    ValutavaltoFormX& w = ablak();
+    struct Case {
+        QDate nap;
+        QString eredmeny;
+    };
+    // The day itself, and a later day without rates falling back to it.
+    for (const Case& c : {Case{nap, QStringLiteral("412")}, Case{nap.addDays(1), QStringLiteral("420")},
+                          Case{nap.addDays(3), QStringLiteral("420")}}) {
+        w.DTPicker1.setDate(c.nap);
+        w.Command3_Click();
+        EXPECT_EQ(w.Label6->text(), c.eredmeny) << c.nap.toString(Qt::ISODate).toStdString();
+    }
+    sor(KereskTabla, "EUR", 409, nap.addDays(1), 11, 2026);
+    w.DTPicker1.setDate(nap.addDays(3));
+    w.Command3_Click();
+    EXPECT_EQ(w.Label6->text(), QStringLiteral("420")) << "the earlier day's first block, not its last";
+    EXPECT_EQ(w.Label12->text(), QStringLiteral("Felhasznált nap: 2026. 03. 12."));
     EXPECT_EQ(d.messageCount(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "Ablakok.h"
 
 #include <QHash>
+#include <QtDebug>
 
 namespace ui {
 
@@ -25,10 +26,21 @@ bool Ablakok::has(const QString& formName)
     return openers().contains(formName);
 }
 
+Ablakok::Nyito Ablakok::opener(const QString& formName)
+{
+    return openers().value(formName);
+}
+
 FormBase* Ablakok::window(const QString& formName)
 {
     const auto it = openers().constFind(formName);
-    return it == openers().cend() ? nullptr : (*it)();
+    if (it == openers().cend()) {
+        // A command whose window was never registered: a fault of the program's wiring, which
+        // would otherwise leave a menu item silently dead.
+        qCritical("No window is registered as \"%s\"", qPrintable(formName));
+        return nullptr;
+    }
+    return (*it)();
 }
 
 void Ablakok::clear()

@@ -2,15 +2,18 @@
 // The window opener registry: the one way a window opens a window of another subsystem.
 //
 // The program registers an opener for every window it is built with, by the window's name
-// (app/palmorin/main.cpp); a window that opens another asks the registry for it by that name and
-// shows what it gets in its own way (modal, with its owner disabled or hidden):
+// (AblakokRegisztralasa, which main() calls); a window that opens another asks the registry for
+// it by that name and shows what it gets in its own way (modal, with its owner disabled or
+// hidden):
 //
 //   ui::Ablakok::add<cikkszamform>("cikkszamform");                // the program's wiring
 //   if (ui::FormBase* kivet = ui::Ablakok::window("KivetFormX"))   // a window's handler
 //       kivet->showModal(this);
 //
-// A name without an opener (a window not part of this build) gives no window: the command then
-// does nothing. Tests put a stand-in in place of an opener with Ablakok::Replace.
+// A name without an opener gives no window and logs a critical error: the command then does
+// nothing, and the log tells of the missing registration. Ablakok::has asks without logging, for
+// a window that a build may leave out. Tests put a stand-in in place of an opener with
+// Ablakok::Replace.
 
 #include "FormBase.h"
 
@@ -33,8 +36,10 @@ public:
         set(formName, [] { return static_cast<FormBase*>(&Forms::get<T>()); });
     }
     static bool has(const QString& formName);
-    // The window to show, or null when the program has none by that name. An error of the
-    // window's creation reaches the caller.
+    // The opener registered under the name (empty when none): a test wraps it to see what opens.
+    static Nyito opener(const QString& formName);
+    // The window to show, or null (with a critical log line) when the program has none by that
+    // name. An error of the window's creation reaches the caller.
     static FormBase* window(const QString& formName);
     // Removes every opener (tests, between cases).
     static void clear();
