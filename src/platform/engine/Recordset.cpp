@@ -99,7 +99,12 @@ QString wholeGroupingByTableScan(sqlite3* db, const QString& sql)
     static const QRegularExpression grouping(
         QStringLiteral(R"(\bFROM\s+((?:\w+\.)?(?:"(?:[^"]|"")+"|\w+)(?:\s+(?:AS\s+)?(?!GROUP\b)(?:"(?:[^"]|"")+"|\w+))?)\s+GROUP\s+BY\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    if (!sql.contains(QLatin1String("GROUP"), Qt::CaseInsensitive)) return sql;
+    // Which row of a group gives its spelling (or its first()/last() value) follows the order the
+    // rows reach the grouping: the sort keeps the index's ascending order of a group's rows, not a
+    // descending one, and not every row for first()/last(). Those statements keep their plan.
+    static const QRegularExpression orderDependent(QStringLiteral(R"(\bDESC\b|\b(?:JET_)?(?:FIRST|LAST)\s*\()"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    if (!sql.contains(QLatin1String("GROUP"), Qt::CaseInsensitive) || sql.contains(orderDependent)) return sql;
     const QRegularExpressionMatch m = grouping.match(sql);
     if (!m.hasMatch() || sql.count(from) != 1 || sql.contains(join)) return sql;
 
