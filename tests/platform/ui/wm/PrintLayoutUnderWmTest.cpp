@@ -7,7 +7,9 @@
 #include "BevBizNyomFormX.h"
 #include "BeszallitoNyomFormX.h"
 #include "CikkListaFormX.h"
+#include "CikkNyomFormX.h"
 #include "GyartasFormX.h"
+#include "KivBizNyomFormX.h"
 #include "ScriptedDialogs.h"
 #include "UjVixFormX.h"
 #include "ValutaArfolyamFormX.h"
@@ -156,6 +158,10 @@ TEST_F(PrintLayoutUnderWm, TheDrawnPicturesAreOnTheScreen)
          [](ui::FormBase& f) { return static_cast<ArutulajOsszNyomFormX&>(f).cancelButton(); }, narancs},
         {"cikklista", [] { return std::ref<ui::FormBase>(CikkListaFormX::instance()); },
          [](ui::FormBase& f) { return static_cast<CikkListaFormX&>(f).continueButton(); }, zold},
+        {"cikknyom", [] { return std::ref<ui::FormBase>(CikkNyomFormX::instance()); },
+         [](ui::FormBase& f) { return static_cast<CikkNyomFormX&>(f).continueButton(); }, zold},
+        {"kivbiznyom", [] { return std::ref<ui::FormBase>(KivBizNyomFormX::instance()); },
+         [](ui::FormBase& f) { return static_cast<KivBizNyomFormX&>(f).cancelButton(); }, QColor(200, 20, 20)},
     };
     for (const auto& e : esetek) {
         SCOPED_TRACE(e.nev);
