@@ -435,6 +435,12 @@ void cikkszamform::OKE_Click()
         return;
     }
     engine::Recordset& rs = Cikkszam.rs();
+    // Standing past the last article (a printout walked the table) there is no article whose
+    // boxes could be incomplete, and nothing to save.
+    if (!rs.hasCurrent() && rs.editMode() == engine::EditMode::None) {
+        dialogs().setPointer(Pointer::Arrow);
+        return;
+    }
     engine::Bookmark hely;
     if (rs.hasCurrent())
         hely = rs.bookmark();

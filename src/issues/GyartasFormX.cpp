@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "IssueBook.h"
+#include "Kepek.h"
 #include "Module1.h"
 #include "MozgasLepesek.h"
 #include "Oszlopok.h"
@@ -41,6 +42,8 @@ GyartasFormX::GyartasFormX()
     connect(Command1, &QPushButton::clicked, this, &GyartasFormX::Command1_Click);
 
     layOut();
+    ui::hatterKep(client(), ui::gyartasHatter(client()->size()));
+    ui::kepFelett(Command1, ui::kep(ui::Kep::Gyartas, 24));
 
     // Both grids show the article table's 44 columns in table order; they are for picking only.
     for (ui::DataGrid* g : {&DBGrid1, &DBGrid2}) {

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Elrendezes.h"
 #include "Format.h"
+#include "Kepek.h"
 #include "Module1.h"
 #include "Naplo.h"
 
@@ -184,6 +185,14 @@ void ValutaArfolyamFormX::layOut()
     Command4 = gomb(c, QStringLiteral("Mégse"), 11160, 6840, 2655, 615);
     Command2 = gomb(c, QStringLiteral("OK"), 11160, 7560, 2655, 615);
     betu(Command2, Command2->font().pointSizeF(), true, true);
+    // The buttons' small pictures: above the caption where the button is tall enough.
+    for (auto [b, k] : {std::pair{Command1, ui::Kep::Karbantartas}, {Command5, ui::Kep::Felvitel},
+                             {Command6, ui::Kep::Javitas}, {Command3, ui::Kep::Kereses}, {Command9, ui::Kep::Vam},
+                             {Command10, ui::Kep::Kereskedelmi}})
+        ui::kepMellett(b, ui::kep(k, 16));
+    ui::kepFelett(Command7, ui::kep(ui::Kep::Funkciok, 22));
+    ui::kepFelett(Command4, ui::kep(ui::Kep::Megse, 17));
+    ui::kepFelett(Command2, ui::kep(ui::Kep::Ok, 18));
 
     ArfAdatk = menuBar()->addMenu(QStringLiteral("&Adatkezelés"));
     ArfTorol = ArfAdatk->addAction(QStringLiteral("Utolsó árfolyamok törlése"));

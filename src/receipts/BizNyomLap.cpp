@@ -42,6 +42,7 @@ BizNyomLap::BizNyomLap(const QString& formName, const Fajta& fajta)
     setJobTitle(fajta_.Label1.left(1) + fajta_.Label1.mid(1).toLower());
     setPrintFailureMessage(QStringLiteral("HIBA! A nyomtató nincs készenlétben!"),
                            QStringLiteral("FIGYELEM! A nyomtatót kapcsolja be és ellenőrizze!"), ui::Icon::Critical);
+    setSingleBorder(true);
 
     ui::place(Command1, 6240, 0, 1335, 615);
     ui::place(Command2, 7800, 0, 1335, 615);

@@ -144,6 +144,13 @@ UjVixFormX::UjVixFormX()
         {&Text19, 0, {}, true, false},
         {&Text20, 0, {}, true, false},
     };
+    // A number box that holds no number names itself in the message by what the person reads,
+    // not by its column.
+    Text5.setCaption(QStringLiteral("Mennyiség"));
+    Text7.setCaption(QStringLiteral("Nettó egységára"));
+    Text9.setCaption(QStringLiteral("Nettó beszerzési ára"));
+    Text10.setCaption(QStringLiteral("ÁFA %"));
+    Text22.setCaption(QStringLiteral("Készlet"));
     for (const Doboz& d : dobozok) {
         ui::TextBox* box = d.box;
         if (d.maxHossz > 0)

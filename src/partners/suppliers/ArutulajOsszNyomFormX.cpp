@@ -1,7 +1,7 @@
 #include "ArutulajOsszNyomFormX.h"
 
 ArutulajOsszNyomFormX::ArutulajOsszNyomFormX()
-    : ListaNyomLayout(QStringLiteral("ArutulajOsszNyomFormX"), {QStringLiteral("ÁRUTULAJDONOS - BERAKTÁROZÓ"), true, 375, false})
+    : ListaNyomLayout(QStringLiteral("ArutulajOsszNyomFormX"), {QStringLiteral("ÁRUTULAJDONOS - BERAKTÁROZÓ"), true, 375, false, true})
 {
 }
 

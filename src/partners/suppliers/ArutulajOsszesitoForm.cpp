@@ -4,6 +4,7 @@
 #include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
+#include "Kepek.h"
 #include "Module1.h"
 #include "Partnerek.h"
 
@@ -125,6 +126,9 @@ ArutulajOsszesitoForm::ArutulajOsszesitoForm()
     connect(Command2, &QPushButton::clicked, this, &ArutulajOsszesitoForm::Command2_Click);
 
     layOut();
+    ui::hatterKep(client(), ui::arutulajHatter(client()->size()));
+    ui::kepFelett(Command1, ui::kep(ui::Kep::KeszletMind, 22));
+    ui::kepFelett(Command2, ui::kep(ui::Kep::KeszletEgy, 22));
 }
 
 ArutulajOsszesitoForm& ArutulajOsszesitoForm::instance()

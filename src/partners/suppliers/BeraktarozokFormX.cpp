@@ -29,6 +29,19 @@ const ui::Refusal Zarolt{.text = QStringLiteral("Az adat jelenleg zárolt! Prób
                          .title = QStringLiteral("FIGYELEM! Adatzárolás!"),
                          .icon = Icon::Exclamation};
 
+// A window standing past the last supplier (a list print walked the table) has no supplier to
+// act on; that is no lock, and the person is told so.
+bool kijeloltSor(ui::DataControl& dc)
+{
+    if (dc.rs().hasCurrent() || dc.rs().editMode() != engine::EditMode::None)
+        return true;
+    dialogs().setPointer(Pointer::Arrow);
+    dialogs().beep();
+    dialogs().message(QStringLiteral("Nincs kijelölt beszállító! Válasszon egyet a listából!"), QStringLiteral("FIGYELEM!"),
+                      Icon::Exclamation);
+    return false;
+}
+
 } // namespace
 
 
@@ -202,14 +215,14 @@ bool BeraktarozokFormX::mentes()
 
 void BeraktarozokFormX::Command4_Click()
 {
-    if (!vanSor())
+    if (!vanSor() || !kijeloltSor(Beraktarozok))
         return;
     mentes();
 }
 
 void BeraktarozokFormX::BeszallTorol_Click()
 {
-    if (!vanSor())
+    if (!vanSor() || !kijeloltSor(Beraktarozok))
         return;
     if (!partners::TorlesJogosult())
         return;
@@ -253,7 +266,7 @@ void BeraktarozokFormX::Command1_Click()
 
 void BeraktarozokFormX::DBGrid2_DblClick()
 {
-    if (!vanSor())
+    if (!vanSor() || !kijeloltSor(Beraktarozok))
         return;
     if (Data1.isOpen() && Data1.rs().hasCurrent()) {
         engine::Recordset& rs = Beraktarozok.rs();

@@ -1,7 +1,7 @@
 #include "BeszallitoNyomFormX.h"
 
 BeszallitoNyomFormX::BeszallitoNyomFormX()
-    : ListaNyomLayout(QStringLiteral("BeszallitoNyomFormX"), {QStringLiteral("BESZÁLLÍTÓK - BERAKTÁROZÓK"), false, 615, true})
+    : ListaNyomLayout(QStringLiteral("BeszallitoNyomFormX"), {QStringLiteral("BESZÁLLÍTÓK - BERAKTÁROZÓK"), false, 615, true, false})
 {
 }
 

@@ -1,6 +1,7 @@
 #include "ListaNyomLayout.h"
 
 #include "Format.h"
+#include "Kepek.h"
 #include "Module1.h"
 #include "Printing.h"
 
@@ -52,4 +53,9 @@ ListaNyomLayout::ListaNyomLayout(const QString& formName, const Terv& terv)
     ui::place(Command1, 11400, 0, 975, terv.gombMagassag);
     ui::place(Command2, 12480, 0, 975, terv.gombMagassag);
     ui::place(Command3, 13560, 0, 975, terv.gombMagassag);
+    if (terv.szinCsikok) {
+        ui::kepFelett(Command1, ui::szinCsik(QColor(255, 255, 192)));
+        ui::kepFelett(Command2, ui::szinCsik(Qt::black));
+        ui::kepFelett(Command3, ui::szinCsik(QColor(255, 128, 0)));
+    }
 }

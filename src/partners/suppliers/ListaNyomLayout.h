@@ -27,6 +27,7 @@ protected:
         bool elsoSorKiemelt;    // row 1 in 8.25 pt bold
         int gombMagassag;       // twips
         bool markaFeher;        // brand line on white
+        bool szinCsikok;        // the buttons' pictures are plain colour bars, not small icons
     };
     ListaNyomLayout(const QString& formName, const Terv& terv);
 };

@@ -226,7 +226,7 @@ std::vector<std::pair<int, engine::Value>> DataControl::pendingValues() const
         engine::Value v;
         if (!b->valueFor(rs_->field(fi).type, v))
             throw DbError(ErrorKind::Other, QStringLiteral("A(z) %1 mezőbe nem írható ez az érték: %2")
-                                                .arg(b->dataField(), b->shownText()));
+                                                .arg(b->caption(), b->shownText()));
         out.emplace_back(fi, v);
     }
     return out;

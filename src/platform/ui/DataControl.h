@@ -48,6 +48,10 @@ public:
 
     DataControl& dataControl() const { return *dc_; }
     const QString& dataField() const { return field_; }
+    // The name the person knows the control by, in messages about what it holds (its field's
+    // name when none is given).
+    void setCaption(const QString& caption) { caption_ = caption; }
+    QString caption() const { return caption_.isEmpty() ? field_ : caption_; }
     // True when the control shows something other than what the row held when it was shown.
     bool dataChanged() const;
     // Marks the control changed (it is then written even when it shows the same) or unchanged
@@ -70,6 +74,7 @@ private:
     void show(const engine::Value& v);
     DataControl* dc_;
     QString field_;
+    QString caption_;
     QString shown_;
     bool forced_ = false;
 };

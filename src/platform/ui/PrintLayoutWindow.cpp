@@ -1,8 +1,10 @@
 #include "PrintLayoutWindow.h"
 
 #include "Format.h"
+#include "Kepek.h"
 #include "Printing.h"
 
+#include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <vector>
@@ -39,6 +41,8 @@ PrintLayoutWindow::PrintLayoutWindow(const QString& formName, int widthTwips, in
                                      QPageLayout::Orientation orientation)
     : FormBase(formName)
     , orientation_(orientation)
+    , widthTwips_(widthTwips)
+    , heightTwips_(heightTwips)
 {
     setBorderStyle(BorderStyle::None);
     setClientSizeTwips(widthTwips, heightTwips);
@@ -55,6 +59,10 @@ PrintLayoutWindow::PrintLayoutWindow(const QString& formName, int widthTwips, in
     place(Command3, widthTwips - width, 0, width, height);
     for (QPushButton* b : {Command1, Command2, Command3})
         setBackColor(b, vbColor(0xFFFF00));
+    kepFelett(Command1, kep(Kep::Tovabb, 18));
+    kepFelett(Command2, kep(Kep::Nyomtat, 18));
+    kepFelett(Command3, kep(Kep::Megse, 17));
+    setCancelButton(Command3);
     connect(Command1, &QPushButton::clicked, this, &PrintLayoutWindow::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &PrintLayoutWindow::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &PrintLayoutWindow::Command3_Click);
@@ -92,6 +100,25 @@ Label* PrintLayoutWindow::addLabel(int number, const QString& caption, int left,
     }
     labels_[number] = l;
     return l;
+}
+
+void PrintLayoutWindow::setSingleBorder(bool on)
+{
+    // The window manager draws no border without a title bar: the window draws its own line
+    // around the page, and printing takes the page alone.
+    singleBorder_ = on;
+    const int b = on ? 1 : 0;
+    client()->setFixedSize(tw(widthTwips_) + 2 * b, tw(heightTwips_) + 2 * b);
+    page_->move(b, b);
+    if (on)
+        setBackColor(client(), QColor(Qt::black));
+}
+
+void PrintLayoutWindow::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    if (isLoaded())
+        Command3_Click();
 }
 
 void PrintLayoutWindow::addLine(int x1, int y1, int x2, int y2, int width)

@@ -2,9 +2,12 @@
 // A print layout window: a page-sized window of numbered labels and lines that a caller fills
 // and then shows modally, with three buttons along its top edge: Command1 "Tovább" (go on),
 // Command2 (print, "Nyomtat" unless the window names it otherwise) and Command3 "Mégse" (cancel
-// the print run). The shared print-cancel flag is set to 0 when the window loads and to 1 by
-// "Mégse"; the window is unloaded by "Tovább" and "Mégse", so every page starts from the design
-// captions. Printing puts the page, without its buttons, on one sheet in the window's orientation.
+// the print run), each with its picture above its caption. The shared print-cancel flag is set
+// to 0 when the window loads and to 1 by "Mégse"; Escape and a close through the window frame
+// (Alt+F4) are "Mégse" too, so that a page closed in passing is never taken for one gone on
+// from. The window is unloaded by "Tovább" and "Mégse", so every page starts from the design
+// captions. Printing puts the page, without its buttons and border, on one sheet in the
+// window's orientation.
 //
 //   class BevBizNyomFormX : public ui::PrintLayoutWindow {
 //   public:
@@ -56,8 +59,10 @@ public:
     void clearCancelFlag();
 
     QPageLayout::Orientation orientation() const { return orientation_; }
-    // The page as printed: the window's client area.
+    // The page as printed: the client area inside the border.
     QWidget* page() const;
+    // The page is framed by a single line (no title bar either way).
+    bool singleBorder() const { return singleBorder_; }
 
 protected:
     // --- for the layout windows ---------------------------------------------------------------
@@ -76,6 +81,10 @@ protected:
                     Qt::Alignment alignment = Qt::AlignLeft);
     // A frame line from (x1, y1) to (x2, y2), in twips, width in pixels.
     void addLine(int x1, int y1, int x2, int y2, int width = 1);
+    // A fixed single border around the page, without a title bar (borderless by default).
+    void setSingleBorder(bool on);
+
+    void closeEvent(QCloseEvent* e) override;
 
     // The load step: the cancel flag to 0, the pointer to the arrow. A layout window with a load
     // step of its own calls this first.
@@ -99,6 +108,9 @@ private:
     QString failTitle_;
     Icon failIcon_ = Icon::Critical;
     bool cancelled_ = false;
+    bool singleBorder_ = false;
+    int widthTwips_ = 0;
+    int heightTwips_ = 0;
     std::map<int, Label*> labels_;
     class PageArea* page_ = nullptr;
 };
