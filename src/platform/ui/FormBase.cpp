@@ -169,11 +169,14 @@ void snapshotWidget(QWidget* w, std::vector<std::function<void()>>& out)
 // A label placed by its design was sized for a smaller font than the program's: where its
 // caption does not fit, it grows from the edges its alignment keeps until the whole caption
 // shows (a bold caption, the dots of "Ü" in a low highlighted label).
+bool plainCaption(const QLabel* l)
+{
+    return !l->text().isEmpty() && !l->wordWrap() && l->pixmap().isNull() && l->textFormat() != Qt::RichText
+        && !(l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+}
+
 void fitLabel(QLabel* l)
 {
-    if (l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull() || l->textFormat() == Qt::RichText
-        || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
-        return;
     const QFontMetrics fm(l->font());
     const QStringList lines = l->text().split(QLatin1Char('\n'));
     int width = 0;
@@ -202,6 +205,45 @@ void fitLabel(QLabel* l)
     l->setGeometry(g);
 }
 
+// Where the glyphs of a label's caption reach above its top and below its bottom: accents over
+// capitals ("Ü", "Ő") stand higher than the font's ascent, and a label placed tight around its
+// caption cuts them.
+std::pair<int, int> glyphOverflow(const QLabel* l)
+{
+    const QFontMetrics fm(l->font());
+    const QStringList lines = l->text().split(QLatin1Char('\n'));
+    Qt::Alignment a = l->alignment();
+    if (!(a & Qt::AlignVertical_Mask))
+        a |= Qt::AlignTop;
+    const int m = l->margin();
+    const QRect room = l->contentsRect().marginsRemoved(QMargins(m, m, m, m));
+    const QRect block = QStyle::alignedRect(Qt::LeftToRight, a, QSize(room.width(), fm.height() * int(lines.size())), room);
+    const int top = block.top() + fm.ascent() + fm.tightBoundingRect(lines.first()).top();
+    const int bottom = block.top() + fm.ascent() + fm.height() * int(lines.size() - 1) + fm.tightBoundingRect(lines.last()).bottom();
+    return {std::max(0, -top), std::max(0, bottom - (l->height() - 1))};
+}
+
+// The label grows by what its glyphs need, and its caption stays where it was drawn.
+void fitGlyphs(QLabel* l)
+{
+    const int addedTop = l->property("fitTop").toInt(), addedBottom = l->property("fitBottom").toInt();
+    QMargins cm = l->contentsMargins();
+    QRect g = l->geometry();
+    if (addedTop || addedBottom) {
+        cm -= QMargins(0, addedTop, 0, addedBottom);
+        g.adjust(0, addedTop, 0, -addedBottom);
+        l->setContentsMargins(cm);
+        l->setGeometry(g);
+    }
+    const auto [up, down] = glyphOverflow(l);
+    l->setProperty("fitTop", up);
+    l->setProperty("fitBottom", down);
+    if (up == 0 && down == 0)
+        return;
+    l->setContentsMargins(cm + QMargins(0, up, 0, down));
+    l->setGeometry(g.adjusted(0, -up, 0, down));
+}
+
 void fitLabels(QWidget* parent)
 {
     if (parent->layout())
@@ -210,10 +252,12 @@ void fitLabels(QWidget* parent)
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->isWindow())
             continue;
-        if (auto* label = qobject_cast<QLabel*>(w))
+        if (auto* label = qobject_cast<QLabel*>(w); label && plainCaption(label)) {
             fitLabel(label);
-        else if (isContainer(w))
+            fitGlyphs(label);
+        } else if (isContainer(w)) {
             fitLabels(w);
+        }
     }
 }
 

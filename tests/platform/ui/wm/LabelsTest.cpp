@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -39,6 +40,21 @@ QStringList cutLabels(QWidget& window, const QString& name)
             width = std::max(width, fm.horizontalAdvance(line));
         const int height = fm.height() * int(lines.size());
         const QRect room = l->contentsRect().marginsRemoved(QMargins(l->margin(), l->margin(), l->margin(), l->margin()));
+        // Where the caption's glyphs are drawn: its first baseline stands the font's ascent below
+        // the top of the caption's block, and accents over capitals reach above the ascent.
+        Qt::Alignment a = l->alignment();
+        if (!(a & Qt::AlignVertical_Mask))
+            a |= Qt::AlignTop;
+        const QRect block = QStyle::alignedRect(Qt::LeftToRight, a, QSize(room.width(), height), room);
+        const int glyphTop = block.top() + fm.ascent() + fm.tightBoundingRect(lines.first()).top();
+        const int glyphBottom =
+            block.top() + fm.ascent() + fm.height() * int(lines.size() - 1) + fm.tightBoundingRect(lines.last()).bottom();
+        if (glyphTop < 0 || glyphBottom >= l->height())
+            cut << QStringLiteral("%1 %2 \"%3\": glyphs from %4 to %5 in a label %6 high")
+                       .arg(name, l->objectName(), l->text())
+                       .arg(glyphTop)
+                       .arg(glyphBottom)
+                       .arg(l->height());
         if (room.width() < width || room.height() < height)
             cut << QStringLiteral("%1 %2 \"%3\": %4×%5 for %6×%7")
                        .arg(name, l->objectName(), l->text())
