@@ -166,15 +166,16 @@ void snapshotWidget(QWidget* w, std::vector<std::function<void()>>& out)
     }
 }
 
-// A label placed by its design was sized for a smaller font than the program's: where its
-// caption does not fit, it grows from the edges its alignment keeps until the whole caption
-// shows (a bold caption, the dots of "Ü" in a low highlighted label).
+// A label showing one plain caption (not a picture, rich or wrapped text).
 bool plainCaption(const QLabel* l)
 {
     return !l->text().isEmpty() && !l->wordWrap() && l->pixmap().isNull() && l->textFormat() != Qt::RichText
         && !(l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
 }
 
+// A label placed by its design was sized for a smaller font than the program's: where its
+// caption does not fit, it grows from the edges its alignment keeps until the whole caption
+// shows (a bold caption, a larger font).
 void fitLabel(QLabel* l)
 {
     const QFontMetrics fm(l->font());
