@@ -141,13 +141,13 @@ void ValutavaltoFormX::layOut()
     Command4 = gomb(c, QStringLiteral("Átváltás"), 5760, 4200, 1215, 375);
     Label8 = cimke(c, QStringLiteral("Eredmény"), 7200, 4260, true);
 
-    ValAdatm = menuBar()->addMenu(QStringLiteral("Adatműveletek"));
+    ValAdatm = menuBar()->addMenu(QStringLiteral("&Adatműveletek"));
     ValUjSor = ValAdatm->addAction(QStringLiteral("Új sor"));
     ValAdatm->addSeparator();
     ValTorol = ValAdatm->addAction(QStringLiteral("Törlés (sor)"));
-    ArfolyamValt = menuBar()->addAction(QStringLiteral("Árfolyam"));
-    ValRejt = menuBar()->addAction(QStringLiteral("Rejtés"));
-    ValKilep = menuBar()->addAction(QStringLiteral("Kilépés"));
+    ArfolyamValt = menuBar()->addAction(QStringLiteral("&Árfolyam"));
+    ValRejt = menuBar()->addAction(QStringLiteral("&Rejtés"));
+    ValKilep = menuBar()->addAction(QStringLiteral("&Kilépés"));
 }
 
 void ValutavaltoFormX::Form_Load()

@@ -174,6 +174,14 @@ void Label::fitToText()
     setGeometry(r);
 }
 
+void Label::changeEvent(QEvent* e)
+{
+    QLabel::changeEvent(e);
+    // A bold or larger font set after the caption would otherwise cut its end.
+    if (autoSize_ && (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange))
+        fitToText();
+}
+
 void Label::mouseReleaseEvent(QMouseEvent* e)
 {
     QLabel::mouseReleaseEvent(e);

@@ -94,6 +94,7 @@ signals:
     void dblClicked();
 
 protected:
+    void changeEvent(QEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 

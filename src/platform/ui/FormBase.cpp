@@ -19,9 +19,17 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QGuiApplication>
+#include <QShortcutEvent>
+#include <QTimer>
+#include <QActionEvent>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <map>
 
 namespace ui {
@@ -158,6 +166,102 @@ void snapshotWidget(QWidget* w, std::vector<std::function<void()>>& out)
     }
 }
 
+// A label showing one plain caption (not a picture, rich or wrapped text).
+bool plainCaption(const QLabel* l)
+{
+    return !l->text().isEmpty() && !l->wordWrap() && l->pixmap().isNull() && l->textFormat() != Qt::RichText
+        && !(l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+}
+
+// A label placed by its design was sized for a smaller font than the program's: where its
+// caption does not fit, it grows from the edges its alignment keeps until the whole caption
+// shows (a bold caption, a larger font).
+void fitLabel(QLabel* l)
+{
+    const QFontMetrics fm(l->font());
+    const QStringList lines = l->text().split(QLatin1Char('\n'));
+    int width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    const int m = l->margin();
+    const QRect room = l->contentsRect().marginsRemoved(QMargins(m, m, m, m));
+    const int dw = std::max(0, width - room.width());
+    const int dh = std::max(0, fm.height() * int(lines.size()) - room.height());
+    if (dw == 0 && dh == 0)
+        return;
+    QRect g = l->geometry();
+    const Qt::Alignment a = l->alignment();
+    if (a & Qt::AlignRight)
+        g.setLeft(g.left() - dw);
+    else if (a & Qt::AlignHCenter)
+        g.adjust(-dw / 2, 0, dw - dw / 2, 0);
+    else
+        g.setRight(g.right() + dw);
+    if (a & Qt::AlignBottom)
+        g.setTop(g.top() - dh);
+    else if (a & Qt::AlignVCenter)
+        g.adjust(0, -dh / 2, 0, dh - dh / 2);
+    else
+        g.setBottom(g.bottom() + dh);
+    l->setGeometry(g);
+}
+
+// Where the glyphs of a label's caption reach above its top and below its bottom: accents over
+// capitals ("Ü", "Ő") stand higher than the font's ascent, and a label placed tight around its
+// caption cuts them.
+std::pair<int, int> glyphOverflow(const QLabel* l)
+{
+    const QFontMetrics fm(l->font());
+    const QStringList lines = l->text().split(QLatin1Char('\n'));
+    Qt::Alignment a = l->alignment();
+    if (!(a & Qt::AlignVertical_Mask))
+        a |= Qt::AlignTop;
+    const int m = l->margin();
+    const QRect room = l->contentsRect().marginsRemoved(QMargins(m, m, m, m));
+    const QRect block = QStyle::alignedRect(Qt::LeftToRight, a, QSize(room.width(), fm.height() * int(lines.size())), room);
+    const int top = block.top() + fm.ascent() + fm.tightBoundingRect(lines.first()).top();
+    const int bottom = block.top() + fm.ascent() + fm.height() * int(lines.size() - 1) + fm.tightBoundingRect(lines.last()).bottom();
+    return {std::max(0, -top), std::max(0, bottom - (l->height() - 1))};
+}
+
+// The label grows by what its glyphs need, and its caption stays where it was drawn.
+void fitGlyphs(QLabel* l)
+{
+    const int addedTop = l->property("fitTop").toInt(), addedBottom = l->property("fitBottom").toInt();
+    QMargins cm = l->contentsMargins();
+    QRect g = l->geometry();
+    if (addedTop || addedBottom) {
+        cm -= QMargins(0, addedTop, 0, addedBottom);
+        g.adjust(0, addedTop, 0, -addedBottom);
+        l->setContentsMargins(cm);
+        l->setGeometry(g);
+    }
+    const auto [up, down] = glyphOverflow(l);
+    l->setProperty("fitTop", up);
+    l->setProperty("fitBottom", down);
+    if (up == 0 && down == 0)
+        return;
+    l->setContentsMargins(cm + QMargins(0, up, 0, down));
+    l->setGeometry(g.adjusted(0, -up, 0, down));
+}
+
+void fitLabels(QWidget* parent)
+{
+    if (parent->layout())
+        return;   // a layout sizes its labels itself
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && plainCaption(label)) {
+            fitLabel(label);
+            fitGlyphs(label);
+        } else if (isContainer(w)) {
+            fitLabels(w);
+        }
+    }
+}
+
 void snapshotTree(QWidget* parent, std::vector<std::function<void()>>& out)
 {
     for (QObject* o : parent->children()) {
@@ -192,6 +296,118 @@ void snapshotActions(const QList<QAction*>& actions, std::vector<std::function<v
             snapshotActions(a->menu()->actions(), out);
     }
 }
+
+// A menu bar letter shared by several items only moves between them: the first press opens or
+// highlights the first, every further press the next; a command item runs only on Enter. The
+// toolkit would otherwise take turns between the items and run a command item at once, so that
+// a second Alt+K meant to reach "Kalkulátor" ended the program.
+class SharedMenuLetters : public QObject {
+public:
+    explicit SharedMenuLetters(QMenuBar* bar)
+        : QObject(bar)
+        , bar_(bar)
+    {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != bar_)
+            return false;
+        switch (e->type()) {
+        case QEvent::Shortcut:
+            return letter(static_cast<QShortcutEvent*>(e)->key());
+        case QEvent::KeyPress:
+            return key(static_cast<QKeyEvent*>(e));
+        case QEvent::FocusOut:
+            if (!QApplication::activePopupWidget())
+                leave();
+            break;
+        case QEvent::ActionAdded:
+            if (QMenu* menu = static_cast<QActionEvent*>(e)->action()->menu()) {
+                // A letter pressed while a menu is open closes that menu before the letter
+                // reaches the bar: the bar then highlights nothing, so the menu is kept as the
+                // place to move on from until the key has been handled.
+                QAction* item = static_cast<QActionEvent*>(e)->action();
+                connect(menu, &QMenu::aboutToHide, this, [this, item] {
+                    closed_ = item;
+                    QTimer::singleShot(0, this, [this] { closed_ = nullptr; });
+                });
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool letter(const QKeySequence& seq)
+    {
+        QList<QAction*> same;
+        for (QAction* a : bar_->actions())
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator() && QKeySequence::mnemonic(a->text()) == seq)
+                same.append(a);
+        if (same.size() < 2)
+            return false;   // a letter of one item works as always
+        const qsizetype at = same.indexOf(bar_->activeAction() ? bar_->activeAction() : closed_.data());
+        QAction* next = same.at(at < 0 ? 0 : (at + 1) % same.size());
+        if (QMenu* menu = next->menu()) {
+            leave();
+            bar_->setActiveAction(next);
+            // The first item highlighted as the Down key does it, without opening a submenu.
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu, &down);
+        } else {
+            bar_->setActiveAction(next);
+            // The highlighted command waits for Enter: the menu bar takes the keys until then.
+            QWidget* focused = QApplication::focusWidget();
+            if (focused != bar_) {
+                back_ = focused;
+                holding_ = true;
+                bar_->setFocus(Qt::MenuBarFocusReason);
+            }
+        }
+        return true;
+    }
+
+    bool key(QKeyEvent* e)
+    {
+        if (!holding_)
+            return false;
+        QAction* current = bar_->activeAction();
+        const int k = e->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && current && !current->menu()) {
+            leave();
+            current->trigger();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            leave();
+            return true;
+        }
+        return false;   // arrows move on as in any menu bar
+    }
+
+    void leave()
+    {
+        if (!holding_)
+            return;
+        holding_ = false;
+        bar_->setActiveAction(nullptr);
+        if (back_)
+            back_->setFocus(Qt::MenuBarFocusReason);
+        else if (QApplication::focusWidget() == bar_)
+            bar_->clearFocus();
+        back_ = nullptr;
+    }
+
+    QMenuBar* bar_;
+    QPointer<QWidget> back_;
+    QPointer<QAction> closed_;
+    bool holding_ = false;
+};
 
 struct Registry {
     std::map<std::type_index, FormBase*> byType;
@@ -237,6 +453,7 @@ QMenuBar* FormBase::menuBar()
     if (!menuBar_) {
         menuBar_ = new QMenuBar(this);
         menuBar_->setNativeMenuBar(false);
+        new SharedMenuLetters(menuBar_);
         layout_->setMenuBar(menuBar_);
     }
     return menuBar_;
@@ -275,7 +492,9 @@ void FormBase::applyFrame()
 {
     // The buttons are asked for one by one: window managers that honour the hints then show
     // only these, and none offers to maximise or resize a window of a fixed size.
-    Qt::WindowFlags f = Qt::Window;
+    // A modeless window with an owner is the owner's dialog to the window system: the window
+    // manager then keeps it above its owner instead of letting a click on the owner cover it.
+    Qt::WindowFlags f = ownedModeless_ ? Qt::Dialog : Qt::Window;
     switch (borderStyle_) {
     case BorderStyle::None:
         f |= Qt::FramelessWindowHint;
@@ -449,24 +668,104 @@ void FormBase::showWindow(FormBase* owner)
         activateWindow();
         return;
     }
-    adjustSize();
+    fitLabels(client_);
     winId();
     if (owner && owner->windowHandle() && windowHandle())
         windowHandle()->setTransientParent(owner->windowHandle());
-    QRect area;
+    QScreen* scr = (owner && owner->isVisible() && owner->screen()) ? owner->screen() : screen();
+    const QRect avail = scr ? scr->availableGeometry() : QRect();
+    const QMargins frame = expectedFrame();
+    if (avail.isValid())
+        fitToScreen(avail, frame);
+    adjustSize();
+
+    QRect r(QPoint(), size().grownBy(frame));
     if (startPosition_ == StartPosition::CenterOwner && owner && owner->isVisible())
-        area = owner->frameGeometry();
-    else if (startPosition_ != StartPosition::Manual && screen())
-        area = screen()->availableGeometry();
-    if (area.isValid()) {
-        QRect r(QPoint(), frameGeometry().size());
-        r.moveCenter(area.center());
-        move(r.topLeft());
+        r.moveCenter(owner->frameGeometry().center());
+    else if (startPosition_ != StartPosition::Manual && avail.isValid())
+        r.moveCenter(avail.center());
+    else
+        r.moveTopLeft(pos());
+    if (avail.isValid()) {
+        // Wholly on the screen: the title bar first, then as much of the rest as fits.
+        r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() + 1 - r.width())));
+        r.moveTop(std::max(avail.top(), std::min(r.top(), avail.bottom() + 1 - r.height())));
     }
+    // The place is given as the client area's: before the window manager has framed the window,
+    // a frame position would be taken for the client's. A reopened window stands where it stood
+    // the first time, not where a second centring with the frame now known would put it.
+    QRect client = r.marginsRemoved(frame);
+    if (placed_)
+        client.moveTopLeft(firstPlace_);
+    placed_ = true;
+    firstPlace_ = client.topLeft();
+    setGeometry(client);
     expectActivationEcho_ = s_active != this;
     show();
     raise();
     activateWindow();
+}
+
+QMargins FormBase::expectedFrame() const
+{
+    if (borderStyle_ == BorderStyle::None)
+        return {};
+    if (windowHandle() && !windowHandle()->frameMargins().isNull())
+        return windowHandle()->frameMargins();
+    // Before the window manager has framed this window, another framed window of the program
+    // tells how wide a frame is; failing that, a generous title bar.
+    for (const FormBase* other : {owner_.data(), s_active})
+        if (other && other != this && other->borderStyle_ != BorderStyle::None && other->windowHandle()
+            && !other->windowHandle()->frameMargins().isNull())
+            return other->windowHandle()->frameMargins();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return {};
+    const int border = 4;
+    return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border, border, border};
+}
+
+void FormBase::fitToScreen(const QRect& area, const QMargins& frame)
+{
+    // A window designed larger than the screen keeps its designed layout and gets scroll bars
+    // around it, sized so that window and frame lie wholly on the screen.
+    const QSize design = client_->size();
+    const QSize room = area.size().shrunkBy(frame);
+    const auto menuHeight = [this](int width) {
+        return menuBar_ && !menuBar_->isHidden() ? menuBar_->heightForWidth(width) : 0;
+    };
+    const bool fits = design.width() <= room.width() && design.height() + menuHeight(design.width()) <= room.height();
+    if (fits) {
+        if (scroll_) {
+            scroll_->takeWidget();
+            layout_->replaceWidget(scroll_, client_);
+            client_->show();
+            delete scroll_;
+            scroll_ = nullptr;
+        }
+        return;
+    }
+    if (!scroll_) {
+        scroll_ = new QScrollArea(this);
+        scroll_->setObjectName(QStringLiteral("fitToScreen"));
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(false);
+        layout_->replaceWidget(client_, scroll_);
+        scroll_->setWidget(client_);
+        scroll_->setPalette(client_->palette());
+    }
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int width = std::min(design.width(), room.width());
+    bool horizontal = design.width() > width, vertical = false;
+    int height = 0;
+    for (int round = 0; round < 2; ++round) {
+        const int menu = menuHeight(width);
+        height = std::min(design.height() + (horizontal ? bar : 0), room.height() - menu);
+        vertical = design.height() + (horizontal ? bar : 0) > height;
+        width = std::min(design.width() + (vertical ? bar : 0), room.width());
+        horizontal = design.width() + (vertical ? bar : 0) > width;
+    }
+    scroll_->setFixedSize(width, height);
+    layout_->activate();
 }
 
 void FormBase::showModal(FormBase* owner, OwnerDuring during)
@@ -502,6 +801,10 @@ void FormBase::showModeless(FormBase* owner)
     load();
     if (!loaded_)
         return;
+    if (!isVisible() && (owner != nullptr) != ownedModeless_) {
+        ownedModeless_ = owner != nullptr;
+        applyFrame();
+    }
     showWindow(owner);
     becameActive();
 }

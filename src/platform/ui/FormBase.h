@@ -46,6 +46,7 @@
 
 #include <QAbstractButton>
 class QMenuBar;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace ui {
@@ -164,6 +165,8 @@ private:
     void restoreDesignSnapshot();
     std::vector<FormPart*> parts() const;
     void showWindow(FormBase* owner);
+    QMargins expectedFrame() const;
+    void fitToScreen(const QRect& area, const QMargins& frame);
     void becameActive();
     void handBackActivation();
 
@@ -171,6 +174,9 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QWidget* client_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
+    QScrollArea* scroll_ = nullptr;     // around the client area while the screen is smaller than it
+    bool placed_ = false;               // firstPlace_ holds where the client area stood at the first show
+    QPoint firstPlace_;
     bool created_ = false;
     bool loaded_ = false;
     bool everUnloaded_ = false;
@@ -183,6 +189,7 @@ private:
     void applyFrame();
     BorderStyle borderStyle_ = BorderStyle::FixedSingle;
     bool controlBox_ = true;
+    bool ownedModeless_ = false;
     bool minButton_ = true;
     bool maxButton_ = true;
     QPointer<QAbstractButton> defaultButton_;

@@ -514,11 +514,11 @@ void PalmorinFormX::Picture2_Click()
 
 void PalmorinFormX::Kilepes_Click()
 {
-    SetQui(0);
     // The inventory window is closed as a window, so that its own closing steps run before the
-    // program ends.
-    if (TLeltar && TLeltar->isLoaded())
-        TLeltar->unload();
+    // program ends; "Mégse" in its question keeps it, the main window and the program running.
+    if (TLeltar && TLeltar->isLoaded() && !TLeltar->unload())
+        return;
+    SetQui(0);
     BettorzsData.closeRecordset();
     unload();
     ui::dialogs().endProgram(0);

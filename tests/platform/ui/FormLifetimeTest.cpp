@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -422,5 +425,95 @@ TEST_F(FormLifetime, TheFrameFollowsTheWindowsDeclaredBorderAndControlBox)
             EXPECT_EQ(form.minimumSize() == form.maximumSize(), c.fixedSize);
             form.hide();
         }
+    }
+}
+
+TEST_F(FormLifetime, ASharedMenuLetterOnlyMovesBetweenItsItemsAndACommandRunsOnEnter)
+{
+    ProbeForm form;   // "&Adatműveletek" opens a menu
+    int shared = 0, single = 0;
+    QObject::connect(form.menuBar()->addAction(QString::fromUtf8("&Alma")), &QAction::triggered, [&] { ++shared; });
+    QObject::connect(form.menuBar()->addAction(QString::fromUtf8("&Vissza")), &QAction::triggered, [&] { ++single; });
+    form.showModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.box->setFocus();
+    // Keys go where the window system sends them: to an open menu, else to the focused control.
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+        QTest::keyClick(to ? to : &form, key, mods);
+        settle();
+    };
+    const auto highlighted = [&] {
+        QAction* a = form.menuBar()->activeAction();
+        return a ? a->text() : QString();
+    };
+
+    press(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(highlighted(), QString::fromUtf8("&Adatműveletek"));
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    press(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(highlighted(), QString::fromUtf8("&Alma"));
+    EXPECT_EQ(shared, 0) << "the second press ran the command";
+    press(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(highlighted(), QString::fromUtf8("&Adatműveletek")) << "the letter goes round";
+    press(Qt::Key_A, Qt::AltModifier);
+    press(Qt::Key_Return);
+    EXPECT_EQ(shared, 1);
+    EXPECT_EQ(highlighted(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), form.box) << "the focus goes back where it was";
+
+    // Esc leaves a highlighted command; the next press starts from the first item again.
+    press(Qt::Key_A, Qt::AltModifier);
+    press(Qt::Key_A, Qt::AltModifier);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(highlighted(), QString());
+    press(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(highlighted(), QString::fromUtf8("&Adatműveletek"));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(shared, 1);
+
+    // A letter of one item runs it, as always.
+    press(Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(single, 1);
+}
+
+TEST_F(FormLifetime, AWindowLargerThanTheScreenIsFittedWhollyOnItAndReopensInThePlaceItHad)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int wide = (screen.width() + 300) * 15, high = (screen.height() + 200) * 15;   // twips at 96 dpi and above
+    struct Case {
+        const char* name;
+        int width, height;
+    } cases[] = {
+        {"SmallFormX", 6000, 3000},
+        {"WideFormX", wide, 3000},
+        {"HighFormX", 6000, high},
+        {"LargeFormX", wide, high},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeForm form(QString::fromLatin1(c.name));
+        form.setClientSizeTwips(c.width, c.height);
+        const QSize design = form.client()->size();
+        const bool larger = design.width() > screen.width() || design.height() > screen.height();
+        form.showModeless();
+        settle();
+        EXPECT_TRUE(screen.contains(form.frameGeometry()));
+        EXPECT_EQ(form.client()->size(), design) << "the designed layout stays whole";
+        auto* scroll = form.findChild<QScrollArea*>();
+        EXPECT_EQ(scroll != nullptr, larger);
+        if (scroll) {
+            // Every part of the design can be scrolled to.
+            EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), std::max(0, design.width() - scroll->viewport()->width()));
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, design.height() - scroll->viewport()->height()));
+            EXPECT_TRUE(form.menuBar()->isVisible());
+        }
+        const QPoint first = form.pos();
+        form.unload();
+        form.showModeless();
+        settle();
+        EXPECT_EQ(form.pos(), first);
+        form.unload();
     }
 }

@@ -1,13 +1,19 @@
 #!/bin/sh
 # Runs a test program on a virtual screen of its own under a real window manager, so that title
 # bars, frames and window buttons are the window manager's as a user sees them. Skips (77) where
-# the virtual screen or the window manager is not installed.
-# Usage: run-under-wm.sh WINDOW_MANAGER PROGRAM [ARGUMENTS...]
+# the virtual screen or the window manager is not installed; under CI (CI=true), where the test
+# command has installed them, a missing tool is a failure instead.
+# Usage: [WM_SCREEN=WIDTHxHEIGHT] run-under-wm.sh WINDOW_MANAGER PROGRAM [ARGUMENTS...]
 wm="$1"; shift
-for tool in Xvfb xvfb-run xprop "$wm"; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "not installed: $tool"; exit 77; }
+screen="${WM_SCREEN:-1600x1000}"
+for tool in Xvfb xvfb-run xprop xdotool "$wm"; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "not installed: $tool"
+    [ "$CI" = "true" ] && exit 1
+    exit 77
+  fi
 done
-exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" sh -c '
+exec xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" sh -c '
   wm="$1"; shift
   "$wm" >/dev/null 2>&1 &
   wm_pid=$!

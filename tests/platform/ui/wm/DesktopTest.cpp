@@ -1,0 +1,219 @@
+// The program on a desktop with a real window manager, as a user works in it: menu letters that
+// several items share, the exit question's "Mégse", windows larger than the screen, a reopened
+// window's place and the modeless inventory window over the main window.
+#include "Database.h"
+#include "FormBase.h"
+#include "PalmorinFormX.h"
+#include "ProgramWindows.h"
+#include "ScriptedDialogs.h"
+#include "WmSupport.h"
+#include "frmChLeltar.h"
+#include "support/Rows.h"
+#include "support/Warehouse.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class OnTheDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerProgramWindows();
+        d.setModalDefault(ui::ScriptedDialogs::ModalDefault::LeaveOpen);
+        d.onEndProgram = [this](int) { ++ends; };
+    }
+    void TearDown() override
+    {
+        ui::Forms::clear();
+        ui::Ablakok::clear();
+    }
+
+    PalmorinFormX& start()
+    {
+        PalmorinFormX& main = PalmorinFormX::instance();
+        main.showModeless();
+        EXPECT_TRUE(wm::framed(main)) << "the window manager did not frame the main window";
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+        return main;
+    }
+    static void choose(ui::FormBase& w, const char* item)
+    {
+        QAction* a = w.findChild<QAction*>(QString::fromLatin1(item));
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    }
+    static QString highlighted(ui::FormBase& w)
+    {
+        QAction* a = w.menuBar()->activeAction();
+        return a ? a->text() : QString();
+    }
+
+    Warehouse wh;
+    ui::ScriptedDialogs d;
+    int ends = 0;
+};
+
+} // namespace
+
+TEST_F(OnTheDesktop, ASharedMenuLetterOnlyMovesBetweenItsItemsAndEnterRunsTheHighlightedOne)
+{
+    PalmorinFormX& main = start();
+
+    wm::keys("alt+k");
+    EXPECT_EQ(highlighted(main), "&Kalkulátor");
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the menu opens";
+    wm::keys("alt+k");
+    EXPECT_EQ(highlighted(main), "&Kilépés");
+    wm::screenshot("menu-kilepes");
+    EXPECT_EQ(ends, 0) << "the second Alt+K ended the program";
+    EXPECT_TRUE(main.isVisible());
+    wm::keys("alt+k");
+    EXPECT_EQ(highlighted(main), "&Kalkulátor") << "the letter goes round";
+
+    // Closed and pressed again later: the first item again, not the next in turn.
+    wm::keys("Escape");
+    wm::keys("Escape");
+    wm::keys("alt+r");
+    EXPECT_EQ(highlighted(main), "&Raktárkezelés");
+    wm::keys("alt+r");
+    EXPECT_EQ(highlighted(main), "&Regisztráció");
+    EXPECT_FALSE(d.modalShows().contains("UzemeltetokForm")) << "the second Alt+R opened \"Felhasználó adatai\"";
+    EXPECT_TRUE(main.isVisible());
+    wm::keys("Escape");
+    wm::keys("Escape");
+    wm::keys("alt+k");
+    EXPECT_EQ(highlighted(main), "&Kalkulátor");
+    EXPECT_EQ(ends, 0);
+
+    // Enter runs the highlighted command.
+    wm::keys("alt+k");
+    wm::keys("Return");
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(OnTheDesktop, TheIssueWindowsSecondLetterTDoesNotAskToDelete)
+{
+    support::insertRow(QStringLiteral("kitarol.mdb"), QStringLiteral("Címzett"), {{"CimNev", QString::fromUtf8("Vevő Kft.")}});
+    support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("KIVET"),
+                       {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNYISEG", 1}, {"KIDATUM", engine::Value(QDate::currentDate())}});
+    start();
+    ui::FormBase& kivet = *ui::Ablakok::window(QStringLiteral("KivetFormX"));
+    kivet.showModal();
+    ASSERT_TRUE(wm::framed(kivet)) << d.messageTexts().join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&kivet));
+    wm::keys("alt+t");
+    EXPECT_EQ(highlighted(kivet), "&Törzsek");
+    wm::keys("alt+t");
+    EXPECT_EQ(highlighted(kivet), "&Tétel törlése");
+    wm::screenshot("kivet-tetel-torlese");
+    wm::keys("Escape");
+    EXPECT_FALSE(d.messageTexts().contains(QString::fromUtf8("Törölhető ez a kivét?"))) << "the second Alt+T asked to delete";
+    EXPECT_TRUE(kivet.isVisible());
+}
+
+TEST_F(OnTheDesktop, MegseInTheExitQuestionKeepsTheProgramAndTheTypedCount)
+{
+    support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("BEVET"),
+                       {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNY_EGYS", QStringLiteral("kg")}, {"AFA", 27},
+                        {"NETTO", 150}, {"MENNYISEG", 10}, {"BEDATUM", engine::Value(QDate::currentDate())}});
+    PalmorinFormX& main = start();
+    choose(main, "Leltar");
+    auto& leltar = static_cast<queries::frmLeltar&>(*ui::Ablakok::window(QStringLiteral("frmLeltar")));
+    ASSERT_TRUE(leltar.isVisible());
+    leltar.Command1_Click();
+    leltar.Command4_Click();
+    QPointer<queries::frmChLeltar> sor = leltar.TChLeltar();
+    ASSERT_TRUE(sor);
+    sor->Text1->setText(QStringLiteral("9"));
+
+    // The menu's "Kilépés", then the frame's close (Alt+F4 as the window manager sends it).
+    d.answer(ui::Answer::Cancel, QString::fromUtf8("Kivánja menteni a megváltozott adatokat?"));
+    choose(main, "Kilepes");
+    d.answer(ui::Answer::Cancel, QString::fromUtf8("Kivánja menteni a megváltozott adatokat?"));
+    main.activateWindow();
+    QTest::qWaitForWindowActive(&main);
+    wm::keys("alt+F4");
+
+    EXPECT_TRUE(d.scriptUsedUp()) << "both closings asked";
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(leltar.isVisible());
+    ASSERT_TRUE(sor);
+    EXPECT_TRUE(sor->isVisible());
+    EXPECT_EQ(sor->Text1->text(), "9");
+
+    // And the program still ends when the question is answered.
+    d.answer(ui::Answer::No, QString::fromUtf8("Kivánja menteni a megváltozott adatokat?"));
+    choose(main, "Kilepes");
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(OnTheDesktop, TheReceiptWindowLiesWhollyOnTheScreen)
+{
+    PalmorinFormX& main = start();
+    choose(main, "VixBe");
+    ui::FormBase& bevet = *ui::Ablakok::window(QStringLiteral("UjVixFormX"));
+    ASSERT_TRUE(wm::framed(bevet));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(bevet.frameGeometry()))
+        << "frame " << bevet.frameGeometry().x() << "," << bevet.frameGeometry().y() << " "
+        << bevet.frameGeometry().width() << "×" << bevet.frameGeometry().height() << " on " << wm::screenName().toStdString();
+    // The designed layout stays whole; what the screen cannot hold is reached by scrolling.
+    const QSize design = bevet.client()->size();
+    if (design.width() > screen.width() || design.height() > screen.height()) {
+        auto* scroll = bevet.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->widget(), bevet.client());
+    }
+    wm::screenshot(QStringLiteral("ujvix-") + wm::screenName());
+}
+
+TEST_F(OnTheDesktop, AReopenedWindowOpensWhereItOpenedTheFirstTime)
+{
+    PalmorinFormX& main = start();
+    choose(main, "VixValValt");
+    ui::FormBase& valto = *ui::Ablakok::window(QStringLiteral("ValutavaltoFormX"));
+    ASSERT_TRUE(wm::framed(valto));
+    const QRect first = valto.frameGeometry();
+    valto.unload();
+    main.setEnabled(true);
+    choose(main, "VixValValt");
+    ASSERT_TRUE(wm::framed(valto));
+    EXPECT_EQ(valto.frameGeometry(), first);
+    wm::screenshot("valutavalto");
+}
+
+TEST_F(OnTheDesktop, TheInventoryWindowStaysAboveTheMainWindow)
+{
+    PalmorinFormX& main = start();
+    choose(main, "Leltar");
+    ui::FormBase& leltar = *ui::Ablakok::window(QStringLiteral("frmLeltar"));
+    ASSERT_TRUE(wm::framed(leltar));
+    EXPECT_TRUE(wm::property(leltar.winId(), "WM_TRANSIENT_FOR").contains(QString::number(main.winId(), 16)))
+        << wm::property(leltar.winId(), "WM_TRANSIENT_FOR").toStdString();
+
+    // A click on a part of the main window that the inventory window does not cover.
+    const QRect m = main.frameGeometry(), l = leltar.frameGeometry();
+    QPoint spot;
+    for (QPoint p : {m.bottomLeft() + QPoint(20, -20), m.bottomRight() + QPoint(-20, -20), m.topLeft() + QPoint(40, 60),
+                     m.topRight() + QPoint(-40, 60)})
+        if (!l.contains(p))
+            spot = p;
+    ASSERT_FALSE(spot.isNull()) << "the inventory window covers the main window";
+    wm::click(spot);
+    const QStringList stacking = wm::property(0, "_NET_CLIENT_LIST_STACKING").split(QLatin1Char(','));
+    const auto at = [&](WId id) {
+        for (int i = 0; i < stacking.size(); ++i)
+            if (stacking[i].trimmed().toULongLong(nullptr, 16) == id)
+                return i;
+        return -1;
+    };
+    EXPECT_GT(at(leltar.winId()), at(main.winId())) << stacking.join(' ').toStdString();
+    wm::screenshot("leltar-a-foablak-felett");
+}
