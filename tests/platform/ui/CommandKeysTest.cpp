@@ -2,12 +2,14 @@
 // the window loaded included; a control that needs the key itself keeps it (a grid cell being
 // edited keeps Enter and Esc, an open combo list keeps Esc); Shift, Ctrl and Alt leave the keys
 // to the controls. Enter and Esc also reach a window's default and cancel buttons from every
-// kind of control.
+// kind of control, and a layout window's Enter to its focused go-on button.
 #include "Controls.h"
 #include "DataControl.h"
 #include "DataGrid.h"
 #include "Database.h"
 #include "FormBase.h"
+#include "PrintLayoutWindow.h"
+#include "Printing.h"
 #include "Format.h"
 #include "ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -92,6 +94,18 @@ public:
     QPushButton* Megse = new QPushButton("Mégse", client());
     int oks = 0;
     int cancels = 0;
+};
+
+int NyomtatasMegszakitva = -1;
+
+class LapNyomFormX : public PrintLayoutWindow {
+public:
+    LapNyomFormX()
+        : PrintLayoutWindow("LapNyomFormX", 10875, 13245, QPageLayout::Portrait)
+    {
+        setCancelFlag([](int v) { NyomtatasMegszakitva = v; });
+        addLabel(1, "LAP", 3120, 720, 0, 0, layoutFont(14.25, true));
+    }
 };
 
 class CommandKeysTest : public ::testing::Test {
@@ -232,4 +246,24 @@ TEST_F(CommandKeysTest, EnterAndEscReachTheDefaultAndCancelButtonsFromEveryKindO
         EXPECT_EQ(w.cancels, 1) << name;
     }
     w.unload();
+}
+
+TEST_F(CommandKeysTest, EnterPressesTheLayoutWindowsGoOnButtonWhichHasTheFocusAndEscDoesNothing)
+{
+    LapNyomFormX& page = Forms::get<LapNyomFormX>();
+    page.setLabel(1, "1. oldal");
+    bool stayedOnEsc = false;
+    dialogs.onModal("LapNyomFormX", [&](FormBase& f) {
+        f.windowHandle()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &f; }));
+        ASSERT_EQ(QApplication::focusWidget(), page.continueButton()) << "the go-on button has the focus";
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        stayedOnEsc = f.isLoaded();
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    });
+    page.showModal();
+    EXPECT_TRUE(stayedOnEsc);
+    EXPECT_FALSE(page.isLoaded()) << "Enter went on";
+    EXPECT_EQ(NyomtatasMegszakitva, 0) << "going on is no cancel";
+    EXPECT_TRUE(dialogs.printJobs().empty());
 }
