@@ -23,10 +23,11 @@ const QString SorFeltetel = QStringLiteral(" WHERE MEGNEVEZES=? AND AFA=? AND ME
 frmChLeltar::frmChLeltar()
     : FormBase(QStringLiteral("frmChLeltar"))
 {
-    billentyuk_ = new ParancsBillentyuk(this, {{Qt::Key_F2, [this] { Command1_Click(); }},
-                                                 {Qt::Key_F3, [this] { Command2_Click(); }},
-                                                 {Qt::Key_F4, [this] { Command3_Click(); }},
-                                                 {Qt::Key_Escape, [this] { Command4_Click(); }}});
+    // The keys that the buttons name, wherever the focus stands in the window.
+    setCommandKey(Qt::Key_F2, [this] { Command1_Click(); });
+    setCommandKey(Qt::Key_F3, [this] { Command2_Click(); });
+    setCommandKey(Qt::Key_F4, [this] { Command3_Click(); });
+    setCommandKey(Qt::Key_Escape, [this] { Command4_Click(); });
     setWindowTitle(QString::fromUtf8("Leltár adatok - Palmorin - Velquarin"));
     setBorderStyle(ui::BorderStyle::Sizable);
     setStartPosition(ui::StartPosition::CenterScreen);
@@ -88,8 +89,6 @@ frmChLeltar::~frmChLeltar()
 
 void frmChLeltar::Form_Load()
 {
-    // The window sees every key first: the keys that the buttons name.
-    billentyuk_->figyel();
     Text1->setText(QStringLiteral("0"));
     ui::dialogs().setPointer(ui::Pointer::Default);
 }

@@ -8,7 +8,6 @@
 #include "DataControl.h"
 #include "DataGrid.h"
 #include "FormBase.h"
-#include "ParancsBillentyuk.h"
 
 #include <QPushButton>
 #include <memory>
@@ -103,7 +102,6 @@ private:
     double m_ElteresErteke = 0;
     double m_ElteresAFA = 0;
     bool m_DataChanged = false;
-    ParancsBillentyuk* billentyuk_ = nullptr;
 };
 
 } // namespace queries

@@ -29,11 +29,11 @@ struct SorHiba {
 frmLeltar::frmLeltar()
     : FormBase(QStringLiteral("frmLeltar"))
 {
-    billentyuk_ = new ParancsBillentyuk(this, {{Qt::Key_Return, [this] { Command1_Click(); }},
-                                                 {Qt::Key_Enter, [this] { Command1_Click(); }},
-                                                 {Qt::Key_F3, [this] { Command2_Click(); }},
-                                                 {Qt::Key_F4, [this] { Command4_Click(); }},
-                                                 {Qt::Key_Escape, [this] { Command3_Click(); }}});
+    // The window's commands answer their keys wherever the focus stands in it.
+    setCommandKey(Qt::Key_Return, [this] { Command1_Click(); });
+    setCommandKey(Qt::Key_F3, [this] { Command2_Click(); });
+    setCommandKey(Qt::Key_F4, [this] { Command4_Click(); });
+    setCommandKey(Qt::Key_Escape, [this] { Command3_Click(); });
     setWindowTitle(QString::fromUtf8("Leltári lekérdezés - Palmorin - Velquarin"));
     setBorderStyle(ui::BorderStyle::FixedSingle);
     setMinButton(false);
@@ -87,8 +87,6 @@ frmLeltar::~frmLeltar()
 
 void frmLeltar::Form_Load()
 {
-    // The window sees every key first: Enter, F3, F4 and Esc are its commands.
-    billentyuk_->figyel();
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
     progress_ = std::make_unique<frmProgress>();
     progress_->ensureCreated();

@@ -8,7 +8,6 @@
 #include "DataGrid.h"
 #include "DbStep.h"
 #include "FormBase.h"
-#include "ParancsBillentyuk.h"
 #include "Recordset.h"
 #include "frmChLeltar.h"
 
@@ -77,7 +76,6 @@ private:
     engine::Bookmark nyitottSor_;         // the line the line window was opened for
     std::unique_ptr<rptLeltar> TrptLeltar_;
     std::unique_ptr<frmProgress> progress_;
-    ParancsBillentyuk* billentyuk_ = nullptr;
 };
 
 } // namespace queries

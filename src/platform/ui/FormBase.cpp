@@ -4,6 +4,7 @@
 #include "Format.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -409,6 +412,15 @@ private:
     bool holding_ = false;
 };
 
+// Whether w is a grid of the window, or a cell editor in one, whose current cell is being edited.
+bool inCellBeingEdited(QWidget* w, const QWidget* window)
+{
+    for (; w && w != window; w = w->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->indexWidget(view->currentIndex()))
+            return true;
+    return false;
+}
+
 struct Registry {
     std::map<std::type_index, FormBase*> byType;
     std::vector<FormBase*> order;
@@ -422,10 +434,62 @@ Registry& registry()
 }
 } // namespace
 
+// Every key of the program passes here before the control it is sent to: a window's command
+// keys reach it from whichever control has the focus, controls made after the window included
+// (cell editors, the inner parts of composite controls), without each window watching its own.
+class KeyRouter : public QObject {
+public:
+    static void install()
+    {
+        static KeyRouter* router = nullptr;
+        if (!router && qApp) {
+            router = new KeyRouter(qApp);
+            qApp->installEventFilter(router);
+        }
+    }
+
+protected:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* top = w->window();
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (!top->isVisible() && top->windowHandle() && QGuiApplication::focusWindow() == top->windowHandle())
+            return handOn(top, k);
+        auto* form = qobject_cast<FormBase*>(top);
+        return e->type() == QEvent::KeyPress && form && form->takeCommandKey(w, k);
+    }
+
+private:
+    // The window system can leave the keyboard with a window that has just hidden while it held
+    // the focus (a progress window): the keys then belong to the program's active window, which
+    // gets the focus back, so that they reach it as if it had never lost it.
+    static bool handOn(QWidget* hidden, const QKeyEvent* k)
+    {
+        const auto usable = [hidden](QWidget* w) { return w && w != hidden && w->isVisible() && w->isEnabled(); };
+        // The program's active window, else the one the hidden window stood over.
+        QWidget* active = FormBase::activeForm();
+        if (!usable(active))
+            active = hidden->parentWidget() ? hidden->parentWidget()->window() : nullptr;
+        if (!usable(active))
+            return false;
+        if (QWindow* wh = active->windowHandle())
+            wh->requestActivate();
+        QWidget* target = active->focusWidget() ? active->focusWidget() : active;
+        QKeyEvent again(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+        QApplication::sendEvent(target, &again);
+        return true;
+    }
+};
+
 FormBase::FormBase(const QString& formName)
     : QWidget(nullptr)
     , name_(formName)
 {
+    KeyRouter::install();
     setObjectName(formName);
     setAttribute(Qt::WA_DeleteOnClose, false);
     layout_ = new QVBoxLayout(this);
@@ -860,7 +924,9 @@ void FormBase::keyPressEvent(QKeyEvent* e)
 {
     const int key = e->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        // A focused push button answers Enter itself; a check box does not, Enter there is the
+        // default button's.
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
         QAbstractButton* target = (focused && focused->window() == this) ? focused : defaultButton_.data();
         if (target && target->isVisible() && target->isEnabled()) {
             target->click();
@@ -873,6 +939,28 @@ void FormBase::keyPressEvent(QKeyEvent* e)
         }
     }
     QWidget::keyPressEvent(e);
+}
+
+void FormBase::setCommandKey(int key, std::function<void()> command)
+{
+    commandKeys_[key == Qt::Key_Enter ? Qt::Key_Return : key] = std::move(command);
+}
+
+bool FormBase::takeCommandKey(QWidget* receiver, const QKeyEvent* k)
+{
+    if (commandKeys_.empty() || (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        || !isEnabled() || QApplication::activePopupWidget())
+        return false;
+    const int key = k->key() == Qt::Key_Enter ? Qt::Key_Return : k->key();
+    const auto it = commandKeys_.find(key);
+    if (it == commandKeys_.end())
+        return false;
+    if ((key == Qt::Key_Return || key == Qt::Key_Escape) && inCellBeingEdited(receiver, this))
+        return false;
+    // A copy: the command may replace the window's keys.
+    const std::function<void()> command = it->second;
+    command();
+    return true;
 }
 
 // --- Forms --------------------------------------------------------------------------------

@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <typeindex>
 #include <vector>
@@ -130,6 +131,12 @@ public:
     void setCancelButton(QAbstractButton* b) { cancelButton_ = b; }
     QAbstractButton* defaultButton() const { return defaultButton_; }
     QAbstractButton* cancelButton() const { return cancelButton_; }
+    // A command key: pressed without Shift, Ctrl or Alt with the focus in any control of the
+    // window, it runs the command before the control sees it, and goes no further. Enter stands
+    // for both Enter keys. A control keeps the key only where it needs it itself: Enter and Esc
+    // while a grid cell is being edited store or drop the cell, and a combo's list, a date
+    // picker's calendar or a menu open over the window keeps every key until it closes.
+    void setCommandKey(int key, std::function<void()> command);
 
     // The window of the program that is active (last activated), or null.
     static FormBase* activeForm();
@@ -159,6 +166,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    friend class KeyRouter;
+    // Runs the command of a key pressed in receiver, a control of this window; false when the
+    // key is no command key here or the control keeps it.
+    bool takeCommandKey(QWidget* receiver, const QKeyEvent* k);
     bool requestUnload(UnloadMode mode);
     void finishUnload();
     void takeDesignSnapshot();
@@ -194,6 +205,7 @@ private:
     bool maxButton_ = true;
     QPointer<QAbstractButton> defaultButton_;
     QPointer<QAbstractButton> cancelButton_;
+    std::map<int, std::function<void()>> commandKeys_;
     QPointer<FormBase> owner_;          // modal or modeless owner, or the window active at the show
     std::vector<std::function<void()>> design_;
 };

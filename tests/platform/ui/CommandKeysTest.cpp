@@ -1,0 +1,269 @@
+// A window's command keys reach it from whichever control has the focus, a control made after
+// the window loaded included; a control that needs the key itself keeps it (a grid cell being
+// edited keeps Enter and Esc, an open combo list keeps Esc); Shift, Ctrl and Alt leave the keys
+// to the controls. Enter and Esc also reach a window's default and cancel buttons from every
+// kind of control, and a layout window's Enter to its focused go-on button.
+#include "Controls.h"
+#include "DataControl.h"
+#include "DataGrid.h"
+#include "Database.h"
+#include "FormBase.h"
+#include "PrintLayoutWindow.h"
+#include "Printing.h"
+#include "Format.h"
+#include "ScriptedDialogs.h"
+#include "support/TempFolder.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace ui;
+
+namespace {
+
+engine::FieldDef textField(const char* name)
+{
+    engine::FieldDef f;
+    f.name = QString::fromUtf8(name);
+    f.type = engine::FieldType::Text;
+    f.size = 40;
+    return f;
+}
+
+// A window with one control of each kind.
+class ControlsProbe : public FormBase {
+public:
+    explicit ControlsProbe(const char* name)
+        : FormBase(name)
+    {
+        setClientSizeTwips(9000, 6000);
+        place(&DBGrid1, 120, 120, 6000, 3000);
+        Data1.setVisible(false);
+        place(Text1, 120, 3300, 2000, 285);
+        place(Combo1, 2200, 3300, 2000, 315);
+        place(Combo2, 4300, 3300, 2000, 315);
+        place(DTPicker1, 120, 3800, 2000, 315);
+        place(Check1, 2200, 3800, 2000, 285);
+        for (ComboBox* c : {Combo1, Combo2})
+            c->addItems({"egy", "kettő"});
+    }
+    DataControl Data1{this, "betarol.mdb", "Tetelek"};
+    DataGrid DBGrid1{this, Data1};
+    TextBox* Text1 = new TextBox(this);
+    ComboBox* Combo1 = new ComboBox(this, true);
+    ComboBox* Combo2 = new ComboBox(this, false);
+    DatePicker* DTPicker1 = new DatePicker(this);
+    CheckBox* Check1 = new CheckBox(this, "Jelölő");
+};
+
+// Command keys that count their runs, and a plain button.
+class KeysProbe : public ControlsProbe {
+public:
+    KeysProbe()
+        : ControlsProbe("KeysProbe")
+    {
+        place(Command1, 4300, 3800, 1500, 375);
+        for (int key : {Qt::Key_Return, Qt::Key_F3, Qt::Key_F4, Qt::Key_Escape})
+            setCommandKey(key, [this, key] { ++runs[key]; });
+    }
+    QPushButton* Command1 = new QPushButton("Gomb", client());
+    std::map<int, int> runs;
+};
+
+// No command keys; a default and a cancel button.
+class ButtonsProbe : public ControlsProbe {
+public:
+    ButtonsProbe()
+        : ControlsProbe("ButtonsProbe")
+    {
+        place(Ok, 4300, 3800, 1500, 375);
+        place(Megse, 6000, 3800, 1500, 375);
+        setDefaultButton(Ok);
+        setCancelButton(Megse);
+        QObject::connect(Ok, &QPushButton::clicked, [this] { ++oks; });
+        QObject::connect(Megse, &QPushButton::clicked, [this] { ++cancels; });
+    }
+    QPushButton* Ok = new QPushButton("OK", client());
+    QPushButton* Megse = new QPushButton("Mégse", client());
+    int oks = 0;
+    int cancels = 0;
+};
+
+int NyomtatasMegszakitva = -1;
+
+class LapNyomFormX : public PrintLayoutWindow {
+public:
+    LapNyomFormX()
+        : PrintLayoutWindow("LapNyomFormX", 10875, 13245, QPageLayout::Portrait)
+    {
+        setCancelFlag([](int v) { NyomtatasMegszakitva = v; });
+        addLabel(1, "LAP", 3120, 720, 0, 0, layoutFont(14.25, true));
+    }
+};
+
+class CommandKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto db = engine::Database::create(folder.file("betarol.mdb"));
+        db->createTable("Tetelek", {textField("Nev"), textField("Hely")});
+        db->execute("insert into Tetelek values ('Alma', 'Eger')");
+        db->execute("insert into Tetelek values ('Körte', 'Pécs')");
+    }
+    void TearDown() override { Forms::clear(); }
+
+    template <class W>
+    static W& shown()
+    {
+        W& w = Forms::get<W>();
+        w.showModeless();
+        w.windowHandle()->requestActivate();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }));
+        return w;
+    }
+    // Puts the focus into the control and presses the key as the window system does: to the
+    // window that holds the keyboard, which hands it to the focused control.
+    static void pressIn(QWidget* control, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        control->setFocus(Qt::OtherFocusReason);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && (focused == control || control->isAncestorOf(focused)))
+            << control->metaObject()->className() << " did not take the focus";
+        ASSERT_TRUE(QGuiApplication::focusWindow());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key(key), mods);
+    }
+
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(CommandKeysTest, TheWindowTakesItsKeysFromEveryKindOfControl)
+{
+    KeysProbe& w = shown<KeysProbe>();
+    // A control made after the window loaded, as a window that adds one at run time.
+    auto* later = new TextBox(&w);
+    place(later, 6200, 3300, 2000, 285);
+    later->show();
+    const std::pair<const char*, QWidget*> controls[] = {
+        {"grid", w.DBGrid1.view()}, {"text box", w.Text1},   {"editable combo", w.Combo1}, {"list combo", w.Combo2},
+        {"date picker", w.DTPicker1}, {"check box", w.Check1}, {"button", w.Command1},     {"later box", later}};
+    for (const auto& [name, control] : controls) {
+        for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F3, Qt::Key_F4, Qt::Key_Escape}) {
+            w.runs.clear();
+            pressIn(control, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            const int command = key == Qt::Key_Enter ? Qt::Key_Return : key;   // the keypad's Enter is Enter
+            EXPECT_EQ(w.runs[command], 1) << name << " key " << key;
+        }
+    }
+    EXPECT_FALSE(w.Combo2->view()->isVisible()) << "F4 ran the command, it did not open the list";
+    EXPECT_EQ(w.Text1->text(), "") << "the command keys typed nothing";
+    w.unload();
+}
+
+TEST_F(CommandKeysTest, ShiftCtrlAndAltLeaveTheKeysToTheControls)
+{
+    KeysProbe& w = shown<KeysProbe>();
+    for (Qt::KeyboardModifier mod : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+        for (int key : {Qt::Key_F3, Qt::Key_Escape, Qt::Key_Return})
+            pressIn(w.Text1, key, mod);
+    EXPECT_TRUE(w.runs.empty()) << "no command ran";
+    w.unload();
+}
+
+TEST_F(CommandKeysTest, AGridCellBeingEditedKeepsEnterAndEscThenTheWindowHasThem)
+{
+    KeysProbe& w = shown<KeysProbe>();
+    w.DBGrid1.setAllowUpdate(true);
+    QTableView* v = w.DBGrid1.view();
+    v->setCurrentIndex(w.DBGrid1.model()->index(0, 1));
+
+    // Enter stores the cell and closes it; the window's Enter does not run.
+    pressIn(v, Qt::Key_F2);   // opens the cell
+    auto* editor = qobject_cast<QLineEdit*>(v->indexWidget(v->currentIndex()));
+    ASSERT_TRUE(editor);
+    editor->setText("Vác");
+    pressIn(editor, Qt::Key_Return);
+    EXPECT_EQ(v->indexWidget(v->currentIndex()), nullptr) << "the cell is closed";
+    EXPECT_EQ(w.Data1.rs().value("Hely").asText(), QString::fromUtf8("Vác")) << "and stored";
+    EXPECT_EQ(w.runs[Qt::Key_Return], 0);
+
+    // Esc closes the cell, dropping what was typed; the next Esc is the window's.
+    pressIn(v, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit*>(v->indexWidget(v->currentIndex()));
+    ASSERT_TRUE(editor);
+    editor->setText("Ózd");
+    pressIn(editor, Qt::Key_Escape);
+    EXPECT_EQ(v->indexWidget(v->currentIndex()), nullptr);
+    EXPECT_EQ(w.runs[Qt::Key_Escape], 0);
+    EXPECT_EQ(v->currentIndex().data().toString(), QString::fromUtf8("Vác"));
+    pressIn(v, Qt::Key_Escape);
+    EXPECT_EQ(w.runs[Qt::Key_Escape], 1);
+
+    // F3 is no key of the cell: it runs from the open cell too.
+    pressIn(v, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit*>(v->indexWidget(v->currentIndex()));
+    ASSERT_TRUE(editor);
+    pressIn(editor, Qt::Key_F3);
+    EXPECT_EQ(w.runs[Qt::Key_F3], 1);
+    w.unload();
+}
+
+TEST_F(CommandKeysTest, AnOpenComboListKeepsEsc)
+{
+    KeysProbe& w = shown<KeysProbe>();
+    w.Combo2->setFocus();
+    w.Combo2->showPopup();
+    ASSERT_TRUE(w.Combo2->view()->isVisible());
+    QWidget* list = QApplication::activePopupWidget();
+    ASSERT_TRUE(list);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(w.Combo2->view()->isVisible()) << "Esc closed the list";
+    EXPECT_EQ(w.runs[Qt::Key_Escape], 0);
+    EXPECT_TRUE(w.isVisible());
+    w.unload();
+}
+
+TEST_F(CommandKeysTest, EnterAndEscReachTheDefaultAndCancelButtonsFromEveryKindOfControl)
+{
+    ButtonsProbe& w = shown<ButtonsProbe>();
+    const std::pair<const char*, QWidget*> controls[] = {{"grid", w.DBGrid1.view()},    {"text box", w.Text1},
+                                                         {"editable combo", w.Combo1}, {"list combo", w.Combo2},
+                                                         {"date picker", w.DTPicker1}, {"check box", w.Check1}};
+    for (const auto& [name, control] : controls) {
+        w.oks = w.cancels = 0;
+        pressIn(control, Qt::Key_Return);
+        pressIn(control, Qt::Key_Escape);
+        EXPECT_EQ(w.oks, 1) << name;
+        EXPECT_EQ(w.cancels, 1) << name;
+    }
+    w.unload();
+}
+
+TEST_F(CommandKeysTest, EnterPressesTheLayoutWindowsGoOnButtonWhichHasTheFocusAndEscDoesNothing)
+{
+    LapNyomFormX& page = Forms::get<LapNyomFormX>();
+    page.setLabel(1, "1. oldal");
+    bool stayedOnEsc = false;
+    dialogs.onModal("LapNyomFormX", [&](FormBase& f) {
+        f.windowHandle()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &f; }));
+        ASSERT_EQ(QApplication::focusWidget(), page.continueButton()) << "the go-on button has the focus";
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        stayedOnEsc = f.isLoaded();
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    });
+    page.showModal();
+    EXPECT_TRUE(stayedOnEsc);
+    EXPECT_FALSE(page.isLoaded()) << "Enter went on";
+    EXPECT_EQ(NyomtatasMegszakitva, 0) << "going on is no cancel";
+    EXPECT_TRUE(dialogs.printJobs().empty());
+}

@@ -1,0 +1,86 @@
+// The inventory window's command keys as a user presses them under a real window manager (run by
+// run-under-wm.sh): the keys go through the X server to whatever has the focus, as typed. After
+// Enter has listed the day, F3 still shows the printed list's preview; Esc closes the preview,
+// and Esc again, back in the inventory window, closes that.
+#include "Database.h"
+#include "Dialogs.h"
+#include "Report.h"
+#include "frmLeltar.h"
+#include "rptLeltar.h"
+#include "support/Rows.h"
+#include "support/Warehouse.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Presses a key on the X display, where the window manager's focus sends it.
+void press(const char* key)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
+    p.waitForFinished(10000);
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        QApplication::processEvents();
+        if (done())
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+// Empties the list, so that the next query shows by filling it.
+void emptyList(queries::frmLeltar& w)
+{
+    w.Data1.setRecordSource(QStringLiteral("SELECT * FROM LELTAR WHERE TS IS NULL"));
+    ASSERT_TRUE(w.Data1.refresh(false));
+    ASSERT_EQ(w.Data1.recordset()->recordCount(), 0);
+}
+
+} // namespace
+
+TEST(CommandKeysUnderAWindowManager, AfterTheQueryF3ShowsThePreviewAndEscClosesTheInventoryWindow)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    Warehouse wh;
+    support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("BEVET"),
+                       {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNY_EGYS", QStringLiteral("kg")}, {"AFA", 27},
+                        {"NETTO", 100.0}, {"MENNYISEG", 5.0}, {"BEDATUM", engine::Value(QDate::currentDate())}});
+    queries::frmLeltar& w = queries::frmLeltar::instance();
+    w.showModeless();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &w; })) << "the window never got the focus";
+
+    // Whether the keyboard comes back after a query depends on the moment the window manager
+    // answers; a few rounds make a lost keyboard show.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        emptyList(w);
+        press("Return");
+        ASSERT_TRUE(waitFor([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }))
+            << "Enter did not list the day";
+        press("F3");
+        ASSERT_TRUE(waitFor([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }))
+            << "F3 showed no preview";
+        // Esc in the preview closes the preview; the keys are the inventory window's again.
+        press("Escape");
+        ASSERT_TRUE(waitFor([&] { return !w.TrptLeltar()->Ablak().isVisible(); })) << "Esc left the preview open";
+        QTest::qWait(300);   // the window manager gives the focus back, as a person waits to see it
+    }
+    press("Escape");
+    EXPECT_TRUE(waitFor([&] { return !w.isLoaded(); })) << "Esc did not close the window";
+    ui::Forms::clear();
+}
