@@ -7,7 +7,10 @@ wm="$1"; shift
 for tool in Xvfb xvfb-run xprop "$wm"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "not installed: $tool"; exit 77; }
 done
-exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" sh -c '
+# xvfb-run keeps its authority file under TMPDIR and hands that path to the X server unquoted, so
+# a folder name with spaces breaks it: it gets /tmp, the test program the folder it was given.
+exec env RUN_UNDER_WM_TMPDIR="${TMPDIR-}" TMPDIR=/tmp xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" sh -c '
+  if [ -n "$RUN_UNDER_WM_TMPDIR" ]; then export TMPDIR="$RUN_UNDER_WM_TMPDIR"; else unset TMPDIR; fi
   wm="$1"; shift
   "$wm" >/dev/null 2>&1 &
   wm_pid=$!
