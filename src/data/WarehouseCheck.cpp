@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
 
@@ -54,6 +56,16 @@ QStringList startUpFiles()
 {
     return {QString::fromLatin1(VixraktKmx), QString::fromLatin1(BetarolMdb), QString::fromLatin1(KitarolMdb),
             QString::fromLatin1(RegisztMdb), QString::fromLatin1(ParameterKmx)};
+}
+
+bool leftMidChange(const QString& folder)
+{
+    static const QRegularExpression leftOver(QStringLiteral("(-journal|-mj[0-9A-Fa-f]{8,9})$"));
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    return std::any_of(entries.begin(), entries.end(), [](const QFileInfo& fi) {
+        const QRegularExpressionMatch m = leftOver.match(fi.fileName());
+        return m.hasMatch() && (m.captured(1) != QLatin1String("-journal") || fi.size() > 0);
+    });
 }
 
 QString warehouseFileProblem(const QString& path, const QString& fileName, bool quickCheck)

@@ -372,12 +372,14 @@ void PalmorinFormX::Form_Initialize()
             // named with its cause here, not met later as a missing table or a refused save.
             const QString fo = engine::Database::resolvePath(QStringLiteral("vixrakt.kmx"));
             if (QFileInfo::exists(fo)) {
+                // Every page is read only after a workstation stopped in the middle of a change.
+                const bool mindenLap = data::leftMidChange(QFileInfo(fo).absolutePath());
                 for (const QString& nev : data::startUpFiles()) {
                     // A missing master file is no start-up failure: the windows that read it say so.
                     const QString utvonal = engine::Database::resolvePath(nev);
                     if (!QFileInfo::exists(utvonal))
                         continue;
-                    const QString ok = data::warehouseFileProblem(utvonal, nev);
+                    const QString ok = data::warehouseFileProblem(utvonal, nev, mindenLap);
                     if (!ok.isEmpty()) {
                         hibasFajl = nev;
                         throw engine::DbError(engine::ErrorKind::Io, ok);

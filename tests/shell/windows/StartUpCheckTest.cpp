@@ -35,7 +35,9 @@ protected:
         return out;
     }
     // Enough lines that the movement table spans many pages; then one page in the middle of
-    // the file overwritten, as a failing disk leaves it. The schema stays readable.
+    // the file overwritten, as a failing disk leaves it, and the journal that a workstation
+    // stopped in the middle of a change leaves (one whose header was never written). The schema
+    // stays readable.
     static void damageAPageOfTheMainDatabase()
     {
         {
@@ -54,6 +56,7 @@ protected:
         ASSERT_GT(pages, 10);
         f.seek((pages / 2) * pageSize);
         f.write(QByteArray(pageSize, char(0xA5)));
+        overwrite("vixrakt.kmx-journal", QByteArray(4616, '\0'));
     }
 };
 
