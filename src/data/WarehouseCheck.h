@@ -4,11 +4,23 @@
 // than met later as a missing table.
 
 #include <QString>
+#include <QStringList>
 
 namespace data {
 
+// The database files of the warehouse that a start checks before it writes anything, the main
+// database first.
+QStringList startUpFiles();
+
+// Whether a workstation stopped in the middle of a change on the files of the folder: a journal
+// with content or a super-journal is left in it. Only then is the quick check of every page worth
+// its time at start-up (about two seconds on a large warehouse).
+bool leftMidChange(const QString& folder);
+
 // Why the file at path cannot be used as the warehouse file fileName ("vixrakt.kmx"): a Hungarian
-// sentence that names the file; empty when it can. Reads only; the file is left as it is.
-QString warehouseFileProblem(const QString& path, const QString& fileName);
+// sentence that names the file and the cause (missing, empty, foreign, read-only, damaged);
+// empty when it can. With quickCheck every page of the file is read (SQLite's quick check),
+// otherwise its header and schema only. Reads only; the file is left as it is.
+QString warehouseFileProblem(const QString& path, const QString& fileName, bool quickCheck = true);
 
 } // namespace data

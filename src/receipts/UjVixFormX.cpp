@@ -401,6 +401,13 @@ bool UjVixFormX::Keszletezes()
                                            QStringLiteral("FIGYELEM! Készletezés a cikktörzsbe!"), Icon::Question, Buttons::YesNo);
         if (a == Answer::Yes) {
             const double mennyiseg = Module1::NullSzam(Text5.text()).asDouble();
+            if (!ui::heldExactly(Text5.text())) {
+                uzenetElott();
+                dialogs().message(ui::notHeldExactlyMessage(QStringLiteral("Mennyiség")), QStringLiteral("FIGYELEM!"),
+                                  Icon::Exclamation);
+                Text5.setFocus();
+                return true;
+            }
             if (!(mennyiseg > 0)) {
                 uzenetElott();
                 dialogs().message(QStringLiteral("Nulla a mennyiség, nem lehet készletezni!"), QStringLiteral("FIGYELEM!"),

@@ -4,12 +4,16 @@
 #include "JetSql.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QMutex>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -132,6 +136,27 @@ void registerFunctions(sqlite3* db)
 
 namespace {
 
+// The name of the first file of the connection that is open read-only.
+QString readOnlyFileOf(sqlite3* db)
+{
+    if (!db) return {};
+    for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
+        if (sqlite3_db_readonly(db, schema) == 1)
+            return QFileInfo(QString::fromUtf8(sqlite3_db_filename(db, schema))).fileName();
+    return {};
+}
+
+// Refusals that trying again cannot lift.
+bool lastingRefusal(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_CONSTRAINT: return true;
+    default: return false;
+    }
+}
+
 QString hungarianMessage(sqlite3* db, int rc, const QString& context)
 {
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -142,7 +167,12 @@ QString hungarianMessage(sqlite3* db, int rc, const QString& context)
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: msg = QStringLiteral("Az adatbázist egy másik felhasználó zárolta."); break;
-    case SQLITE_READONLY: msg = QStringLiteral("Az adatbázis csak olvasható, nem menthető."); break;
+    case SQLITE_READONLY: {
+        const QString file = readOnlyFileOf(db);
+        msg = file.isEmpty() ? QStringLiteral("Az adatbázis csak olvasható, nem menthető.")
+                             : QStringLiteral("Az adatbázis csak olvasható, nem menthető: %1").arg(file);
+        break;
+    }
     case SQLITE_CANTOPEN: msg = QStringLiteral("Az adatbázis-fájl nem nyitható meg."); break;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT: msg = QStringLiteral("A fájl nem adatbázis, vagy sérült."); break;
@@ -207,7 +237,7 @@ void throwSqlite(sqlite3* db, int rc, const QString& context)
             kind = ErrorKind::Syntax;
     }
     }
-    throw DbError(kind, hungarianMessage(db, rc, context));
+    throw DbError(kind, hungarianMessage(db, rc, context), lastingRefusal(rc));
 }
 
 // --- values ---------------------------------------------------------------------------
@@ -390,9 +420,31 @@ QString declForField(const FieldDef& f)
 
 // --- connection -----------------------------------------------------------------------
 
+bool readOnlyByMode(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(p.constData(), &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 || ::access(p.constData(), W_OK) != 0;
+}
+
+namespace {
+
+// The file or its folder must not be written.
+bool mustNotWrite(const QString& filePath)
+{
+    return readOnlyByMode(filePath) || readOnlyByMode(QFileInfo(filePath).absolutePath());
+}
+
+} // namespace
+
 Connection::Connection(const QString& path, bool create) : path_(path)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    // A file that must not be written is opened read-only, so that a save says so at once
+    // instead of writing through the marking or failing later on its journal.
+    const bool readOnly = !create && mustNotWrite(path);
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
+                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     const QByteArray p = path.toUtf8();
     const int rc = sqlite3_open_v2(p.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -501,8 +553,9 @@ void Connection::commit()
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err);
     sqlite3_free(err);
     if (rc != SQLITE_OK) {
+        const QString msg = hungarianMessage(db_, rc, {});
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw DbError(ErrorKind::CannotSave, hungarianMessage(db_, rc, {}));
+        throw DbError(ErrorKind::CannotSave, msg, lastingRefusal(rc));
     }
 }
 
@@ -526,7 +579,11 @@ QString Connection::attach(const QString& path)
     const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias).toUtf8();
     int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
     if (rc == SQLITE_OK) {
-        const QByteArray p = canon.toUtf8();
+        // A file that must not be written is attached read-only, as it is opened (see above);
+        // its path then goes as a URI, every character but the separators escaped.
+        const QByteArray p = mustNotWrite(canon)
+                                 ? QByteArrayLiteral("file:") + QUrl::toPercentEncoding(canon, "/") + QByteArrayLiteral("?mode=ro")
+                                 : canon.toUtf8();
         sqlite3_bind_text(st, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
         rc = sqlite3_step(st);
         sqlite3_finalize(st);
@@ -622,12 +679,12 @@ QString Connection::TableRef::sql() const
 
 QString Connection::pathFromConnect(const QString& connect)
 {
+    // The path is the last part of the text and runs to its end: a folder name may hold any
+    // character, the `;` that separates the parts of the text and `=` included, and none of them
+    // may change which file is opened.
     const int i = int(connect.indexOf(QLatin1String("DATABASE="), 0, Qt::CaseInsensitive));
     if (i < 0) return QString();
-    QString p = connect.mid(i + 9);
-    const int semi = int(p.indexOf(u';'));
-    if (semi >= 0) p = p.left(semi);
-    return p.trimmed();
+    return connect.mid(i + 9);
 }
 
 std::vector<Connection::Link> Connection::links()

@@ -118,6 +118,10 @@ private:
     QHash<QString, VersionStmt> versionStmts_;
 };
 
+// A file or folder that must not be written: not writable by this account, or marked read-only
+// for everybody, which an administrator's account would otherwise write through.
+bool readOnlyByMode(const QString& path);
+
 QString foldName(const QString& name);
 QString canonicalPath(const QString& path);
 

@@ -21,15 +21,19 @@ enum class ErrorKind {
 
 class DbError : public std::runtime_error {
 public:
-    DbError(ErrorKind kind, const QString& message)
-        : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
+    DbError(ErrorKind kind, const QString& message, bool lasting = false)
+        : std::runtime_error(message.toStdString()), kind_(kind), message_(message), lasting_(lasting) {}
     ErrorKind kind() const { return kind_; }
     const QString& message() const { return message_; }
     bool isLock() const { return kind_ == ErrorKind::Locked || kind_ == ErrorKind::CannotSave; }
+    // A refusal that trying again cannot lift (a read-only file or folder, a full disk, a value
+    // the column cannot take): the message says the reason, never "try again".
+    bool lasting() const { return lasting_; }
 
 private:
     ErrorKind kind_;
     QString message_;
+    bool lasting_ = false;
 };
 
 } // namespace engine

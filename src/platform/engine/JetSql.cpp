@@ -55,11 +55,17 @@ std::vector<Tok> tokenize(const QString& s)
             }
             push(Kind::String, v);
         } else if (c == u'[' || c == u'`') {
+            // A doubled closing bracket stands for one, so that a name or a path holding `]` can be
+            // written.
             const QChar close = c == u'[' ? u']' : u'`';
-            const int j = int(s.indexOf(close, i + 1));
-            const int end = j < 0 ? n : j;
-            push(Kind::Ident, s.mid(i + 1, end - i - 1));
-            i = end + 1;
+            QString v;
+            int k = i + 1;
+            while (k < n && (s[k] != close || (k + 1 < n && s[k + 1] == close))) {
+                v += s[k];
+                k += s[k] == close ? 2 : 1;
+            }
+            push(Kind::Ident, v);
+            i = k + 1;
         } else if (c == u'#') {
             const int j = int(s.indexOf(u'#', i + 1));
             const QString inner = j < 0 ? QString() : s.mid(i + 1, j - i - 1);
@@ -501,7 +507,12 @@ std::optional<SimpleSelect> parseSimpleSelect(const QString& sql)
                 text += QLatin1Char('\'') + e + QLatin1Char('\'');
                 break;
             }
-            case Kind::Ident: text += QLatin1Char('[') + x.text + QLatin1Char(']'); break;
+            case Kind::Ident: {
+                QString e = x.text;
+                e.replace(u']', QStringLiteral("]]"));
+                text += QLatin1Char('[') + e + QLatin1Char(']');
+                break;
+            }
             case Kind::Date: text += QLatin1Char('#') + x.text + QLatin1Char('#'); break;
             default: text += x.text;
             }

@@ -8,6 +8,21 @@
 
 namespace ui {
 
+namespace {
+
+// A typed text as the value of a field of type t. A number the field would not hold as typed
+// (see heldExactly) is no value of it, as a text that is no number is not.
+bool typedValue(const QString& text, const QString& field, engine::FieldType t, engine::Value& out)
+{
+    const bool number = t != engine::FieldType::Text && t != engine::FieldType::Memo && t != engine::FieldType::YesNo
+                        && t != engine::FieldType::DateTime;
+    if (number && !heldExactly(text, figureOfField(field)))
+        return false;
+    return parseForField(text, t, out);
+}
+
+} // namespace
+
 // A value shown by a bound control is set as the window sets it: the control's change events
 // run (a window's handlers follow the row), but the control counts as unchanged.
 
@@ -25,7 +40,7 @@ void BoundText::showValue(const engine::Value& v)
 
 bool BoundText::valueFor(engine::FieldType t, engine::Value& out) const
 {
-    return parseForField(text(), t, out);
+    return typedValue(text(), dataField(), t, out);
 }
 
 void BoundText::limitTo(int width)
@@ -95,7 +110,7 @@ void BoundCombo::showValue(const engine::Value& v)
 
 bool BoundCombo::valueFor(engine::FieldType t, engine::Value& out) const
 {
-    return parseForField(currentText(), t, out);
+    return typedValue(currentText(), dataField(), t, out);
 }
 
 void BoundCombo::limitTo(int width)

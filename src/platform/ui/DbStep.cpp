@@ -6,6 +6,9 @@ namespace ui {
 
 QString Refusal::textFor(const engine::DbError& e) const
 {
+    // A window's "try again" would be wrong here: the engine's words say why it cannot be saved.
+    if (e.lasting())
+        return e.message();
     for (const auto& [kind, kindText] : byKind)
         if (kind == e.kind())
             return kindText;

@@ -37,7 +37,8 @@ struct Refusal {
     // handler, in the engine's words); the pointer and the beep rules still apply.
     std::function<void(const engine::DbError&)> report = {};
 
-    // The text shown for an error of this kind.
+    // The text shown for an error of this kind; the engine's own words for a refusal that trying
+    // again cannot lift (a read-only file, a full disk), whatever the window's text.
     QString textFor(const engine::DbError& e) const;
 };
 

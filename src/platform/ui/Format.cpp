@@ -12,6 +12,38 @@
 
 namespace ui {
 
+bool heldExactly(const QString& typed, Figure figure)
+{
+    double value = 0;
+    if (!parseNumber(typed, value)) return true;
+    if (figure == Figure::Amount && std::fabs(value) > 1e12) return false;
+    // The digits from the first to the last that is not zero, the exponent left aside.
+    QString digits = typed;
+    const qsizetype e = digits.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    if (e >= 0) digits.truncate(e);
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    qsizetype first = 0, last = digits.size();
+    while (first < last && digits[first] == QLatin1Char('0')) ++first;
+    while (last > first && digits[last - 1] == QLatin1Char('0')) --last;
+    return last - first <= 15;
+}
+
+Figure figureOfField(const QString& field)
+{
+    return field.compare(QStringLiteral("Árfolyam"), Qt::CaseInsensitive) == 0 ? Figure::Rate : Figure::Amount;
+}
+
+QString notHeldExactlyMessage(const QString& caption, Figure figure)
+{
+    return figure == Figure::Amount
+               ? QStringLiteral("A(z) %1 mezőbe írt szám túl nagy vagy túl sok jegyű, nem tárolható pontosan! "
+                                "Legfeljebb 15 értékes jegyű, legfeljebb 1 000 000 000 000 abszolút értékű szám adható meg.")
+                     .arg(caption)
+               : QStringLiteral("A(z) %1 mezőbe írt szám túl sok jegyű, nem tárolható pontosan! "
+                                "Legfeljebb 15 értékes jegyű szám adható meg.")
+                     .arg(caption);
+}
+
 int tw(int twips)
 {
     return int(std::lround(twips / 15.0));

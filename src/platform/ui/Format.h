@@ -21,6 +21,17 @@ using engine::text::parseDate;
 using engine::text::parseForField;
 using engine::text::parseNumber;
 
+// The figures a box takes only as far as a number holds them exactly: at most 15 significant
+// digits, and for a quantity or a price at most 1e12 in absolute value. Beyond that the stored
+// figure is not the typed one (a 30-digit quantity would put 1e+30 into the stock).
+enum class Figure { Amount, Rate };
+// False for a number typed beyond that range; true for any other text, a number or not.
+bool heldExactly(const QString& typed, Figure figure = Figure::Amount);
+// The figure a field holds: a rate for the rate tables' rate column, an amount otherwise.
+Figure figureOfField(const QString& field);
+// The message that refuses such a number, naming the box by its caption.
+QString notHeldExactlyMessage(const QString& caption, Figure figure = Figure::Amount);
+
 // Window designs are in twips: 1440 to the inch, 15 to a pixel on a 96 dpi screen.
 int tw(int twips);
 void place(QWidget* w, int left, int top, int width, int height);

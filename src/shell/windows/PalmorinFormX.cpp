@@ -362,34 +362,56 @@ QToolButton* PalmorinFormX::Gomb(const char* name, const QString& toolTip, int l
 
 void PalmorinFormX::Form_Initialize()
 {
-    // A warehouse that cannot be opened: the message says whether the main file is missing or
-    // unreadable, and is kept so that the start-up can end the program.
+    // A warehouse that cannot be opened: the message says which file is missing or unusable and
+    // why, and is kept so that the start-up can end the program.
+    QString hibasFajl;
     ui::dbStep(
-        [] {
-            // Nothing is written into a file that is not the warehouse's main database: a foreign,
-            // empty or read-only file is named with its cause here, not met later as a missing table.
+        [&hibasFajl] {
+            // Nothing is written into the warehouse unless every database file of it is the
+            // warehouse's, whole and writable: a damaged, foreign, empty or read-only file is
+            // named with its cause here, not met later as a missing table or a refused save.
             const QString fo = engine::Database::resolvePath(QStringLiteral("vixrakt.kmx"));
             if (QFileInfo::exists(fo)) {
-                const QString ok = data::warehouseFileProblem(fo, QStringLiteral("vixrakt.kmx"));
-                if (!ok.isEmpty())
-                    throw engine::DbError(engine::ErrorKind::Io, ok);
+                // Every page is read only after a workstation stopped in the middle of a change.
+                const bool mindenLap = data::leftMidChange(QFileInfo(fo).absolutePath());
+                for (const QString& nev : data::startUpFiles()) {
+                    // A missing master file is no start-up failure: the windows that read it say so.
+                    const QString utvonal = engine::Database::resolvePath(nev);
+                    if (!QFileInfo::exists(utvonal))
+                        continue;
+                    const QString ok = data::warehouseFileProblem(utvonal, nev, mindenLap);
+                    if (!ok.isEmpty()) {
+                        hibasFajl = nev;
+                        throw engine::DbError(engine::ErrorKind::Io, ok);
+                    }
+                }
                 // A change over several files that was killed while it committed may have left a
-                // super-journal that nothing else would ever remove.
+                // super-journal that nothing else would ever remove, or one private to another
+                // account that the opening would stumble on.
                 engine::Database::removeStaleSuperJournals(QFileInfo(fo).absolutePath());
             }
             Module1::TablakCsatolasa();
+            // The openings have rolled back what such a change left in the files; the
+            // super-journals that only their journals listed are no longer needed.
+            if (QFileInfo::exists(fo))
+                engine::Database::removeStaleSuperJournals(QFileInfo(fo).absolutePath());
         },
-        {.arrow = false, .beep = false, .report = [this](const engine::DbError& e) {
+        {.arrow = false, .beep = false, .report = [this, &hibasFajl](const engine::DbError& e) {
              const QString folder = QDir::toNativeSeparators(QDir::currentPath());
              const bool hianyzik = !QFileInfo::exists(engine::Database::resolvePath(QStringLiteral("vixrakt.kmx")));
-             inditasiHiba_ =
-                 hianyzik ? QString::fromUtf8("A munkakönyvtárban nem található a fő adatbázis: vixrakt.kmx\n\n"
-                                              "Munkakönyvtár: %1\n\nA programot a raktár mappájából kell "
-                                              "indítani. A program kilép.")
-                                .arg(folder)
-                          : QString::fromUtf8("A fő adatbázis (vixrakt.kmx) nem nyitható meg!\n\n%1\n\n"
-                                              "Munkakönyvtár: %2\n\nA program kilép.")
-                                .arg(e.message(), folder);
+             if (hianyzik)
+                 inditasiHiba_ = QString::fromUtf8("A munkakönyvtárban nem található a fő adatbázis: vixrakt.kmx\n\n"
+                                                   "Munkakönyvtár: %1\n\nA programot a raktár mappájából kell "
+                                                   "indítani. A program kilép.")
+                                     .arg(folder);
+             else if (hibasFajl.isEmpty() || hibasFajl == QLatin1String("vixrakt.kmx"))
+                 inditasiHiba_ = QString::fromUtf8("A fő adatbázis (vixrakt.kmx) nem nyitható meg!\n\n%1\n\n"
+                                                   "Munkakönyvtár: %2\n\nA program kilép.")
+                                     .arg(e.message(), folder);
+             else
+                 inditasiHiba_ = QString::fromUtf8("A(z) %1 adatbázis nem nyitható meg!\n\n%2\n\n"
+                                                   "Munkakönyvtár: %3\n\nA program kilép.")
+                                     .arg(hibasFajl, e.message(), folder);
              ui::dialogs().message(inditasiHiba_, QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
          }});
 }

@@ -110,6 +110,8 @@ TEST_F(JetSql, TableOfAnotherFileByPath)
     auto other = Database::create(folder.file("masik.kmx"));
     other->createTable("BEVET", {{"MEGNEVEZES", FieldType::Text, 100}});
     other->execute("INSERT INTO BEVET (MEGNEVEZES) VALUES ('Anya M8')");
-    const QString sql = QStringLiteral("select count(*) from [%1].[BEVET] b, Cikkszám c where b.MEGNEVEZES = c.megnevezés").arg(other->path());
+    // A `]` of the folder's name is doubled inside the brackets.
+    const QString sql = QStringLiteral("select count(*) from [%1].[BEVET] b, Cikkszám c where b.MEGNEVEZES = c.megnevezés")
+                            .arg(QString(other->path()).replace(u']', QStringLiteral("]]")));
     EXPECT_EQ(db->scalar(sql).asInt(), 1);
 }

@@ -61,3 +61,19 @@ TEST_F(Links, AMissingSourceIsRefusedAndLeavesTheDefinitionsAsTheyWere)
     EXPECT_FALSE(main->hasTable("Cikkszám"));
     EXPECT_TRUE(master->hasTable("Cikkszám"));
 }
+
+TEST_F(Links, NoCharacterOfTheSourceFoldersNameChangesWhichFileIsRead)
+{
+    const QStringList folders = {QString::fromUtf8("raktár;2024 [O'Brien]"), "x;DATABASE=y", " szóköz = ;", "a'b[c]"};
+    for (const QString& name : folders) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QDir(folder.path()).mkpath(name));
+        const QString path = QDir(folder.path()).filePath(name + "/betarol.mdb");
+        auto source = Database::create(path);
+        source->createTable("Bettorzs", {{"UzNev", FieldType::Text, 60}});
+        source->execute("INSERT INTO Bettorzs (UzNev) VALUES (?)", {Value(name)});
+        main->createLink("Bettorzs", "Bettorzs", ";DATABASE=" + path, /*replace=*/true);
+        EXPECT_EQ(main->tableDef("Bettorzs")->connect, ";DATABASE=" + path);
+        EXPECT_EQ(main->scalar("SELECT UzNev FROM Bettorzs").asText(), name);
+    }
+}

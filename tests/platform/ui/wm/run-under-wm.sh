@@ -13,7 +13,10 @@ for tool in Xvfb xvfb-run xprop xdotool "$wm"; do
     exit 77
   fi
 done
-exec xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" sh -c '
+# xvfb-run keeps its authority file under TMPDIR and hands that path to the X server unquoted, so
+# a folder name with spaces breaks it: it gets /tmp, the test program the folder it was given.
+exec env RUN_UNDER_WM_TMPDIR="${TMPDIR-}" TMPDIR=/tmp xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" sh -c '
+  if [ -n "$RUN_UNDER_WM_TMPDIR" ]; then export TMPDIR="$RUN_UNDER_WM_TMPDIR"; else unset TMPDIR; fi
   wm="$1"; shift
   "$wm" >/dev/null 2>&1 &
   wm_pid=$!

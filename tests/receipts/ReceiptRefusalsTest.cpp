@@ -1,0 +1,117 @@
+// Stockings in the receipt window that cannot succeed: a read-only article file and a quantity
+// beyond what a number holds exactly. The window says why, and no stock changes.
+#include "DbStep.h"
+#include "Format.h"
+#include "ReceiptFixture.h"
+#include "UjVixFormX.h"
+
+#include <cmath>
+#include <sys/stat.h>
+
+using engine::Compare;
+using engine::Value;
+using ui::Answer;
+
+namespace {
+
+const QString kStock = QStringLiteral("Készletezi az adatot?");
+
+class ReceiptRefusals : public ReceiptFixture {
+protected:
+    void SetUp() override
+    {
+        ReceiptFixture::SetUp();
+        addArticle("C1", QStringLiteral("Csavar M8"), 144.0);
+    }
+    void TearDown() override
+    {
+        ::chmod(QFile::encodeName(warehouse.file("betarol.mdb")).constData(), 0644);
+        ReceiptFixture::TearDown();
+    }
+    UjVixFormX& openForANewLine(const QString& quantity)
+    {
+        Module1::UjAdatMod = 1;
+        UjVixFormX& w = UjVixFormX::instance();
+        w.showModal();
+        EXPECT_TRUE(w.AruData.rs().findFirst({{QStringLiteral("cikkszám"), Compare::Equal, Value("C1")}}));
+        w.DBGrid2_DblClick();
+        w.Text5.setText(quantity);
+        return w;
+    }
+    void makeArticleFileReadOnly()
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(warehouse.file("betarol.mdb")).constData(), 0444), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(ReceiptRefusals, StockingIntoAReadOnlyArticleFileSaysSoAndChangesNoStock)
+{
+    for (const bool beforeOpening : {true, false}) {
+        SCOPED_TRACE(beforeOpening ? "read-only before the window opened" : "made read-only while it was open");
+        if (beforeOpening) makeArticleFileReadOnly();
+        UjVixFormX& w = openForANewLine("2");
+        if (!beforeOpening) makeArticleFileReadOnly();
+        dialogs.clearRecord();
+        dialogs.answer(Answer::Yes, kStock);
+        w.Command1_Click();
+
+        ASSERT_EQ(dialogs.messageCount(), 2);
+        const QString text = dialogs.lastMessage().text;
+        EXPECT_TRUE(text.contains(QStringLiteral("csak olvasható"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("betarol.mdb"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Próbálja újra"))) << text.toStdString();
+        EXPECT_EQ(stockOf("C1"), 144.0);
+        EXPECT_FALSE(w.Check1.isChecked());
+        ui::Forms::clear();
+        ::chmod(QFile::encodeName(warehouse.file("betarol.mdb")).constData(), 0644);
+    }
+}
+
+TEST_F(ReceiptRefusals, AQuantityBeyondWhatANumberHoldsExactlyIsRefusedNamingTheBox)
+{
+    for (const char* quantity : {"123456789012345678901234567890", "1234567890123,456", "-2000000000000"}) {
+        SCOPED_TRACE(quantity);
+        UjVixFormX& w = openForANewLine(QString::fromLatin1(quantity));
+        dialogs.clearRecord();
+        dialogs.answer(Answer::Yes, kStock);
+        w.Command1_Click();
+
+        ASSERT_EQ(dialogs.messageCount(), 2);
+        EXPECT_EQ(dialogs.lastMessage().text, ui::notHeldExactlyMessage(QStringLiteral("Mennyiség")));
+        EXPECT_TRUE(dialogs.lastMessage().text.contains(QStringLiteral("Mennyiség")));
+        EXPECT_EQ(stockOf("C1"), 144.0);
+        EXPECT_FALSE(w.Check1.isChecked());
+
+        // Nor does the line take it when it is saved.
+        dialogs.clearRecord();
+        EXPECT_FALSE(ui::dbStep([&] { w.BevetData.updateRecord(); }, {.box = false}));
+        EXPECT_LE(std::fabs(stored("vixrakt.kmx", "select MENNYISEG from BEVET order by rowid desc").asDouble()), 1e12);
+        ui::Forms::clear();
+    }
+}
+
+TEST(NumberRange, FiguresAreTakenOnlyAsFarAsANumberHoldsThemExactly)
+{
+    struct Case {
+        const char* typed;
+        ui::Figure figure;
+        bool held;
+    };
+    const Case cases[] = {
+        {"144", ui::Figure::Amount, true},
+        {"123456789012345", ui::Figure::Amount, false},          // 15 digits, but above 1e12
+        {"999999999999,999", ui::Figure::Amount, true},          // 15 digits, below 1e12
+        {"1 000 000 000 000", ui::Figure::Amount, true},         // the limit itself
+        {"1000000000000,5", ui::Figure::Amount, false},
+        {"0,1234567890123456", ui::Figure::Amount, false},       // 16 significant digits
+        {"0,000000000000000000001", ui::Figure::Amount, true},   // leading zeros are no digits
+        {"1E+30", ui::Figure::Amount, false},
+        {"123456789012345", ui::Figure::Rate, true},
+        {"1234567890123456", ui::Figure::Rate, false},
+        {"1,2,3", ui::Figure::Amount, true},                     // no number: refused elsewhere, as such
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::heldExactly(QString::fromUtf8(c.typed), c.figure), c.held) << c.typed;
+}

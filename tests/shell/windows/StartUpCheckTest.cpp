@@ -1,0 +1,116 @@
+// The start-up's check of every database file of the warehouse: a damaged, empty, foreign or
+// read-only file stops the start with one message naming the file and the cause, and no file
+// is written.
+#include "ShellTest.h"
+
+#include "PalmorinFormX.h"
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <map>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+class StartUpCheck : public ShellTest {
+protected:
+    static QString path(const QString& file) { return QDir::current().filePath(file); }
+    static void overwrite(const QString& file, const QByteArray& content)
+    {
+        QFile f(path(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    // Every file of the folder with its bytes.
+    static std::map<QString, QByteArray> folderContent()
+    {
+        std::map<QString, QByteArray> out;
+        for (const QString& f : QDir::current().entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(path(f));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
+            out[f] = file.readAll();
+        }
+        return out;
+    }
+    // Enough lines that the movement table spans many pages; then one page in the middle of
+    // the file overwritten, as a failing disk leaves it, and the journal that a workstation
+    // stopped in the middle of a change leaves (one whose header was never written). The schema
+    // stays readable.
+    static void damageAPageOfTheMainDatabase()
+    {
+        {
+            auto db = engine::Database::open("vixrakt.kmx");
+            db->transaction([&] {
+                for (int i = 0; i < 3000; ++i)
+                    db->execute("INSERT INTO BEVET (MEGNEVEZES, MENNYISEG) VALUES (?, ?)",
+                                {engine::Value(QStringLiteral("Csavar %1").arg(i)), engine::Value(double(i))});
+            });
+        }
+        QFile f(path("vixrakt.kmx"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray header = f.read(18);
+        const int pageSize = (quint8(header[16]) << 8 | quint8(header[17])) == 1 ? 65536 : (quint8(header[16]) << 8 | quint8(header[17]));
+        const qint64 pages = f.size() / pageSize;
+        ASSERT_GT(pages, 10);
+        f.seek((pages / 2) * pageSize);
+        f.write(QByteArray(pageSize, char(0xA5)));
+        overwrite("vixrakt.kmx-journal", QByteArray(4616, '\0'));
+    }
+};
+
+} // namespace
+
+TEST_F(StartUpCheck, AnUnusableFileStopsTheStartNamingItsCauseAndNoFileIsWritten)
+{
+    struct Case {
+        const char* name;
+        QString file;
+        std::function<void()> prepare;
+        QString cause;
+    };
+    const Case cases[] = {
+        {"a damaged page in the main database", "vixrakt.kmx", [] { damageAPageOfTheMainDatabase(); }, QString::fromUtf8("sérült")},
+        {"an empty article file", "betarol.mdb", [] { overwrite("betarol.mdb", {}); }, QString::fromUtf8("üres (0 bájt)")},
+        {"another program's database as the article file", "betarol.mdb",
+         [] {
+             QFile::remove(path("betarol.mdb"));
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(QFile::encodeName(path("betarol.mdb")).constData(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Jegyzet (Szoveg TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         },
+         QString::fromUtf8("nem a raktár adatbázisa")},
+        {"a text file as the customer file", "kitarol.mdb", [] { overwrite("kitarol.mdb", "Vevők listája\n"); },
+         QString::fromUtf8("nem adatbázis")},
+        {"a read-only log file", "regiszt.mdb",
+         [] { ASSERT_EQ(::chmod(QFile::encodeName(path("regiszt.mdb")).constData(), 0444), 0); }, QString::fromUtf8("írásvédett")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Warehouse own;   // a fresh warehouse for each case; the process works in it
+        d->clearRecord();
+        ui::Forms::clear();
+        c.prepare();
+        const auto before = folderContent();
+
+        const bool started = PalmorinFormX::instance().Elindult();
+
+        EXPECT_FALSE(started) << "the program exits with a non-zero status";
+        ASSERT_EQ(d->messageCount(), 1);
+        const QString text = d->lastMessage().text;
+        EXPECT_TRUE(text.contains(c.file + (c.file == "vixrakt.kmx" ? ")" : " adatbázis nem nyitható meg!"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.cause)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path(c.file)))) << text.toStdString();
+        EXPECT_EQ(folderContent(), before) << "every file byte for byte as it was";
+        ::chmod(QFile::encodeName(path("regiszt.mdb")).constData(), 0644);
+        ui::Forms::clear();
+    }
+}
+
+TEST_F(StartUpCheck, AWholeWarehouseStarts)
+{
+    EXPECT_TRUE(PalmorinFormX::instance().Elindult()) << PalmorinFormX::instance().InditasiHiba().toStdString();
+    EXPECT_EQ(d->messageCount(), 0);
+}
