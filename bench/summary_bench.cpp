@@ -18,6 +18,19 @@
 #include "Schema.h"
 #include "Templates.h"
 #include "rptLeltar.h"
+#include "BeraktarozokFormX.h"
+#include "BevetbizonylatFormX.h"
+#include "CimzettForm.h"
+#include "GyartasFormX.h"
+#include "KivetFormX.h"
+#include "KivetbizonylatFormX.h"
+#include "LiftekFormX.h"
+#include "UjVixFormX.h"
+#include "ValutaArfolyamFormX.h"
+#include "ValutavaltoFormX.h"
+#include "VamtarifaszamFormX.h"
+#include "cikkszamform.h"
+#include "frmLeltar.h"
 
 #include <QApplication>
 #include <QDate>
@@ -344,8 +357,46 @@ void Direct_StockFigures(benchmark::State& state)
     reportMemory(state);
 }
 
+// The program's memory with every window of the menu opened once (shown, painted, closed, as the
+// menu opens them one after the other): run alone, its peak_MB is the program's.
+template <class W>
+void openOnce()
+{
+    W& w = ui::Forms::get<W>();
+    w.showModal();
+    QApplication::processEvents();
+    w.unload();
+    QApplication::processEvents();
+}
+
+void Program_EveryWindowOnce(benchmark::State& state)
+{
+    fixture();
+    ui::ScriptedDialogs d;
+    for (auto _ : state) {
+        openOnce<cikkszamform>();
+        openOnce<BeraktarozokFormX>();
+        openOnce<ArutulajOsszesitoForm>();
+        openOnce<CimzettForm>();
+        openOnce<CimzettOsszesitoForm>();
+        openOnce<VamtarifaszamFormX>();
+        openOnce<UjVixFormX>();
+        openOnce<BevetbizonylatFormX>();
+        openOnce<KivetFormX>();
+        openOnce<GyartasFormX>();
+        openOnce<LiftekFormX>();
+        openOnce<KivetbizonylatFormX>();
+        openOnce<ValutaArfolyamFormX>();
+        openOnce<ValutavaltoFormX>();
+        openOnce<CiksszamListaFormX>();
+        openOnce<queries::frmLeltar>();
+    }
+    reportMemory(state);
+}
+
 } // namespace
 
+BENCHMARK(Program_EveryWindowOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Window_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Engine_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
