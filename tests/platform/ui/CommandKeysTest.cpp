@@ -248,21 +248,19 @@ TEST_F(CommandKeysTest, EnterAndEscReachTheDefaultAndCancelButtonsFromEveryKindO
     w.unload();
 }
 
-TEST_F(CommandKeysTest, EnterPressesTheLayoutWindowsGoOnButtonWhichHasTheFocusAndEscDoesNothing)
+// Escape on a layout window is its "Mégse" (tested with the layout window itself); Enter on the
+// focused go-on button goes on.
+TEST_F(CommandKeysTest, EnterPressesTheLayoutWindowsGoOnButtonWhichHasTheFocus)
 {
     LapNyomFormX& page = Forms::get<LapNyomFormX>();
     page.setLabel(1, "1. oldal");
-    bool stayedOnEsc = false;
     dialogs.onModal("LapNyomFormX", [&](FormBase& f) {
         f.windowHandle()->requestActivate();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &f; }));
         ASSERT_EQ(QApplication::focusWidget(), page.continueButton()) << "the go-on button has the focus";
-        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
-        stayedOnEsc = f.isLoaded();
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
     });
     page.showModal();
-    EXPECT_TRUE(stayedOnEsc);
     EXPECT_FALSE(page.isLoaded()) << "Enter went on";
     EXPECT_EQ(NyomtatasMegszakitva, 0) << "going on is no cancel";
     EXPECT_TRUE(dialogs.printJobs().empty());
