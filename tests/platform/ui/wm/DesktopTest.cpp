@@ -1,13 +1,14 @@
 // The program on a desktop with a real window manager, as a user works in it: menu letters that
 // several items share, the exit question's "Mégse", windows larger than the screen, a reopened
 // window's place and the modeless inventory window over the main window.
+#include "AblakokRegisztralasa.h"
 #include "Database.h"
 #include "FormBase.h"
 #include "PalmorinFormX.h"
-#include "ProgramWindows.h"
 #include "ScriptedDialogs.h"
 #include "WmSupport.h"
 #include "frmChLeltar.h"
+#include "frmLeltar.h"
 #include "support/Rows.h"
 #include "support/Warehouse.h"
 
@@ -24,7 +25,8 @@ class OnTheDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerProgramWindows();
+        ui::Ablakok::clear();
+        AblakokRegisztralasa();
         d.setModalDefault(ui::ScriptedDialogs::ModalDefault::LeaveOpen);
         d.onEndProgram = [this](int) { ++ends; };
     }
