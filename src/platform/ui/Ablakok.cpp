@@ -31,6 +31,13 @@ Ablakok::Nyito Ablakok::opener(const QString& formName)
     return openers().value(formName);
 }
 
+QStringList Ablakok::names()
+{
+    QStringList out = openers().keys();
+    out.sort();
+    return out;
+}
+
 FormBase* Ablakok::window(const QString& formName)
 {
     const auto it = openers().constFind(formName);

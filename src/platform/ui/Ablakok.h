@@ -18,6 +18,7 @@
 #include "FormBase.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -38,6 +39,8 @@ public:
     static bool has(const QString& formName);
     // The opener registered under the name (empty when none): a test wraps it to see what opens.
     static Nyito opener(const QString& formName);
+    // Every registered name, in alphabetical order: a test walks the program's windows with it.
+    static QStringList names();
     // The window to show, or null (with a critical log line) when the program has none by that
     // name. An error of the window's creation reaches the caller.
     static FormBase* window(const QString& formName);

@@ -36,8 +36,11 @@ TEST_F(AblakokTest, ARegisteredWindowIsTheProgramsSingleInstance)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w, &Forms::get<KivetFormX>());
     EXPECT_EQ(w->formName(), QStringLiteral("KivetFormX"));
+    Ablakok::set(QStringLiteral("frmLeltar"), [] { return &Forms::get<KivetFormX>(); });
+    EXPECT_EQ(Ablakok::names(), (QStringList{"KivetFormX", "frmLeltar"}));
     Ablakok::set(QStringLiteral("KivetFormX"), nullptr);
     EXPECT_FALSE(Ablakok::has(QStringLiteral("KivetFormX"))) << "an empty opener removes the window";
+    EXPECT_EQ(Ablakok::names(), QStringList{"frmLeltar"});
 }
 
 TEST_F(AblakokTest, AStandInReplacesTheOpenerForItsLifetime)
@@ -55,6 +58,7 @@ TEST_F(AblakokTest, AStandInReplacesTheOpenerForItsLifetime)
         EXPECT_EQ(Ablakok::window(QStringLiteral("LiftekFormX")), &helyettes);
     }
     EXPECT_FALSE(Ablakok::has(QStringLiteral("LiftekFormX"))) << "a name without an opener gets none back";
+    EXPECT_EQ(Ablakok::names(), QStringList{"KivetFormX"});
 }
 
 TEST_F(AblakokTest, AFailedStartReachesTheCaller)

@@ -3,6 +3,7 @@
 #include "ShellTest.h"
 
 #include "Ablakok.h"
+#include "AblakokRegisztralasa.h"
 #include "Kezikonyv.h"
 #include "KezikonyvFormat.h"
 #include "KivetFormX.h"
@@ -24,14 +25,6 @@ namespace {
 class Beallo : public ui::FormBase {
 public:
     explicit Beallo(const QString& name) : FormBase(name) { setClientSizeTwips(3000, 1500); }
-};
-
-// The windows the program is built with (app/palmorin/main.cpp registers the same names).
-const char* const ProgramAblakai[] = {
-    "cikkszamform",         "BeraktarozokFormX",   "ArutulajOsszesitoForm", "CimzettForm",      "CimzettOsszesitoForm",
-    "VamtarifaszamFormX",   "UjVixFormX",          "BevetbizonylatFormX",   "KivetFormX",       "GyartasFormX",
-    "LiftekFormX",          "KivetbizonylatFormX", "ValutaArfolyamFormX",   "ValutavaltoFormX", "CiksszamListaFormX",
-    "CikkNyomFormX",        "frmLeltar",           "HelpFormX",
 };
 
 bool nemElerhetonekMondja(const QString& szoveg)
@@ -68,10 +61,14 @@ protected:
         d->onUnexpected = nullptr;   // the shell's own windows may say what they find
         d->setModalDefault(ui::ScriptedDialogs::ModalDefault::Unload);
         d->setProgramStartResult(false);
-        for (const char* nev : ProgramAblakai) {
-            beallok.push_back(std::make_unique<Beallo>(QString::fromLatin1(nev)));
+        // A stand-in for every window the program registers, under the program's own names.
+        AblakokRegisztralasa();
+        const QStringList nevek = ui::Ablakok::names();
+        ASSERT_FALSE(nevek.isEmpty());
+        for (const QString& nev : nevek) {
+            beallok.push_back(std::make_unique<Beallo>(nev));
             Beallo* b = beallok.back().get();
-            ui::Ablakok::set(QString::fromLatin1(nev), [b] { return b; });
+            ui::Ablakok::set(nev, [b] { return b; });
         }
     }
     void TearDown() override

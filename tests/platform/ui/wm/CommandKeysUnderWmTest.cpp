@@ -5,42 +5,19 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "Report.h"
+#include "WmSupport.h"
 #include "frmLeltar.h"
 #include "rptLeltar.h"
 #include "support/Rows.h"
 #include "support/Warehouse.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPrintPreviewDialog>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Presses a key on the X display, where the window manager's focus sends it.
-void press(const char* key)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
-    p.waitForFinished(10000);
-}
-
-bool waitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        QApplication::processEvents();
-        if (done())
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
-}
 
 // Empties the list, so that the next query shows by filling it.
 void emptyList(queries::frmLeltar& w)
@@ -62,25 +39,25 @@ TEST(CommandKeysUnderAWindowManager, AfterTheQueryF3ShowsThePreviewAndEscClosesT
                         {"NETTO", 100.0}, {"MENNYISEG", 5.0}, {"BEDATUM", engine::Value(QDate::currentDate())}});
     queries::frmLeltar& w = queries::frmLeltar::instance();
     w.showModeless();
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &w; })) << "the window never got the focus";
+    ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; })) << "the window never got the focus";
 
     // Whether the keyboard comes back after a query depends on the moment the window manager
     // answers; a few rounds make a lost keyboard show.
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         emptyList(w);
-        press("Return");
-        ASSERT_TRUE(waitFor([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }))
+        wm::press(QStringLiteral("Return"));
+        ASSERT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }))
             << "Enter did not list the day";
-        press("F3");
-        ASSERT_TRUE(waitFor([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }))
+        wm::press(QStringLiteral("F3"));
+        ASSERT_TRUE(wm::waitUntil([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }))
             << "F3 showed no preview";
         // Esc in the preview closes the preview; the keys are the inventory window's again.
-        press("Escape");
-        ASSERT_TRUE(waitFor([&] { return !w.TrptLeltar()->Ablak().isVisible(); })) << "Esc left the preview open";
+        wm::press(QStringLiteral("Escape"));
+        ASSERT_TRUE(wm::waitUntil([&] { return !w.TrptLeltar()->Ablak().isVisible(); })) << "Esc left the preview open";
         QTest::qWait(300);   // the window manager gives the focus back, as a person waits to see it
     }
-    press("Escape");
-    EXPECT_TRUE(waitFor([&] { return !w.isLoaded(); })) << "Esc did not close the window";
+    wm::press(QStringLiteral("Escape"));
+    EXPECT_TRUE(wm::waitUntil([&] { return !w.isLoaded(); })) << "Esc did not close the window";
     ui::Forms::clear();
 }

@@ -1,13 +1,14 @@
 // The program on a desktop with a real window manager, as a user works in it: menu letters that
 // several items share, the exit question's "Mégse", windows larger than the screen, a reopened
 // window's place and the modeless inventory window over the main window.
+#include "AblakokRegisztralasa.h"
 #include "Database.h"
 #include "FormBase.h"
 #include "PalmorinFormX.h"
-#include "ProgramWindows.h"
 #include "ScriptedDialogs.h"
 #include "WmSupport.h"
 #include "frmChLeltar.h"
+#include "frmLeltar.h"
 #include "support/Rows.h"
 #include "support/Warehouse.h"
 
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -24,7 +26,8 @@ class OnTheDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerProgramWindows();
+        ui::Ablakok::clear();
+        AblakokRegisztralasa();
         d.setModalDefault(ui::ScriptedDialogs::ModalDefault::LeaveOpen);
         d.onEndProgram = [this](int) { ++ends; };
     }
@@ -47,6 +50,15 @@ protected:
         QAction* a = w.findChild<QAction*>(QString::fromLatin1(item));
         ASSERT_NE(a, nullptr) << item;
         a->trigger();
+    }
+    // The registered window by that name; a name the program does not register fails the test
+    // (gtest reports the exception) rather than ending the whole program.
+    static ui::FormBase& window(const char* name)
+    {
+        ui::FormBase* w = ui::Ablakok::window(QString::fromLatin1(name));
+        if (!w)
+            throw std::runtime_error(std::string(name) + " is not registered");
+        return *w;
     }
     static QString highlighted(ui::FormBase& w)
     {
@@ -103,7 +115,7 @@ TEST_F(OnTheDesktop, TheIssueWindowsSecondLetterTDoesNotAskToDelete)
     support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("KIVET"),
                        {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNYISEG", 1}, {"KIDATUM", engine::Value(QDate::currentDate())}});
     start();
-    ui::FormBase& kivet = *ui::Ablakok::window(QStringLiteral("KivetFormX"));
+    ui::FormBase& kivet = window("KivetFormX");
     kivet.showModal();
     ASSERT_TRUE(wm::framed(kivet)) << d.messageTexts().join('|').toStdString();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&kivet));
@@ -124,7 +136,7 @@ TEST_F(OnTheDesktop, MegseInTheExitQuestionKeepsTheProgramAndTheTypedCount)
                         {"NETTO", 150}, {"MENNYISEG", 10}, {"BEDATUM", engine::Value(QDate::currentDate())}});
     PalmorinFormX& main = start();
     choose(main, "Leltar");
-    auto& leltar = static_cast<queries::frmLeltar&>(*ui::Ablakok::window(QStringLiteral("frmLeltar")));
+    auto& leltar = static_cast<queries::frmLeltar&>(window("frmLeltar"));
     ASSERT_TRUE(leltar.isVisible());
     leltar.Command1_Click();
     leltar.Command4_Click();
@@ -158,7 +170,7 @@ TEST_F(OnTheDesktop, TheReceiptWindowLiesWhollyOnTheScreen)
 {
     PalmorinFormX& main = start();
     choose(main, "VixBe");
-    ui::FormBase& bevet = *ui::Ablakok::window(QStringLiteral("UjVixFormX"));
+    ui::FormBase& bevet = window("UjVixFormX");
     ASSERT_TRUE(wm::framed(bevet));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(bevet.frameGeometry()))
@@ -178,7 +190,7 @@ TEST_F(OnTheDesktop, AReopenedWindowOpensWhereItOpenedTheFirstTime)
 {
     PalmorinFormX& main = start();
     choose(main, "VixValValt");
-    ui::FormBase& valto = *ui::Ablakok::window(QStringLiteral("ValutavaltoFormX"));
+    ui::FormBase& valto = window("ValutavaltoFormX");
     ASSERT_TRUE(wm::framed(valto));
     const QRect first = valto.frameGeometry();
     valto.unload();
@@ -193,7 +205,7 @@ TEST_F(OnTheDesktop, TheInventoryWindowStaysAboveTheMainWindow)
 {
     PalmorinFormX& main = start();
     choose(main, "Leltar");
-    ui::FormBase& leltar = *ui::Ablakok::window(QStringLiteral("frmLeltar"));
+    ui::FormBase& leltar = window("frmLeltar");
     ASSERT_TRUE(wm::framed(leltar));
     EXPECT_TRUE(wm::property(leltar.winId(), "WM_TRANSIENT_FOR").contains(QString::number(main.winId(), 16)))
         << wm::property(leltar.winId(), "WM_TRANSIENT_FOR").toStdString();

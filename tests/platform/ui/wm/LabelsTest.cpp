@@ -1,12 +1,13 @@
 // Every window the main menu opens, at the program's fonts: no label shows less than its whole
 // caption (a bold font set after a label sized itself, a highlighted label too low for the
 // dots of "Ü").
+#include "AblakokRegisztralasa.h"
 #include "DataControl.h"
 #include "DataGrid.h"
 #include "FormBase.h"
 #include "PalmorinFormX.h"
-#include "ProgramWindows.h"
 #include "ScriptedDialogs.h"
+#include "support/Rows.h"
 #include "support/Warehouse.h"
 
 #include <QAction>
@@ -80,7 +81,12 @@ std::vector<ui::FormBase*> shownWindows()
 TEST(EveryWindow, NoLabelIsNarrowerOrLowerThanItsCaption)
 {
     Warehouse wh;
-    registerProgramWindows();
+    // The issue window opens only with a customer and an issue to show.
+    support::insertRow(QStringLiteral("kitarol.mdb"), QStringLiteral("Címzett"), {{"CimNev", QString::fromUtf8("Vevő Kft.")}});
+    support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("KIVET"),
+                       {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNYISEG", 1}, {"KIDATUM", engine::Value(QDate::currentDate())}});
+    ui::Ablakok::clear();
+    AblakokRegisztralasa();
     ui::ScriptedDialogs d;   // boxes a window shows while it opens are answered with their first button
     d.setModalDefault(ui::ScriptedDialogs::ModalDefault::LeaveOpen);
     d.onEndProgram = [](int) {};
@@ -110,11 +116,22 @@ TEST(EveryWindow, NoLabelIsNarrowerOrLowerThanItsCaption)
         if (!main.isVisible())
             main.showModeless();
     }
-    // The lift register, which no menu item opens.
-    ui::Ablakok::window(QStringLiteral("LiftekFormX"))->showModal();
-    look();
+    // Every other window the program registers: the lift register, which no menu item opens, and
+    // the windows that other windows open.
+    QStringList notOpened;
+    for (const QString& name : ui::Ablakok::names()) {
+        ui::FormBase* w = ui::Ablakok::window(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        if (seen.count(w->formName()))
+            continue;
+        w->showModal();
+        look();
+        if (!seen.count(w->formName()))
+            notOpened << name;
+    }
 
     EXPECT_GE(seen.size(), 18u) << "windows opened: " << QStringList(seen.begin(), seen.end()).join(' ').toStdString();
+    EXPECT_TRUE(notOpened.isEmpty()) << "registered windows not looked at: " << notOpened.join(' ').toStdString();
     EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
     ui::Forms::clear();
     ui::Ablakok::clear();

@@ -13,6 +13,7 @@
 #include "ScriptedDialogs.h"
 #include "UjVixFormX.h"
 #include "ValutaArfolyamFormX.h"
+#include "WmSupport.h"
 #include "receipts/ReceiptFixture.h"
 #include "support/KepPontok.h"
 
@@ -20,46 +21,11 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-void screenshot(const QString& name)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-        return;
-    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                   QCoreApplication::applicationDirPath() + QStringLiteral("/look-")
-                                       + qEnvironmentVariable("WINDOW_MANAGER") + QLatin1Char('-') + name
-                                       + QStringLiteral(".png")});
-}
-
-// Waits until the window is the active one on the screen, drawn.
-bool active(QWidget& w)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        QCoreApplication::processEvents();
-        if (w.isVisible() && QApplication::activeWindow() == &w) {
-            QTest::qWait(400);   // the window manager's frame and the first paint
-            return true;
-        }
-        QTest::qWait(50);
-    }
-    return false;
-}
 
 // How many pixels of the button, as the screen shows it, are close to a colour.
 int onScreen(QWidget& button, const QColor& colour)
@@ -109,10 +75,10 @@ TEST_F(PrintLayoutUnderWm, AltF4OnADocumentsLayoutWindowIsMegseAndWritesNoLogRow
 
     bool shown = false, closedInTime = true;
     screen.whileShown = [&](ui::FormBase& page) {
-        shown = active(page);
-        screenshot(QStringLiteral("bevbiznyom"));
+        shown = wm::active(page);
+        wm::screenshot(QStringLiteral("bevbiznyom"));
         // To the focused window, as a person's Alt+F4 goes (the window manager's binding).
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+        wm::press(QStringLiteral("alt+F4"));
         QElapsedTimer t;
         t.start();
         while (page.isVisible() && t.elapsed() < 5000)
@@ -168,10 +134,10 @@ TEST_F(PrintLayoutUnderWm, TheDrawnPicturesAreOnTheScreen)
         ui::FormBase& ablak = e.ablak();
         int pontok = -1;
         screen.whileShown = [&](ui::FormBase& f) {
-            if (active(f)) {
+            if (wm::active(f)) {
                 QPushButton* b = e.gomb(f);
                 pontok = b ? onScreen(*b, e.kepSzine) : -2;
-                screenshot(QString::fromUtf8(e.nev));
+                wm::screenshot(QString::fromUtf8(e.nev));
             }
             f.unload();
             if (f.isVisible())

@@ -7,63 +7,19 @@
 #include "Database.h"
 #include "Module1.h"
 #include "VamtarifaszamFormX.h"
+#include "WmSupport.h"
 #include "support/Warehouse.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// A property the window manager put on a top-level window, as xprop prints it ("" when unset).
-QString wmProperty(const QWidget& w, const char* name)
-{
-    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w.winId()), QString::fromLatin1(name)});
-    return out.contains(QLatin1Char('=')) ? out.section(QLatin1Char('='), 1).trimmed() : QString();
-}
-
-// Waits until the window manager has framed the window (it then sets the frame's extents).
-bool framed(const QWidget& w)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        QCoreApplication::processEvents();
-        if (w.isVisible() && !wmProperty(w, "_NET_FRAME_EXTENTS").isEmpty())
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
-
-void screenshot(const QString& name)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-        return;
-    QTest::qWait(300);   // the title bar drawn
-    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                   QCoreApplication::applicationDirPath() + QStringLiteral("/look-")
-                                       + qEnvironmentVariable("WINDOW_MANAGER") + QLatin1Char('-') + name
-                                       + QStringLiteral(".png")});
-}
 
 // Runs check on the modal box that code opens next, then closes it with its last button.
 void whenBoxOpens(const std::function<void(QWidget&)>& check)
@@ -91,10 +47,10 @@ TEST(UnderAWindowManager, TheStockingQuestionIsWideEnoughForItsWholeTitle)
     const QString title = QStringLiteral("FIGYELEM! Készletezés a cikktörzsbe!");
     int frameWidth = 0;
     whenBoxOpens([&](QWidget& box) {
-        ASSERT_TRUE(framed(box)) << "the window manager did not frame the box";
-        const QStringList extents = wmProperty(box, "_NET_FRAME_EXTENTS").split(QLatin1Char(','));
+        ASSERT_TRUE(wm::framed(box)) << "the window manager did not frame the box";
+        const QStringList extents = wm::property(box.winId(), "_NET_FRAME_EXTENTS").split(QLatin1Char(','));
         frameWidth = box.width() + extents.value(0).trimmed().toInt() + extents.value(1).trimmed().toInt();
-        screenshot(QStringLiteral("keszletezes"));
+        wm::screenshot(QStringLiteral("keszletezes"));
     });
     ui::QtDialogs real;
     static_cast<ui::Dialogs&>(real).message(QStringLiteral("Készletezi az adatot?"), title, ui::Icon::Question,
@@ -119,14 +75,14 @@ TEST(UnderAWindowManager, TheTariffWindowCannotBeMaximised)
     QString actions;
     QSize before, after;
     QTimer::singleShot(0, [&] {
-        if (framed(w)) {
-            actions = wmProperty(w, "_NET_WM_ALLOWED_ACTIONS");
+        if (wm::framed(w)) {
+            actions = wm::property(w.winId(), "_NET_WM_ALLOWED_ACTIONS");
             before = w.size();
             // What a double click on the title bar or a maximise key would ask for.
             w.showMaximized();
             QTest::qWait(500);
             after = w.size();
-            screenshot(QStringLiteral("vamtarifaszam"));
+            wm::screenshot(QStringLiteral("vamtarifaszam"));
         }
         w.unload();
     });

@@ -1,6 +1,7 @@
 #pragma once
 // What the tests under a real window manager share: asking the X server about a window, waiting
 // until the window manager has framed it, typing real keys and taking a screenshot of the screen.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 
 namespace wm {
 
@@ -28,20 +30,45 @@ inline QString property(WId id, const char* name)
                                           : out.contains(QLatin1Char('#')) ? out.section(QLatin1Char('#'), 1).trimmed() : QString();
 }
 
-// Waits until the window manager has framed the window and Qt knows the frame.
-inline bool framed(const QWidget& w)
+// Runs the event loop until done() holds or ten seconds have passed; whether it held.
+inline bool waitUntil(const std::function<bool()>& done)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 10000) {
         QCoreApplication::processEvents();
-        if (w.isVisible() && !property(w.winId(), "_NET_FRAME_EXTENTS").isEmpty() && w.frameGeometry() != w.geometry()) {
-            QTest::qWait(200);
+        if (done())
             return true;
-        }
-        QTest::qWait(50);
+        QTest::qWait(20);
     }
     return false;
+}
+
+// Waits until the window manager has framed the window and Qt knows the frame.
+inline bool framed(const QWidget& w)
+{
+    if (!waitUntil([&] {
+            return w.isVisible() && !property(w.winId(), "_NET_FRAME_EXTENTS").isEmpty() && w.frameGeometry() != w.geometry();
+        }))
+        return false;
+    QTest::qWait(200);
+    return true;
+}
+
+// Waits until the window is the active one on the screen, drawn.
+inline bool active(const QWidget& w)
+{
+    if (!waitUntil([&] { return w.isVisible() && QApplication::activeWindow() == &w; }))
+        return false;
+    QTest::qWait(400);   // the window manager's frame and the first paint
+    return true;
+}
+
+// One key on the X display, where the window manager's focus sends it; no wait afterwards, for a
+// test that watches how soon the program answers.
+inline void press(const QString& key)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
 }
 
 // Real keys, typed into whichever window has the focus, as the person would type them.
