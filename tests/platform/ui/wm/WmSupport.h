@@ -30,8 +30,9 @@ inline QString property(WId id, const char* name)
                                           : out.contains(QLatin1Char('#')) ? out.section(QLatin1Char('#'), 1).trimmed() : QString();
 }
 
-// Runs the event loop until done() holds or ten seconds have passed; whether it held.
-inline bool waitUntil(const std::function<bool()>& done)
+// Runs the event loop until done() holds or ten seconds have passed, asking every pollMs;
+// whether it held.
+inline bool waitUntil(const std::function<bool()>& done, int pollMs = 20)
 {
     QElapsedTimer t;
     t.start();
@@ -39,7 +40,7 @@ inline bool waitUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents();
         if (done())
             return true;
-        QTest::qWait(20);
+        QTest::qWait(pollMs);
     }
     return false;
 }
@@ -49,7 +50,7 @@ inline bool framed(const QWidget& w)
 {
     if (!waitUntil([&] {
             return w.isVisible() && !property(w.winId(), "_NET_FRAME_EXTENTS").isEmpty() && w.frameGeometry() != w.geometry();
-        }))
+        }, 50))
         return false;
     QTest::qWait(200);
     return true;
@@ -58,7 +59,7 @@ inline bool framed(const QWidget& w)
 // Waits until the window is the active one on the screen, drawn.
 inline bool active(const QWidget& w)
 {
-    if (!waitUntil([&] { return w.isVisible() && QApplication::activeWindow() == &w; }))
+    if (!waitUntil([&] { return w.isVisible() && QApplication::activeWindow() == &w; }, 50))
         return false;
     QTest::qWait(400);   // the window manager's frame and the first paint
     return true;
