@@ -96,7 +96,7 @@ ui::ReportData rptLeltar::leltar(engine::Database& db, const QDate& TS)
 }
 
 rptLeltar::rptLeltar(QWidget* owner)
-    : window_(Terv(), owner)
+    : window_(Terv(), owner), owner_(owner)
 {
     connect(&window_, &ui::ReportWindow::printProgress, this, &rptLeltar::nyomtatas);
     connect(&window_, &ui::ReportWindow::printEnded, this, [this] {
@@ -117,7 +117,7 @@ void rptLeltar::nyomtatas(int kesz, int osszes)
     if (kesz == 0) {
         progress_->ensureCreated();
         progress_->Label1->setText(window_.report().title);
-        progress_->showModeless();
+        progress_->showModeless(qobject_cast<ui::FormBase*>(owner_.data()));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }

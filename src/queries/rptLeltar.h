@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -44,6 +45,7 @@ private:
     void nyomtatas(int kesz, int osszes);
 
     ui::ReportWindow window_;
+    QPointer<QWidget> owner_;
     std::unique_ptr<frmProgress> progress_;
 };
 
