@@ -16,6 +16,7 @@
 #include "Recordset.h"
 #include "ScriptedDialogs.h"
 #include "Schema.h"
+#include "StockBook.h"
 #include "Templates.h"
 #include "rptLeltar.h"
 #include "BeraktarozokFormX.h"
@@ -198,6 +199,17 @@ void Direct_GoodsOwnerSummary(benchmark::State& state)
     reportMemory(state);
 }
 
+// A window's statements without the window's own widget work: each data control the window opens
+// is opened again (its grid takes the rows it shows) and its first screenful read, the window
+// staying open meanwhile. The window row less this row is the window's own cost.
+void openedAgain(std::initializer_list<ui::DataControl*> controls)
+{
+    for (ui::DataControl* dc : controls) {
+        dc->refresh();
+        firstScreen(*dc);
+    }
+}
+
 // The program's three summary statements alone, each opened and its first screenful read.
 void Engine_GoodsOwnerSummary(benchmark::State& state)
 {
@@ -210,6 +222,20 @@ void Engine_GoodsOwnerSummary(benchmark::State& state)
         for (ui::DataControl* dc : {&w.BevetAdodc, &w.KivetAdodc, &w.KeszletAdodc})
             firstScreen(*dc);
     }
+    w.mentkilep_Click();
+    reportMemory(state);
+}
+
+// Every statement the window opens with: the partners, the empty line list and the three summaries.
+void Statements_GoodsOwnerSummary(benchmark::State& state)
+{
+    fixture();
+    ui::ScriptedDialogs d;
+    ArutulajOsszesitoForm& w = ArutulajOsszesitoForm::instance();
+    w.showModal();
+    QApplication::processEvents();
+    for (auto _ : state)
+        openedAgain({&w.Cimzett, &w.CegKivetAdodc, &w.BevetAdodc, &w.KivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
     w.mentkilep_Click();
     reportMemory(state);
 }
@@ -230,6 +256,19 @@ void Window_CustomerSummary(benchmark::State& state)
     once();
     for (auto _ : state)
         once();
+    reportMemory(state);
+}
+
+void Statements_CustomerSummary(benchmark::State& state)
+{
+    fixture();
+    ui::ScriptedDialogs d;
+    CimzettOsszesitoForm& w = CimzettOsszesitoForm::instance();
+    w.showModal();
+    QApplication::processEvents();
+    for (auto _ : state)
+        openedAgain({&w.Cimzett, &w.CegKivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
+    w.Kilepes_Click();
     reportMemory(state);
 }
 
@@ -308,6 +347,19 @@ void Program_InventoryReport(benchmark::State& state)
     reportMemory(state);
 }
 
+// The report's statements: the day's count and the lines of its first page.
+void Statements_InventoryReport(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    ensureSnapshot(f);
+    for (auto _ : state) {
+        const ui::ReportData data = queries::rptLeltar::leltar(*f.programVixrakt, QDate::currentDate());
+        for (int i = 0; i < kScreen && i < data.rowCount(); ++i)
+            benchmark::DoNotOptimize(data.rowAt(i).value(QStringLiteral("NEV")));
+    }
+    reportMemory(state);
+}
+
 void Direct_InventoryReport(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -335,6 +387,25 @@ void Window_StockFigures(benchmark::State& state)
     once();
     for (auto _ : state)
         once();
+    reportMemory(state);
+}
+
+// The figures and the three lists opened again, without the window.
+void Statements_StockFigures(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    ui::ScriptedDialogs d;
+    CiksszamListaFormX& w = CiksszamListaFormX::instance();
+    w.showModal();
+    QApplication::processEvents();
+    const QDate today = QDate::currentDate();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(queries::nullasKeszletSzama(*f.programBetarol));
+        benchmark::DoNotOptimize(queries::mozgas(*f.programVixrakt, QStringLiteral("BEVET"), queries::napok(QStringLiteral("BEDATUM"), today, today)).netto);
+        benchmark::DoNotOptimize(queries::mozgas(*f.programVixrakt, QStringLiteral("KIVET"), queries::napok(QStringLiteral("KIDATUM"), today, today)).netto);
+        openedAgain({&w.Cikkszam, &w.BevetAdodc, &w.KivetAdodc});
+    }
+    w.Kilepes_Click();
     reportMemory(state);
 }
 
@@ -399,14 +470,18 @@ void Program_EveryWindowOnce(benchmark::State& state)
 BENCHMARK(Program_EveryWindowOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Window_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Engine_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Statements_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Window_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Statements_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Program_InventorySnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_InventorySnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Program_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Statements_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Window_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Statements_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

@@ -3,6 +3,8 @@
 #include "Format.h"
 
 #include <QKeyEvent>
+#include <algorithm>
+#include <QProgressBar>
 
 namespace queries {
 
@@ -25,6 +27,21 @@ frmProgress::frmProgress()
     Label1->setAttribute(Qt::WA_TranslucentBackground);
     ui::place(Label1, 0, 240, 5970, 255);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void frmProgress::Halad(int kesz, int osszes)
+{
+    if (!ProgressBar1) {
+        ensureCreated();
+        ProgressBar1 = new QProgressBar(client());
+        ProgressBar1->setTextVisible(false);
+        ui::place(ProgressBar1, 240, 510, 5490, 120);
+        ProgressBar1->show();
+    }
+    ProgressBar1->setRange(0, std::max(osszes, 1));
+    ProgressBar1->setValue(std::clamp(kesz, 0, std::max(osszes, 1)));
+    // The work runs on this thread: the bar is painted now, not when it has ended.
+    ProgressBar1->repaint();
 }
 
 void frmProgress::keyPressEvent(QKeyEvent* e)

@@ -1,9 +1,12 @@
 #pragma once
 // The small caption window that the inventory window shows while it connects to its database
-// or runs a query: one centred line of text, no title bar, not in the task bar.
+// or runs a query: one centred line of text, no title bar, not in the task bar. Long work that
+// counts its steps (a whole report's print) also shows a bar under the line.
 
 #include "Controls.h"
 #include "FormBase.h"
+
+class QProgressBar;
 
 namespace queries {
 
@@ -13,6 +16,11 @@ public:
     frmProgress();
 
     ui::Label* Label1 = nullptr;
+    // Made at the first step of work that counts its steps; none before.
+    QProgressBar* ProgressBar1 = nullptr;
+
+    // Shows done of all steps in the bar.
+    void Halad(int kesz, int osszes);
 
 signals:
     // Esc was pressed; nothing handles it, the running work goes on.

@@ -2,6 +2,9 @@
 
 #include "Database.h"
 #include "Recordset.h"
+#include "frmProgress.h"
+
+#include <QApplication>
 
 namespace queries {
 
@@ -93,8 +96,30 @@ ui::ReportData rptLeltar::leltar(engine::Database& db, const QDate& TS)
 }
 
 rptLeltar::rptLeltar(QWidget* owner)
-    : window_(Terv(), owner)
+    : window_(Terv(), owner), owner_(owner)
 {
+    connect(&window_, &ui::ReportWindow::printProgress, this, &rptLeltar::nyomtatas);
+    connect(&window_, &ui::ReportWindow::printEnded, this, [this] {
+        if (progress_)
+            progress_->hideForm();
+    });
+}
+
+rptLeltar::~rptLeltar() = default;
+
+// A long list prints for a while: the progress window, captioned with the print job's name, shows
+// the pages printed so far.
+void rptLeltar::nyomtatas(int kesz, int osszes)
+{
+    if (!progress_)
+        progress_ = std::make_unique<frmProgress>();
+    progress_->Halad(kesz, osszes);
+    if (kesz == 0) {
+        progress_->ensureCreated();
+        progress_->Label1->setText(window_.report().title);
+        progress_->showModeless(qobject_cast<ui::FormBase*>(owner_.data()));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void rptLeltar::Mutat(engine::Database& db, const QDate& nap, const std::function<void()>& beolvasva)

@@ -7,7 +7,9 @@
 
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <functional>
+#include <memory>
 
 namespace engine {
 class Database;
@@ -15,10 +17,13 @@ class Database;
 
 namespace queries {
 
+class frmProgress;
+
 class rptLeltar : public QObject {
     Q_OBJECT
 public:
     explicit rptLeltar(QWidget* owner = nullptr);
+    ~rptLeltar() override;
 
     // The report's design: page header, one detail band per line, page footer.
     static ui::Report Terv();
@@ -32,9 +37,16 @@ public:
     void Mutat(engine::Database& db, const QDate& nap, const std::function<void()>& beolvasva = {});
 
     ui::ReportWindow& Ablak() { return window_; }
+    // The progress window a print shows page by page and hides at its end; none before the
+    // first print.
+    frmProgress* Folyamat() const { return progress_.get(); }
 
 private:
+    void nyomtatas(int kesz, int osszes);
+
     ui::ReportWindow window_;
+    QPointer<QWidget> owner_;
+    std::unique_ptr<frmProgress> progress_;
 };
 
 } // namespace queries

@@ -3,11 +3,13 @@
 #include "EngineTestAccess.h"
 #include "LeltarFixture.h"
 #include "frmLeltar.h"
+#include "frmProgress.h"
 #include "rptLeltar.h"
 #include "support/PdfText.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QProgressBar>
 #include <QRegularExpression>
 
 using queries::frmLeltar;
@@ -27,6 +29,15 @@ protected:
     static bool hasPageNumbers(const QString& page, int number, int count)
     {
         return page.contains(QRegularExpression(QStringLiteral("(^|\\s)%1 ?/ ?%2(\\s|$)").arg(number).arg(count)));
+    }
+    // The given number of lines of a day, "Cikk 000" onwards, each with a stock of 2 counted as such.
+    static void lines(engine::Database& db, const QDate& nap, int count)
+    {
+        db.transaction([&] {
+            for (int i = 0; i < count; ++i)
+                db.execute(QStringLiteral("insert into LELTAR (NEV, ME, AFA, EAR, K, VK, ELT, ELE, ELA, TS) values (?, 'db', 27, 1, 2, 2, 0, 0, 0, ?)"),
+                           {engine::Value(QStringLiteral("Cikk %1").arg(i, 3, 10, QLatin1Char('0'))), engine::Value(nap)});
+        });
     }
 };
 
@@ -120,11 +131,7 @@ TEST_F(rptLeltarTest, ALongDaysPreviewReadsItsFirstPageAndItsPrintEveryLine)
 {
     const QDate nap(2013, 3, 21);
     auto db = vixrakt();
-    db->transaction([&] {
-        for (int i = 0; i < 700; ++i)
-            db->execute(QStringLiteral("insert into LELTAR (NEV, ME, AFA, EAR, K, VK, ELT, ELE, ELA, TS) values (?, 'db', 27, 1, 2, 2, 0, 0, 0, ?)"),
-                        {engine::Value(QStringLiteral("Cikk %1").arg(i, 3, 10, QLatin1Char('0'))), engine::Value(nap)});
-    });
+    ASSERT_NO_FATAL_FAILURE(lines(*db, nap, 700));
     engine::test_access::StatementLog log(*db);
     rptLeltar r;
     r.Mutat(*db, nap);
@@ -141,4 +148,41 @@ TEST_F(rptLeltarTest, ALongDaysPreviewReadsItsFirstPageAndItsPrintEveryLine)
     for (const QString& page : pages)
         printedLines += int(page.count(QStringLiteral("Cikk ")));
     EXPECT_EQ(printedLines, 700);
+}
+
+// A print of many pages shows the progress window, its bar moving page by page to the end, and
+// hides it when the print has ended.
+TEST_F(rptLeltarTest, AManyPagePrintMovesTheProgressBarAndHidesItsWindowAtTheEnd)
+{
+    const QDate nap(2013, 3, 21);
+    auto db = vixrakt();
+    ASSERT_NO_FATAL_FAILURE(lines(*db, nap, 100));
+    rptLeltar r;
+    r.Mutat(*db, nap);
+    EXPECT_EQ(r.Folyamat(), nullptr) << "no progress window before a print";
+
+    // What the window shows as each page is done.
+    struct Seen {
+        int value, maximum;
+        bool visible;
+        QString text;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(&r.Ablak(), &ui::ReportWindow::printProgress, [&](int, int) {
+        queries::frmProgress* p = r.Folyamat();
+        ASSERT_TRUE(p && p->ProgressBar1);
+        seen.push_back({p->ProgressBar1->value(), p->ProgressBar1->maximum(), p->isVisible(), p->Label1->text()});
+    });
+    const QStringList pages = printed(r).split('\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    ASSERT_EQ(seen.size(), size_t(pages.size()) + 1);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].value, int(i));
+        EXPECT_EQ(seen[i].maximum, pages.size());
+        EXPECT_TRUE(seen[i].visible);
+        EXPECT_EQ(seen[i].text, QString::fromUtf8("Leltár nyomtatás"));
+    }
+    ASSERT_NE(r.Folyamat(), nullptr);
+    EXPECT_FALSE(r.Folyamat()->isVisible()) << "hidden when the print has ended";
 }

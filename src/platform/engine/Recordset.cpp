@@ -24,8 +24,9 @@ constexpr int kEdge = 256;
 // Rows read together when a row not read yet is looked at, and the first rows of a sorted set
 // read at its opening.
 constexpr int kBatch = 24;
-// The first page of a streamed snapshot: the rows a grid takes before it is scrolled.
-constexpr int kStreamPage = kEdge;
+// The first page of a streamed snapshot: a screenful, and one row more that tells whether there
+// are more (as a sorted set reads at its opening). Later pages grow with the rows read so far.
+constexpr int kStreamPage = kBatch + 1;
 
 DbError noCurrent() { return DbError(ErrorKind::NoCurrentRecord, QStringLiteral("Nincs aktuális rekord.")); }
 

@@ -80,6 +80,7 @@ public:
     // min(recordCount(), n), counting no further than n rows: what a grid that shows the rows
     // as they are scrolled to asks.
     int rowsAtLeast(int n) const;
+    OpenMode openMode() const { return openMode_; }
     int absolutePosition() const;                  // -1 at BOF or EOF
     void setAbsolutePosition(int row);
     bool bof() const { return pos_ < 0 || !inSet(0); }

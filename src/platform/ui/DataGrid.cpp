@@ -39,6 +39,16 @@ void RecordsetModel::setColumns(const std::vector<GridColumn>& columns)
 namespace {
 // The rows a grid over an uncounted set shows at first, and adds at each step.
 constexpr int kFetchStep = 256;
+// A streamed set reads the rows themselves, a statement for each page: the grid takes a screenful
+// and one row more that tells the view there is more to scroll to, and doubles the rows shown at
+// each later step, so that scrolling to the end costs a few times the set's rows.
+constexpr int kStreamedFirst = 25;
+int nextRows(const engine::Recordset& rs, int shown)
+{
+    if (rs.openMode() != engine::OpenMode::Streamed)
+        return shown + kFetchStep;
+    return shown + std::max(shown, kStreamedFirst);
+}
 } // namespace
 
 void RecordsetModel::rebuild()
@@ -46,7 +56,7 @@ void RecordsetModel::rebuild()
     beginResetModel();
     rowsRead_.clear();
     const engine::Recordset* open = dc_.isOpen() ? dc_.recordset() : nullptr;
-    shown_ = !open ? 0 : open->recordCountKnown() ? open->recordCount() : open->rowsAtLeast(kFetchStep);
+    shown_ = !open ? 0 : open->recordCountKnown() ? open->recordCount() : open->rowsAtLeast(nextRows(*open, 0));
     columns_.clear();
     fieldIndex_.clear();
     const engine::Recordset* rs = dc_.isOpen() ? dc_.recordset() : nullptr;
@@ -99,7 +109,7 @@ void RecordsetModel::fetchMore(const QModelIndex& parent)
     if (parent.isValid() || !dc_.isOpen())
         return;
     const engine::Recordset& rs = *dc_.recordset();
-    showRows(rs.recordCountKnown() ? rs.recordCount() : rs.rowsAtLeast(shown_ + kFetchStep));
+    showRows(rs.recordCountKnown() ? rs.recordCount() : rs.rowsAtLeast(nextRows(rs, shown_)));
 }
 
 void RecordsetModel::reach(int row)

@@ -621,7 +621,7 @@ int reportPageCount(const Report& report, const ReportData& data)
     return Layout(report, data).pageCount();
 }
 
-bool renderReport(const Report& report, const ReportData& data, QPrinter& printer)
+bool renderReport(const Report& report, const ReportData& data, QPrinter& printer, const ReportProgress& progress)
 {
     printer.setFullPage(false);
     printer.setPageLayout(pageLayoutOf(report));
@@ -631,18 +631,23 @@ bool renderReport(const Report& report, const ReportData& data, QPrinter& printe
     if (!painter.begin(&printer))
         return false;
     PagePainter pagePainter(painter, printer.resolution());
-    for (int i = 0; i < layout.pageCount(); ++i) {
+    const int pages = layout.pageCount();
+    if (progress)
+        progress(0, pages);
+    for (int i = 0; i < pages; ++i) {
         if (i > 0 && !printer.newPage())
             return false;
         layout.draw(pagePainter, i);
+        if (progress)
+            progress(i + 1, pages);
     }
     return painter.end();
 }
 
-bool printReport(const Report& report, const ReportData& data)
+bool printReport(const Report& report, const ReportData& data, const ReportProgress& progress)
 {
     return printPages(report.title, report.orientation,
-                      [&](QPrinter& printer) { return renderReport(report, data, printer); });
+                      [&](QPrinter& printer) { return renderReport(report, data, printer, progress); });
 }
 
 // --- the preview window ---------------------------------------------------------------------------------
@@ -743,7 +748,9 @@ bool ReportWindow::isVisible() const
 
 bool ReportWindow::print()
 {
-    if (printReport(report_, data_))
+    const bool printed = printReport(report_, data_, [this](int done, int pages) { emit printProgress(done, pages); });
+    emit printEnded();
+    if (printed)
         return true;
     dialogs().message(failureText_, failureTitle_, Icon::Critical);
     return false;

@@ -160,13 +160,16 @@ private:
     std::function<ReportRow(int)> rowAt_;
 };
 
+// What a print tells as it goes: the pages printed so far (0 before the first) of all its pages.
+using ReportProgress = std::function<void(int printed, int pages)>;
+
 // Sets the printer's page to the report's and draws every page. False when nothing could be drawn.
-bool renderReport(const Report& report, const ReportData& data, QPrinter& printer);
+bool renderReport(const Report& report, const ReportData& data, QPrinter& printer, const ReportProgress& progress = {});
 // The number of pages the report takes on its page.
 int reportPageCount(const Report& report, const ReportData& data);
 // Prints the report on the printer Dialogs hands out (a PDF in the working folder where no
 // printer is set up). False when the printer was not ready or the job failed.
-bool printReport(const Report& report, const ReportData& data);
+bool printReport(const Report& report, const ReportData& data, const ReportProgress& progress = {});
 
 enum class Modality { Modeless, Modal };
 
@@ -201,6 +204,10 @@ public:
 signals:
     // The preview window was closed.
     void closed();
+    // A print from the window goes on: the pages printed so far (0 before the first) of all.
+    void printProgress(int printed, int pages);
+    // The print has ended, done or failed (before the failure message shows).
+    void printEnded();
 
 private:
     void makeDialog();

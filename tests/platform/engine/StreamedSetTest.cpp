@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace engine;
 
@@ -63,5 +64,41 @@ TEST(StreamedSet, GivesTheRowsOfTheWholeReadPageByPage)
         EXPECT_TRUE(streamed->recordCountKnown());
         EXPECT_EQ(rowsOf(*streamed), rowsOf(*whole));
         EXPECT_EQ(streamed->eof() && streamed->bof(), c.rows < 0);
+    }
+}
+
+// The opening reads a screenful and one row that tells whether there are more; every count of
+// rows around that first page gives the same rows as the statement read whole.
+TEST(StreamedSet, OpensWithItsFirstScreenfulAndKeepsEveryRowAroundIt)
+{
+    TempFolder folder;
+    auto db = Database::create(folder.file("vixrakt.kmx"));
+    db->createTable("BEVET", {{"MEGNEVEZES", FieldType::Text, 100}});
+    db->transaction([&] {
+        for (int i = 0; i < 60; ++i)
+            db->execute("insert into BEVET (MEGNEVEZES) values (?)", {Value(QStringLiteral("Cikk %1").arg(i, 2, 10, QLatin1Char('0')))});
+    });
+    // Counts the rows the statements actually produce (no sort: each row is produced as it is read).
+    static int produced = 0;
+    sqlite3_create_function_v2(
+        test_access::handle(*db), "produced", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value** v) {
+            ++produced;
+            sqlite3_result_value(c, v[0]);
+        },
+        nullptr, nullptr, nullptr);
+    for (int rows : {0, 1, 23, 24, 25, 26, 49, 50, 51, 60}) {
+        SCOPED_TRACE(rows);
+        const QString sql = QStringLiteral("select produced(MEGNEVEZES) as M from BEVET where MEGNEVEZES < 'Cikk %1'")
+                                .arg(rows, 2, 10, QLatin1Char('0'));
+        auto whole = db->openRecordset(sql, {}, OpenMode::Snapshot);
+        ASSERT_EQ(whole->recordCount(), rows);
+        produced = 0;
+        auto streamed = db->openRecordset(sql, {}, OpenMode::Streamed);
+        EXPECT_EQ(produced, std::min(rows, 25)) << "the opening reads the first screenful only";
+        EXPECT_EQ(streamed->recordCountKnown(), rows <= 24);
+        EXPECT_EQ(streamed->rowsAtLeast(25), std::min(rows, 25));
+        EXPECT_EQ(rowsOf(*streamed), rowsOf(*whole));
+        EXPECT_EQ(streamed->recordCount(), rows);
     }
 }

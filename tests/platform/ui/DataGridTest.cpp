@@ -362,3 +362,40 @@ TEST_F(DataGridTest, TheCurrentCellTextFollowsItsEditorAndACommitStoresIt)
     EXPECT_EQ(db->scalar("select BerSzekhely from beraktar where recordID = 3").asText(), QString::fromUtf8("Vác"));
     w.DBGrid1.commitEdit();   // nothing open: nothing happens
 }
+
+TEST_F(DataGridTest, AGridOverAStreamedSetReadsAScreenfulAndTheRestAsItIsScrolled)
+{
+    ASSERT_NO_FATAL_FAILURE(addItems(5000, "printf('Tétel %05d', 5001 - i)"));
+    // Counts the rows the statement actually produces.
+    static int produced = 0;
+    sqlite3_create_function_v2(
+        engine::test_access::handle(*db), "produced", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value** v) {
+            ++produced;
+            sqlite3_result_value(c, v[0]);
+        },
+        nullptr, nullptr, nullptr);
+    const char* source = "select Sorszam, produced(Nev) as Nev from Tetelek";
+    QStringList whole;
+    for (auto all = db->openRecordset(QString::fromUtf8(source), {}, engine::OpenMode::Snapshot); !all->eof(); all->moveNext())
+        whole << all->value(1).asText();
+    ASSERT_EQ(whole.size(), 5000);
+
+    ItemsWindow w(source);
+    w.data.setOpenMode(engine::OpenMode::Streamed);
+    produced = 0;
+    w.form.showModeless();
+    QTest::qWait(20);
+    ASSERT_EQ(w.data.database().get(), db.get());
+    EXPECT_GT(w.grid.model()->rowCount(), 0);
+    EXPECT_LE(produced, 50) << "the first screenful, not a long step of rows nobody sees";
+
+    // Scrolled to the bottom again and again, the grid shows every row, in the statement's order.
+    for (int i = 0; i < 100 && w.grid.model()->canFetchMore({}); ++i) {
+        w.grid.view()->scrollToBottom();
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(column(w.grid, 1), whole);
+    EXPECT_LT(produced, 3 * 5000) << "reading to the end costs a few times the rows";
+    w.form.unload();
+}
