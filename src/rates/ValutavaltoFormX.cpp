@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using engine::DbError;
 using engine::Value;
@@ -374,6 +375,19 @@ void ValutavaltoFormX::Command3_Click()
 void ValutavaltoFormX::Command4_Click()
 {
     Label8->setText(QStringLiteral("Eredmény"));
+    // A figure that a number cannot hold exactly would give a result that is not the typed one.
+    for (const auto& [box, felirat, figure] :
+         {std::tuple<ui::TextBox*, QString, ui::Figure>{&Text1, QStringLiteral("Árfolyam érték - mit"), ui::Figure::Rate},
+          {&Text2, QStringLiteral("Árfolyam érték - mire"), ui::Figure::Rate},
+          {&Text3, QStringLiteral("Egység - mit"), ui::Figure::Amount},
+          {&Text4, QStringLiteral("Egység - mire"), ui::Figure::Amount}}) {
+        if (!ui::heldExactly(box->text(), figure)) {
+            ui::dialogs().beep();
+            ui::dialogs().message(ui::notHeldExactlyMessage(felirat, figure), QStringLiteral("FIGYELEM!"), Icon::Exclamation);
+            box->setFocus();
+            return;
+        }
+    }
     const auto mitArf = keziErtek(Text1), mireArf = keziErtek(Text2), mitEgys = keziErtek(Text3), mireEgys = keziErtek(Text4);
     auto egesz = [](double x) { return std::abs(x) <= std::numeric_limits<qint16>::max(); };
     if (!mitArf || !mireArf || !mitEgys || !mireEgys || !egesz(*mitEgys) || !egesz(*mireEgys)) {
