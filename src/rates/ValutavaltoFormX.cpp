@@ -13,7 +13,6 @@
 #include <QMenuBar>
 #include <cmath>
 #include <limits>
-#include <tuple>
 
 using engine::DbError;
 using engine::Value;
@@ -375,15 +374,14 @@ void ValutavaltoFormX::Command3_Click()
 void ValutavaltoFormX::Command4_Click()
 {
     Label8->setText(QStringLiteral("Eredmény"));
-    // A figure that a number cannot hold exactly would give a result that is not the typed one.
-    for (const auto& [box, felirat, figure] :
-         {std::tuple<ui::TextBox*, QString, ui::Figure>{&Text1, QStringLiteral("Árfolyam érték - mit"), ui::Figure::Rate},
-          {&Text2, QStringLiteral("Árfolyam érték - mire"), ui::Figure::Rate},
-          {&Text3, QStringLiteral("Egység - mit"), ui::Figure::Amount},
-          {&Text4, QStringLiteral("Egység - mire"), ui::Figure::Amount}}) {
-        if (!ui::heldExactly(box->text(), figure)) {
+    // A rate that a number cannot hold exactly would give a result that is not the typed one. (The
+    // units are whole numbers, checked as such below.)
+    for (const auto& [box, felirat] : {std::pair<ui::TextBox*, QString>{&Text1, QStringLiteral("Árfolyam érték - mit")},
+                                       {&Text2, QStringLiteral("Árfolyam érték - mire")}}) {
+        if (!ui::heldExactly(box->text(), ui::Figure::Rate)) {
             ui::dialogs().beep();
-            ui::dialogs().message(ui::notHeldExactlyMessage(felirat, figure), QStringLiteral("FIGYELEM!"), Icon::Exclamation);
+            ui::dialogs().message(ui::notHeldExactlyMessage(felirat, ui::Figure::Rate), QStringLiteral("FIGYELEM!"),
+                                  Icon::Exclamation);
             box->setFocus();
             return;
         }

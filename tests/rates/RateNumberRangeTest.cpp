@@ -1,5 +1,5 @@
-// Rates and units beyond what a number holds exactly, typed into the rate window's grid or the
-// converter's manual boxes: refused naming the box; nothing is stored or converted with them.
+// Rates beyond what a number holds exactly, typed into the rate window's grid or the converter's
+// manual boxes: refused naming the box; nothing is stored or converted with them.
 #include "Format.h"
 #include "RateBook.h"
 #include "RateFixture.h"
@@ -31,18 +31,15 @@ TEST_F(RateFixture, ARateTypedBeyondWhatANumberHoldsExactlyIsNotStored)
     EXPECT_EQ(sorDarab(rates::VamTabla, "[RecordID] = 121 AND [Árfolyam] = 123456789012345"), 1);
 }
 
-TEST_F(RateFixture, AManualFigureBeyondWhatANumberHoldsExactlyIsNotConverted)
+TEST_F(RateFixture, AManualRateBeyondWhatANumberHoldsExactlyIsNotConverted)
 {
     struct Case {
-        const char *mit, *mire, *mitEgyseg, *mireEgyseg;
+        const char *mit, *mire;
         QString message;
     };
     const Case cases[] = {
-        {"1234567890,123456", "1", "1", "1", ui::notHeldExactlyMessage(QStringLiteral("Árfolyam érték - mit"), ui::Figure::Rate)},
-        {"10", "123456789012345678901234567890", "1", "1",
-         ui::notHeldExactlyMessage(QStringLiteral("Árfolyam érték - mire"), ui::Figure::Rate)},
-        {"10", "1", "1E+13", "1", ui::notHeldExactlyMessage(QStringLiteral("Egység - mit"))},
-        {"10", "1", "1", "0,10000000000000001", ui::notHeldExactlyMessage(QStringLiteral("Egység - mire"))},
+        {"1234567890,123456", "1", ui::notHeldExactlyMessage(QStringLiteral("Árfolyam érték - mit"), ui::Figure::Rate)},
+        {"10", "123456789012345678901234567890", ui::notHeldExactlyMessage(QStringLiteral("Árfolyam érték - mire"), ui::Figure::Rate)},
     };
     ValutavaltoFormX& w = ValutavaltoFormX::instance();
     w.showModal();
@@ -50,8 +47,6 @@ TEST_F(RateFixture, AManualFigureBeyondWhatANumberHoldsExactlyIsNotConverted)
         SCOPED_TRACE(c.message.toStdString());
         w.Text1.setText(QString::fromLatin1(c.mit));
         w.Text2.setText(QString::fromLatin1(c.mire));
-        w.Text3.setText(QString::fromLatin1(c.mitEgyseg));
-        w.Text4.setText(QString::fromLatin1(c.mireEgyseg));
         d.clearRecord();
         w.Command4_Click();
         ASSERT_EQ(d.messageCount(), 1);
