@@ -176,6 +176,13 @@ void GyartasFormX::Command1_Click()
         Vege();
         return;
     }
+    if (!ui::heldExactly(Text1.text())) {
+        uzenetElott();
+        dialogs().message(ui::notHeldExactlyMessage(QStringLiteral("Gyártandó mennyiség")), QStringLiteral("FIGYELEM!"),
+                          Icon::Exclamation);
+        Text1.setFocus();
+        return;
+    }
     const double q = Module1::NullSzam(Text1.text()).asDouble();
     if (!(q > 0)) {
         uzenetElott();

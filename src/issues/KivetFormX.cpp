@@ -445,6 +445,17 @@ void KivetFormX::Command1_Click()
 {
     ui::setBackColor(Command1, zold);
     const auto vege = qScopeGuard([this] { ui::setBackColor(Command1, feher); });
+    // The figures as the line holds them, typed or stored by another program: one that a number
+    // cannot hold exactly would take the article's stock with it.
+    for (const auto& [box, felirat] : {std::pair<ui::BoundText*, QString>{&Text2, QStringLiteral("Kivétel")},
+                                       {&Text4, QStringLiteral("Nettó eladási ára")}}) {
+        if (!ui::heldExactly(box->text())) {
+            uzenetElott();
+            dialogs().message(ui::notHeldExactlyMessage(felirat), QStringLiteral("FIGYELEM!"), Icon::Exclamation);
+            box->setFocus();
+            return;
+        }
+    }
     const Value q = Module1::NullSzam(Text2.text());
     if (!(q.asDouble() > 0)) {
         uzenetElott();

@@ -179,6 +179,11 @@ bool frmChLeltar::Text1_LostFocus()
         Szamol();
         return true;
     }
+    if (!ui::heldExactly(Text1->text())) {
+        ui::dialogs().message(ui::notHeldExactlyMessage(QString::fromUtf8("Valós készlet")), {}, ui::Icon::Critical);
+        Text1->setFocus();
+        return false;
+    }
     double d = 0;
     if (ui::parseNumber(Text1->text(), d) && std::isfinite(d)) {
         m_ValosKeszlet = d;

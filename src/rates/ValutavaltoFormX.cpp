@@ -374,6 +374,18 @@ void ValutavaltoFormX::Command3_Click()
 void ValutavaltoFormX::Command4_Click()
 {
     Label8->setText(QStringLiteral("Eredmény"));
+    // A rate that a number cannot hold exactly would give a result that is not the typed one. (The
+    // units are whole numbers, checked as such below.)
+    for (const auto& [box, felirat] : {std::pair<ui::TextBox*, QString>{&Text1, QStringLiteral("Árfolyam érték - mit")},
+                                       {&Text2, QStringLiteral("Árfolyam érték - mire")}}) {
+        if (!ui::heldExactly(box->text(), ui::Figure::Rate)) {
+            ui::dialogs().beep();
+            ui::dialogs().message(ui::notHeldExactlyMessage(felirat, ui::Figure::Rate), QStringLiteral("FIGYELEM!"),
+                                  Icon::Exclamation);
+            box->setFocus();
+            return;
+        }
+    }
     const auto mitArf = keziErtek(Text1), mireArf = keziErtek(Text2), mitEgys = keziErtek(Text3), mireEgys = keziErtek(Text4);
     auto egesz = [](double x) { return std::abs(x) <= std::numeric_limits<qint16>::max(); };
     if (!mitArf || !mireArf || !mitEgys || !mireEgys || !egesz(*mitEgys) || !egesz(*mireEgys)) {

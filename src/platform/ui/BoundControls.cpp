@@ -14,9 +14,7 @@ namespace {
 // (see heldExactly) is no value of it, as a text that is no number is not.
 bool typedValue(const QString& text, const QString& field, engine::FieldType t, engine::Value& out)
 {
-    const bool number = t != engine::FieldType::Text && t != engine::FieldType::Memo && t != engine::FieldType::YesNo
-                        && t != engine::FieldType::DateTime;
-    if (number && !heldExactly(text, figureOfField(field)))
+    if (holdsNumber(t) && !heldExactly(text, figureOfField(field)))
         return false;
     return parseForField(text, t, out);
 }

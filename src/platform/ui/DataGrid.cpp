@@ -214,6 +214,13 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (role == Qt::CheckStateRole) {
         v = engine::Value(value.toInt() == Qt::Checked);
     } else if (role == Qt::EditRole) {
+        const Figure figure = figureOfField(f->name);
+        if (holdsNumber(f->type) && !heldExactly(value.toString(), figure)) {
+            const QString& caption = columns_[size_t(index.column())].caption;
+            dc_.reportError(DbError(engine::ErrorKind::Other,
+                                    notHeldExactlyMessage(caption.isEmpty() ? f->name : caption, figure)));
+            return false;
+        }
         if (!parseForField(value.toString(), f->type, v)) {
             dc_.reportError(DbError(engine::ErrorKind::Other,
                                     QStringLiteral("A(z) %1 mezőbe nem írható ez az érték: %2").arg(f->name, value.toString())));

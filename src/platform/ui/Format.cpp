@@ -33,6 +33,12 @@ Figure figureOfField(const QString& field)
     return field.compare(QStringLiteral("Árfolyam"), Qt::CaseInsensitive) == 0 ? Figure::Rate : Figure::Amount;
 }
 
+bool holdsNumber(engine::FieldType t)
+{
+    using engine::FieldType;
+    return t != FieldType::Text && t != FieldType::Memo && t != FieldType::YesNo && t != FieldType::DateTime;
+}
+
 QString notHeldExactlyMessage(const QString& caption, Figure figure)
 {
     return figure == Figure::Amount

@@ -29,6 +29,8 @@ enum class Figure { Amount, Rate };
 bool heldExactly(const QString& typed, Figure figure = Figure::Amount);
 // The figure a field holds: a rate for the rate tables' rate column, an amount otherwise.
 Figure figureOfField(const QString& field);
+// True for a field of a type that holds a number (not a text, a yes/no or a date).
+bool holdsNumber(engine::FieldType t);
 // The message that refuses such a number, naming the box by its caption.
 QString notHeldExactlyMessage(const QString& caption, Figure figure = Figure::Amount);
 
