@@ -11,7 +11,11 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
+#include <QWindow>
+#include <QTimer>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPrinter>
@@ -711,6 +715,19 @@ void ReportWindow::makeDialog()
         size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
     dialog_->resize(size);
     connect(dialog_, &QDialog::finished, this, &ReportWindow::closed);
+    // A closed modeless preview gives the keyboard back to the window it was shown over, so that
+    // that window's command keys work at once; the window manager may otherwise leave it nowhere.
+    connect(dialog_, &QDialog::finished, this, [this] {
+        QPointer<QWidget> over = owner_ ? owner_->window() : nullptr;
+        // Once the preview is gone from the screen, not while the window manager still has it.
+        QTimer::singleShot(0, this, [over] {
+            if (!over || !over->isVisible() || QApplication::activeModalWidget() || QApplication::activeWindow() == over)
+                return;
+            over->activateWindow();
+            if (QWindow* handle = over->windowHandle())
+                handle->requestActivate();
+        });
+    });
 }
 
 void ReportWindow::show(Modality modality)

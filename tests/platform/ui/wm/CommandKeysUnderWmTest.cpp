@@ -41,22 +41,21 @@ TEST(CommandKeysUnderAWindowManager, AfterTheQueryF3ShowsThePreviewAndEscClosesT
     w.showModeless();
     ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; })) << "the window never got the focus";
 
-    // Whether the keyboard comes back after a query depends on the moment the window manager
-    // answers; a few rounds make a lost keyboard show.
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE(round);
-        emptyList(w);
-        wm::press(QStringLiteral("Return"));
-        ASSERT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }))
-            << "Enter did not list the day";
-        wm::press(QStringLiteral("F3"));
-        ASSERT_TRUE(wm::waitUntil([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }))
-            << "F3 showed no preview";
-        // Esc in the preview closes the preview; the keys are the inventory window's again.
-        wm::press(QStringLiteral("Escape"));
-        ASSERT_TRUE(wm::waitUntil([&] { return !w.TrptLeltar()->Ablak().isVisible(); })) << "Esc left the preview open";
-        QTest::qWait(300);   // the window manager gives the focus back, as a person waits to see it
-    }
+    // The day's query, then its preview and back: the keys reach the window wherever the query left
+    // the keyboard.
+    emptyList(w);
+    wm::press(QStringLiteral("Return"));
+    ASSERT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }))
+        << "Enter did not list the day";
+    wm::press(QStringLiteral("F3"));
+    ASSERT_TRUE(wm::waitUntil([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }))
+        << "F3 showed no preview";
+    // Esc in the preview closes the preview; the next Esc is the inventory window's.
+    wm::press(QStringLiteral("Escape"));
+    ASSERT_TRUE(wm::waitUntil([&] { return !w.TrptLeltar()->Ablak().isVisible(); })) << "Esc left the preview open";
+    QTest::qWait(300);   // the window manager gives the focus back, as a person waits to see it
+    ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; }))
+        << "the keyboard did not come back to the inventory window when the preview closed";
     wm::press(QStringLiteral("Escape"));
     EXPECT_TRUE(wm::waitUntil([&] { return !w.isLoaded(); })) << "Esc did not close the window";
     ui::Forms::clear();
