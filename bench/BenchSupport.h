@@ -5,9 +5,20 @@
 
 #include <QDate>
 #include <QString>
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace bench {
+
+// A benchmark program's run: its warehouse made by fixture(), then every benchmark it registers.
+template <class Fixture>
+void runAfter(int& argc, char** argv, Fixture fixture)
+{
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
 
 inline sqlite3* openPlain(const QString& path)
 {

@@ -351,9 +351,6 @@ BENCHMARK(LeastWork_Bookmark)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runAfter(argc, argv, fixture);
     return 0;
 }

@@ -57,9 +57,6 @@ BENCHMARK(StartUp_HeaderAndSchemaOfEveryFile)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runAfter(argc, argv, fixture);
     return 0;
 }
