@@ -27,6 +27,23 @@ frmProgress::frmProgress()
     Label1->setAttribute(Qt::WA_TranslucentBackground);
     ui::place(Label1, 0, 240, 5970, 255);
     setFocusPolicy(Qt::StrongFocus);
+    // It takes every keystroke while it is up without taking the focus from the window it
+    // stands over: the window manager's answer to a focus request can come after a short query
+    // has hidden the window again, and would leave the keyboard with a window nobody sees.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+void frmProgress::showEvent(QShowEvent* e)
+{
+    FormBase::showEvent(e);
+    grabKeyboard();
+}
+
+void frmProgress::hideEvent(QHideEvent* e)
+{
+    releaseKeyboard();
+    FormBase::hideEvent(e);
 }
 
 void frmProgress::Halad(int kesz, int osszes)

@@ -335,13 +335,20 @@ TEST_F(frmLeltarTest, EscInTheProgressWindowChangesNothing)
     int cancelled = 0;
     QObject::connect(p, &queries::frmProgress::OpCancelled, [&] { ++cancelled; });
     p->showModeless(&w);
-    QTest::keyClick(p, Qt::Key_Escape);
-    QTest::keyClick(p, Qt::Key_A);
+    // It takes the keys without taking the focus: they come from the window system to the
+    // inventory window, which keeps the focus, and end in the progress window.
+    QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(w.isLoaded()) << "Esc was not the inventory window's";
+    QTest::keyClick(w.windowHandle(), Qt::Key_F3);
+    QTest::keyClick(w.windowHandle(), Qt::Key_A);
     EXPECT_EQ(cancelled, 1);
     EXPECT_TRUE(p->isVisible()) << "nothing handles it: the window stays";
+    EXPECT_FALSE(w.TrptLeltar()) << "F3 was not the inventory window's";
     w.Command1_Click();
     EXPECT_EQ(linesOf(QDate::currentDate()), 1) << "the query goes on";
     EXPECT_FALSE(p->isVisible());
+    QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isLoaded()) << "with the progress window gone, Esc is the inventory window's again";
 }
 
 // The print command shows the progress window while it reads the day's lines and hides it before

@@ -764,10 +764,13 @@ void FormBase::showWindow(FormBase* owner)
     placed_ = true;
     firstPlace_ = client.topLeft();
     setGeometry(client);
-    expectActivationEcho_ = s_active != this;
+    // A window shown without taking the focus is no active window of the program either.
+    const bool activates = !testAttribute(Qt::WA_ShowWithoutActivating);
+    expectActivationEcho_ = activates && s_active != this;
     show();
     raise();
-    activateWindow();
+    if (activates)
+        activateWindow();
 }
 
 QMargins FormBase::expectedFrame() const
@@ -870,7 +873,8 @@ void FormBase::showModeless(FormBase* owner)
         applyFrame();
     }
     showWindow(owner);
-    becameActive();
+    if (!testAttribute(Qt::WA_ShowWithoutActivating))
+        becameActive();
 }
 
 void FormBase::execModalLoop()

@@ -1,7 +1,7 @@
 // The inventory window's command keys as a user presses them under a real window manager (run by
 // run-under-wm.sh): the keys go through the X server to whatever has the focus, as typed. After
 // Enter has listed the day, F3 still shows the printed list's preview; Esc closes the preview,
-// and Esc again, back in the inventory window, closes that.
+// and so round after round; Esc again, back in the inventory window, closes that.
 #include "Database.h"
 #include "Dialogs.h"
 #include "Report.h"
@@ -41,21 +41,27 @@ TEST(CommandKeysUnderAWindowManager, AfterTheQueryF3ShowsThePreviewAndEscClosesT
     w.showModeless();
     ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; })) << "the window never got the focus";
 
-    // The day's query, then its preview and back: the keys reach the window wherever the query left
-    // the keyboard.
-    emptyList(w);
-    wm::press(QStringLiteral("Return"));
-    ASSERT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }))
-        << "Enter did not list the day";
-    wm::press(QStringLiteral("F3"));
-    ASSERT_TRUE(wm::waitUntil([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }))
-        << "F3 showed no preview";
-    // Esc in the preview closes the preview; the next Esc is the inventory window's.
-    wm::press(QStringLiteral("Escape"));
-    ASSERT_TRUE(wm::waitUntil([&] { return !w.TrptLeltar()->Ablak().isVisible(); })) << "Esc left the preview open";
-    QTest::qWait(300);   // the window manager gives the focus back, as a person waits to see it
-    ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; }))
-        << "the keyboard did not come back to the inventory window when the preview closed";
+    // The day's query, then its preview and back, three times over: the keys reach the window
+    // wherever the query left the keyboard, also when a query is quicker than the window manager.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        emptyList(w);
+        wm::press(QStringLiteral("Return"));
+        ASSERT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }))
+            << "Enter did not list the day";
+        QTest::qWait(100);   // the window manager's answers to the progress window's show and hide
+        ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; }))
+            << "the keyboard did not stay with the inventory window over the query";
+        wm::press(QStringLiteral("F3"));
+        ASSERT_TRUE(wm::waitUntil([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }))
+            << "F3 showed no preview";
+        // Esc in the preview closes the preview; the next Esc is the inventory window's.
+        wm::press(QStringLiteral("Escape"));
+        ASSERT_TRUE(wm::waitUntil([&] { return !w.TrptLeltar()->Ablak().isVisible(); })) << "Esc left the preview open";
+        QTest::qWait(300);   // the window manager gives the focus back, as a person waits to see it
+        ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; }))
+            << "the keyboard did not come back to the inventory window when the preview closed";
+    }
     wm::press(QStringLiteral("Escape"));
     EXPECT_TRUE(wm::waitUntil([&] { return !w.isLoaded(); })) << "Esc did not close the window";
     ui::Forms::clear();
