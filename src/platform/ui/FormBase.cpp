@@ -927,7 +927,9 @@ void FormBase::closeEvent(QCloseEvent* e)
 void FormBase::keyPressEvent(QKeyEvent* e)
 {
     const int key = e->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+    // The keypad's Enter comes with the keypad flag and is Enter all the same.
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain) {
         // A focused push button answers Enter itself; a check box does not, Enter there is the
         // default button's.
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());

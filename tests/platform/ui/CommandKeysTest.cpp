@@ -241,8 +241,9 @@ TEST_F(CommandKeysTest, EnterAndEscReachTheDefaultAndCancelButtonsFromEveryKindO
     for (const auto& [name, control] : controls) {
         w.oks = w.cancels = 0;
         pressIn(control, Qt::Key_Return);
+        pressIn(control, Qt::Key_Enter, Qt::KeypadModifier);   // the keypad's Enter is Enter
         pressIn(control, Qt::Key_Escape);
-        EXPECT_EQ(w.oks, 1) << name;
+        EXPECT_EQ(w.oks, 2) << name;
         EXPECT_EQ(w.cancels, 1) << name;
     }
     w.unload();
