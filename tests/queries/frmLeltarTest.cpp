@@ -335,6 +335,8 @@ TEST_F(frmLeltarTest, EscInTheProgressWindowChangesNothing)
     int cancelled = 0;
     QObject::connect(p, &queries::frmProgress::OpCancelled, [&] { ++cancelled; });
     p->showModeless(&w);
+    EXPECT_EQ(p->windowType(), Qt::Tool) << "no button in the task bar";
+    EXPECT_TRUE(p->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     // It takes the keys without taking the focus: they come from the window system to the
     // inventory window, which keeps the focus, and end in the progress window.
     QTest::keyClick(w.windowHandle(), Qt::Key_Escape);

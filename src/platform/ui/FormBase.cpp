@@ -558,7 +558,10 @@ void FormBase::applyFrame()
     // only these, and none offers to maximise or resize a window of a fixed size.
     // A modeless window with an owner is the owner's dialog to the window system: the window
     // manager then keeps it above its owner instead of letting a click on the owner cover it.
-    Qt::WindowFlags f = ownedModeless_ ? Qt::Dialog : Qt::Window;
+    // A tool window (no button in the task bar) stays one, and a window that takes no focus keeps
+    // that: both are the window's own choice, not the frame's.
+    Qt::WindowFlags f = windowType() == Qt::Tool ? Qt::Tool : ownedModeless_ ? Qt::Dialog : Qt::Window;
+    f |= windowFlags() & Qt::WindowDoesNotAcceptFocus;
     switch (borderStyle_) {
     case BorderStyle::None:
         f |= Qt::FramelessWindowHint;
