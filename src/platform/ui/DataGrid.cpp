@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -284,22 +283,34 @@ public:
     }
     QSize sizeHint() const override
     {
-        QStringList key{font().key(), QString::number(quintptr(style())),
-                        QString::number(isSortIndicatorShown() ? int(sortIndicatorOrder()) : -1),
-                        QString::number(sortIndicatorSection())};
+        Measured now{font(), style(), isSortIndicatorShown() ? int(sortIndicatorOrder()) : -1, sortIndicatorSection(), {}, {}};
         for (int i = 0; i < count(); ++i)
-            key << (isSectionHidden(i) ? QStringLiteral("\x01") : model()->headerData(i, orientation()).toString());
-        const QString k = key.join(QChar(0x1F));
-        if (const auto it = hints_.constFind(k); it != hints_.cend())
-            return *it;
+            now.captions << (isSectionHidden(i) ? QStringLiteral("\x01") : model()->headerData(i, orientation()).toString());
+        for (const Measured& m : measured_)
+            if (m.sameAs(now))
+                return m.hint;
         // A grid shows a few sets of columns over its life (empty, its table, its query's).
-        if (hints_.size() >= 8)
-            hints_.clear();
-        return hints_.insert(k, QHeaderView::sizeHint()).value();
+        if (measured_.size() >= 8)
+            measured_.clear();
+        now.hint = QHeaderView::sizeHint();
+        measured_.push_back(now);
+        return now.hint;
     }
 
 private:
-    mutable QHash<QString, QSize> hints_;
+    struct Measured {
+        QFont font;
+        const QStyle* style;
+        int sortOrder, sortSection;
+        QStringList captions;
+        QSize hint;
+        bool sameAs(const Measured& o) const
+        {
+            return style == o.style && sortOrder == o.sortOrder && sortSection == o.sortSection && captions == o.captions
+                && font == o.font;
+        }
+    };
+    mutable std::vector<Measured> measured_;
 };
 
 // Cell editors report their typed keys to the grid.
