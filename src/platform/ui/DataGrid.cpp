@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Format.h"
 #include "Report.h"
+#include "StyleCache.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -250,6 +251,68 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
 // --- DataGrid ------------------------------------------------------------------------------
 
 namespace {
+// The grid's row selectors carry no caption, so every section asks for the same room: one is
+// measured where the header would measure the first and last hundred at each reset of the rows.
+class RowSelectors : public QHeaderView {
+public:
+    explicit RowSelectors(QWidget* parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the table's own row header: a click selects the row, the current row is marked.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override
+    {
+        for (int i = 0; i < count(); ++i)
+            if (!isSectionHidden(i))
+                return sectionSizeFromContents(i);
+        return QSize(0, 0);
+    }
+};
+
+// The column captions' room, measured again only when what it is measured from has changed: the
+// header forgets it at every reset of the rows, which leaves the captions as they were.
+class ColumnHeader : public QHeaderView {
+public:
+    explicit ColumnHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override
+    {
+        Measured now{font(), style(), isSortIndicatorShown() ? int(sortIndicatorOrder()) : -1, sortIndicatorSection(), {}, {}};
+        for (int i = 0; i < count(); ++i)
+            now.captions << (isSectionHidden(i) ? QStringLiteral("\x01") : model()->headerData(i, orientation()).toString());
+        for (const Measured& m : measured_)
+            if (m.sameAs(now))
+                return m.hint;
+        // A grid shows a few sets of columns over its life (empty, its table, its query's).
+        if (measured_.size() >= 8)
+            measured_.clear();
+        now.hint = QHeaderView::sizeHint();
+        measured_.push_back(now);
+        return now.hint;
+    }
+
+private:
+    struct Measured {
+        QFont font;
+        const QStyle* style;
+        int sortOrder, sortSection;
+        QStringList captions;
+        QSize hint;
+        bool sameAs(const Measured& o) const
+        {
+            return style == o.style && sortOrder == o.sortOrder && sortSection == o.sortSection && captions == o.captions
+                && font == o.font;
+        }
+    };
+    mutable std::vector<Measured> measured_;
+};
+
 // Cell editors report their typed keys to the grid.
 class GridDelegate : public QStyledItemDelegate {
 public:
@@ -297,6 +360,8 @@ DataGrid::DataGrid(QWidget* parent, DataControl& dc, const QString& caption)
     box->addWidget(caption_);
 
     view_ = new QTableView(this);
+    view_->setVerticalHeader(new RowSelectors(view_));
+    view_->setHorizontalHeader(new ColumnHeader(view_));
     model_ = new RecordsetModel(dc, this);
     view_->setModel(model_);
     // A typed key that opens a cell is handed on to the new editor: it was reported once already.
@@ -423,7 +488,7 @@ void DataGrid::applyColumnWidths()
             width = tw(designed[size_t(c)].widthTwips);
         } else {
             const QString head = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            width = fm.horizontalAdvance(head) + 24;
+            width = textAdvance(view_->font(), head) + 24;
             const int fi = model_->fieldIndex(c);
             int chars = 10;
             if (rs && fi >= 0) {

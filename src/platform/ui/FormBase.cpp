@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Format.h"
+#include "StyleCache.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -185,7 +186,7 @@ void fitLabel(QLabel* l)
     const QStringList lines = l->text().split(QLatin1Char('\n'));
     int width = 0;
     for (const QString& line : lines)
-        width = std::max(width, fm.horizontalAdvance(line));
+        width = std::max(width, textAdvance(l->font(), line));
     const int m = l->margin();
     const QRect room = l->contentsRect().marginsRemoved(QMargins(m, m, m, m));
     const int dw = std::max(0, width - room.width());
@@ -222,8 +223,8 @@ std::pair<int, int> glyphOverflow(const QLabel* l)
     const int m = l->margin();
     const QRect room = l->contentsRect().marginsRemoved(QMargins(m, m, m, m));
     const QRect block = QStyle::alignedRect(Qt::LeftToRight, a, QSize(room.width(), fm.height() * int(lines.size())), room);
-    const int top = block.top() + fm.ascent() + fm.tightBoundingRect(lines.first()).top();
-    const int bottom = block.top() + fm.ascent() + fm.height() * int(lines.size() - 1) + fm.tightBoundingRect(lines.last()).bottom();
+    const int top = block.top() + fm.ascent() + tightTextRect(l->font(), lines.first()).top();
+    const int bottom = block.top() + fm.ascent() + fm.height() * int(lines.size() - 1) + tightTextRect(l->font(), lines.last()).bottom();
     return {std::max(0, -top), std::max(0, bottom - (l->height() - 1))};
 }
 
@@ -490,6 +491,7 @@ FormBase::FormBase(const QString& formName)
     , name_(formName)
 {
     KeyRouter::install();
+    StyleCache::install();
     setObjectName(formName);
     setAttribute(Qt::WA_DeleteOnClose, false);
     layout_ = new QVBoxLayout(this);

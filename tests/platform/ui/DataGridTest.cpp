@@ -399,3 +399,39 @@ TEST_F(DataGridTest, AGridOverAStreamedSetReadsAScreenfulAndTheRestAsItIsScrolle
     EXPECT_LT(produced, 3 * 5000) << "reading to the end costs a few times the rows";
     w.form.unload();
 }
+
+// The grid's headers keep their measures between resets of the rows; the room they ask for is
+// what a plain header over the same rows and captions asks for, also after the captions change.
+TEST_F(DataGridTest, TheHeadersAskForTheRoomOfAPlainHeader)
+{
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    w.load();
+    QTableView* view = w.DBGrid1.view();
+    const auto plainHint = [view](Qt::Orientation o) {
+        QHeaderView* own = o == Qt::Horizontal ? view->horizontalHeader() : view->verticalHeader();
+        QHeaderView plain(o);
+        plain.setModel(view->model());
+        plain.setFont(own->font());
+        return plain.sizeHint();
+    };
+    const std::vector<std::vector<GridColumn>> designs = {
+        {},
+        {{"BerNev", QString::fromUtf8("Szállító neve"), 0, false}, {"BerSzekhely", QString::fromUtf8("Őrölt\nÜzem"), 0, false}},
+        {{"BerNev", QString::fromUtf8("Szállító neve"), 0, false}, {"BerSzekhely", QString::fromUtf8("Üzem"), 0, false}},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& design : designs) {
+            if (!design.empty())
+                w.DBGrid1.setColumns(design);
+            w.Beraktarozok.refresh();
+            for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+                const QHeaderView* own = o == Qt::Horizontal ? view->horizontalHeader() : view->verticalHeader();
+                EXPECT_EQ(own->sizeHint(), plainHint(o)) << "columns " << design.size() << ", orientation " << o;
+            }
+        }
+    // A caption of two lines makes a taller header than one of one line.
+    w.DBGrid1.setColumns(designs[1]);
+    const int twoLines = view->horizontalHeader()->sizeHint().height();
+    w.DBGrid1.setColumns(designs[2]);
+    EXPECT_GT(twoLines, view->horizontalHeader()->sizeHint().height());
+}
