@@ -1,4 +1,5 @@
 #include "Report.h"
+#include "StyleCache.h"
 
 #include "Dialogs.h"
 #include "Format.h"
@@ -683,6 +684,7 @@ void ReportWindow::setPrintFailureMessage(const QString& text, const QString& ti
 
 void ReportWindow::makeDialog()
 {
+    StyleCache::install();   // as every window of the program, also when the preview is the first
     dialog_ = new QDialog(owner_);
     auto* box = new QVBoxLayout(dialog_);
     box->setContentsMargins(0, 0, 0, 0);
