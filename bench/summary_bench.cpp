@@ -360,6 +360,17 @@ void Statements_InventoryReport(benchmark::State& state)
     reportMemory(state);
 }
 
+// The day's count alone, which gives the report's page count: the report's statements less this
+// row are its lines' own cost.
+void Statements_InventoryReportCount(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    ensureSnapshot(f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queries::LeltarSorokSzama(*f.programVixrakt, QDate::currentDate()));
+    reportMemory(state);
+}
+
 void Direct_InventoryReport(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -479,6 +490,7 @@ BENCHMARK(Program_InventorySnapshot)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(Direct_InventorySnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Program_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Statements_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Statements_InventoryReportCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Window_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Statements_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);

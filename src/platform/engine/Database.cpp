@@ -322,7 +322,11 @@ int Database::execute(const QString& sql, const Params& params)
 
 Value Database::scalar(const QString& sql, const Params& params)
 {
+    // The look at the schema that checks the translation and the statement's read take the
+    // file's lock once; a statement that writes runs as it would alone.
+    Connection::ReadScope read(*conn_);
     sqlite3_stmt* st = conn_->prepare(conn_->translate(sql));
+    if (!sqlite3_stmt_readonly(st)) read.end();
     bindParams(st, params);
     const int rc = sqlite3_step(st);
     Value v;
@@ -335,6 +339,7 @@ Value Database::scalar(const QString& sql, const Params& params)
         v = Value::null();
     }
     sqlite3_reset(st);
+    read.end();
     return v;
 }
 

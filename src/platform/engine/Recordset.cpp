@@ -179,19 +179,11 @@ void Recordset::load()
     } else {
         simple = jet::parseSimpleSelect(source_);
     }
-    // A table of this file, unfiltered, is opened in one read transaction: its definition is
-    // checked, its rows counted and its ends found under one lock of the file, not one each.
-    // (A linked table may need its file attached first, which no transaction allows.)
-    const bool own = simple && openMode_ == OpenMode::Dynaset && simple->where.isEmpty() &&
-                     sqlite3_get_autocommit(conn.db()) != 0 && conn.isKnownLocalTable(simple->table);
-    if (own) conn.execPrepared(conn.prepare(QStringLiteral("BEGIN")), {});
-    try {
-        loadParsed(simple, bare);
-    } catch (...) {
-        if (own) sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    if (own) conn.execPrepared(conn.prepare(QStringLiteral("COMMIT")), {});
+    // An opening reads under one lock of the file: the definitions and the statement's
+    // translation are checked, the rows counted, the ends or the first rows read, not one lock each.
+    Connection::ReadScope read(conn);
+    loadParsed(simple, bare);
+    read.end();
 }
 
 void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const QString& bare)
@@ -245,7 +237,7 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
         const QString sql = conn.translate(snapshotSort_.isEmpty() ? statement
                                                                    : QStringLiteral("SELECT * FROM (") + source_ +
                                                                          QStringLiteral(") ORDER BY ") + snapshotSort_);
-        sqlite3_stmt* st = conn.prepare(wholeGroupingByTableScan(conn.db(), sql));
+        sqlite3_stmt* st = conn.prepare(conn.rewritten(sql, [&] { return wholeGroupingByTableScan(conn.db(), sql); }));
         bindParams(st, params_);
         const int n = sqlite3_column_count(st);
         std::vector<bool> typed(size_t(n), false);
