@@ -233,8 +233,13 @@ Database::~Database() = default;
 
 std::shared_ptr<Database> Database::open(const QString& nameOrPath)
 {
-    const QString path = resolvePath(nameOrPath);
-    if (!QFileInfo(path).isFile())
+    // A name spelled as the file is found with one look at it; another spelling is searched for.
+    QString spelled = nameOrPath;
+    spelled.replace(u'\\', u'/');
+    const QFileInfo asSpelled(QDir::current(), spelled);
+    const bool found = asSpelled.isFile();
+    const QString path = found ? QDir::cleanPath(asSpelled.absoluteFilePath()) : resolvePath(nameOrPath);
+    if (!found && !QFileInfo(path).isFile())
         throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis: %1").arg(QDir::toNativeSeparators(path)));
     const QString key = canonicalPath(path);
     QMutexLocker lock(&registryMutex);

@@ -224,6 +224,24 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
         orderBy_ = !sortOrder_.isEmpty() ? sortOrder_
                    : simple->orderBy.isEmpty() ? QString() : conn.translate(simple->orderBy, schema_);
         reloadKeyset();
+        // The first rows in row id order, which a grid or a bound box shows at once, are read
+        // with the count, under the opening's lock of the file (a sorted set's come with its order).
+        if (orderBy_.isEmpty() && lazyBase_ > 0) {
+            sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid,") + selectList_ + QStringLiteral(" FROM ") + qualifiedTable() +
+                                            QStringLiteral(" WHERE ") + filterAnd() +
+                                            QStringLiteral("rowid <= ? ORDER BY rowid LIMIT %1").arg(kBatch));
+            bindParams(st, params_);
+            sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
+            int rc;
+            int row = 0;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const qint64 id = sqlite3_column_int64(st, 0);
+                lazyKnown_[row++] = id;
+                cache_.emplace(id, rowFrom(st, 1));
+            }
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+        }
     } else {
         // A sort asked for later wraps the statement, and stays through a requery. A plain
         // select of one table without an order keeps the table's own order, whichever index
