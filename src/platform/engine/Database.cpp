@@ -99,6 +99,13 @@ QHash<QString, std::weak_ptr<Database>>& registry()
     static QHash<QString, std::weak_ptr<Database>> r;
     return r;
 }
+// The registry's key of each path a file was opened by: a file open already is found again
+// without following the links of its folders again.
+QHash<QString, QString>& keysByPath()
+{
+    static QHash<QString, QString> k;
+    return k;
+}
 } // namespace
 
 QString Database::resolvePath(const QString& nameOrPath)
@@ -241,8 +248,11 @@ std::shared_ptr<Database> Database::open(const QString& nameOrPath)
     const QString path = found ? QDir::cleanPath(asSpelled.absoluteFilePath()) : resolvePath(nameOrPath);
     if (!found && !QFileInfo(path).isFile())
         throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis: %1").arg(QDir::toNativeSeparators(path)));
-    const QString key = canonicalPath(path);
     QMutexLocker lock(&registryMutex);
+    if (const auto known = keysByPath().constFind(path); known != keysByPath().constEnd())
+        if (auto existing = registry().value(*known).lock()) return existing;
+    const QString key = canonicalPath(path);
+    keysByPath().insert(path, key);
     if (auto existing = registry().value(key).lock()) return existing;
     std::shared_ptr<Database> db(new Database(key, false, false));
     registry().insert(key, db);
