@@ -358,7 +358,9 @@ Value columnValue(sqlite3_stmt* st, int col, FieldType type, bool typed)
     return Value(QString::fromUtf8(p, sqlite3_column_bytes(st, col)));
 }
 
-bool fieldTypeFromDecl(const QString& declIn, FieldType& type, int& size)
+namespace {
+
+bool parseFieldDecl(const QString& declIn, FieldType& type, int& size)
 {
     const QString decl = declIn.trimmed().toUpper();
     size = 0;
@@ -383,6 +385,29 @@ bool fieldTypeFromDecl(const QString& declIn, FieldType& type, int& size)
     if (base.startsWith(QLatin1String("DATE")) || base == QLatin1String("TIME") || base == QLatin1String("TIMESTAMP")) { type = FieldType::DateTime; return true; }
     if (base == QLatin1String("BIT") || base == QLatin1String("BOOLEAN") || base == QLatin1String("YESNO") || base == QLatin1String("LOGICAL")) { type = FieldType::YesNo; return true; }
     return false;
+}
+
+} // namespace
+
+// A file declares its columns in a few ways only: each is read once, not at every opening.
+bool fieldTypeFromDecl(const QString& decl, FieldType& type, int& size)
+{
+    struct Parsed {
+        bool known;
+        FieldType type;
+        int size;
+    };
+    thread_local QHash<QString, Parsed> seen;
+    auto it = seen.constFind(decl);
+    if (it == seen.constEnd()) {
+        Parsed p{false, FieldType::Text, 0};
+        p.known = parseFieldDecl(decl, p.type, p.size);
+        if (seen.size() > 1000) seen.clear();
+        it = seen.insert(decl, p);
+    }
+    size = it->size;
+    if (it->known) type = it->type;
+    return it->known;
 }
 
 QString declForField(const FieldDef& f)
