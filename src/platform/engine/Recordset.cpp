@@ -166,6 +166,7 @@ void Recordset::load()
     streamDone_ = true;
     ids_.clear();
     fields_.clear();
+    foldedNames_.clear();
     writeSql_.clear();
     defaults_.clear();
     columnNames_.clear();
@@ -304,6 +305,8 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
             }
         }
     }
+    // Grids and bound boxes find their fields by name at every opening.
+    for (const FieldDef& f : fields_) foldedNames_.push_back(foldName(f.name));
     open_ = true;
     pos_ = 0;
 }
@@ -697,6 +700,10 @@ const Recordset::Row& Recordset::rowAt(int row, bool withFollowing) const
 int Recordset::fieldIndex(const QString& name) const
 {
     const QString f = foldName(name);
+    if (foldedNames_.size() == fields_.size()) {
+        const auto it = std::find(foldedNames_.begin(), foldedNames_.end(), f);
+        return it == foldedNames_.end() ? -1 : int(it - foldedNames_.begin());
+    }
     for (size_t i = 0; i < fields_.size(); ++i)
         if (foldName(fields_[i].name) == f) return int(i);
     return -1;
