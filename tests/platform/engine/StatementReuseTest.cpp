@@ -59,6 +59,22 @@ TEST_F(StatementReuseTest, AStatementReadBeforeFollowsAnotherWorkstationsRespell
     readAll("after it was respelled back");
 }
 
+// A set opened again on another statement finds its fields by their new names, in any letter case.
+TEST_F(StatementReuseTest, ASetOpenedOnAnotherStatementFindsItsNewFieldsByName)
+{
+    auto rs = db->openRecordset(QString::fromUtf8("select Név from Címzett order by Név"), {}, OpenMode::Snapshot);
+    EXPECT_EQ(rs->fieldIndex(QString::fromUtf8("NÉV")), 0);
+    for (OpenMode mode : {OpenMode::Snapshot, OpenMode::Dynaset}) {
+        rs = db->openRecordset(QString::fromUtf8("select Név from Címzett order by Név"), {}, mode);
+        rs->requery(QString::fromUtf8("select Érték, Név from Címzett order by Név"));
+        EXPECT_EQ(rs->fieldIndex(QString::fromUtf8("érték")), 0);
+        EXPECT_EQ(rs->fieldIndex(QString::fromUtf8("NÉV")), 1);
+        rs->requery(QString::fromUtf8("select Érték from Címzett"));
+        EXPECT_EQ(rs->fieldIndex(QString::fromUtf8("ÉRTÉK")), 0);
+        EXPECT_EQ(rs->fieldIndex(QString::fromUtf8("név")), -1);
+    }
+}
+
 // Whether a whole grouping is read by scanning the table follows the indexes the file has now.
 TEST_F(StatementReuseTest, AGroupingsPlanFollowsAnIndexMadeOrDroppedElsewhere)
 {
