@@ -149,13 +149,34 @@ void reportMemory(benchmark::State& state)
     if (getloadavg(load, 1) == 1) state.counters["load"] = load[0];
 }
 
-// Reads the first screenful of a data control's set, as its grid shows it.
-void firstScreen(ui::DataControl& dc)
+// Reads the first screenful of a set, as a grid shows it.
+void firstScreen(engine::Recordset& rs)
 {
-    engine::Recordset& rs = dc.rs();
     for (int r = 0; r < kScreen && r < rs.rowsAtLeast(kScreen); ++r)
         for (int f = 0; f < rs.fieldCount(); ++f)
             benchmark::DoNotOptimize(rs.valueAt(r, f));
+}
+void firstScreen(ui::DataControl& dc) { firstScreen(dc.rs()); }
+
+// The statements of data controls through the engine alone: the file looked up, the set opened
+// as the control opens it and its first screenful read, without the control telling its grid
+// and boxes. The Statements_ row less this row is the window layer's part of an opening.
+struct Opening {
+    QString database, source;
+    engine::Params params;
+    engine::OpenMode mode;
+};
+std::vector<Opening> openings(std::initializer_list<ui::DataControl*> controls)
+{
+    std::vector<Opening> out;
+    for (ui::DataControl* dc : controls)
+        out.push_back({dc->databaseName(), dc->recordSource(), dc->params(), dc->rs().openMode()});
+    return out;
+}
+void engineOpens(const std::vector<Opening>& openings)
+{
+    for (const Opening& o : openings)
+        firstScreen(*engine::Database::open(o.database)->openRecordset(o.source, o.params, o.mode));
 }
 
 // --- the goods-owner summary ------------------------------------------------------------------------
@@ -240,6 +261,20 @@ void Statements_GoodsOwnerSummary(benchmark::State& state)
     reportMemory(state);
 }
 
+void Engine_GoodsOwnerStatements(benchmark::State& state)
+{
+    fixture();
+    ui::ScriptedDialogs d;
+    ArutulajOsszesitoForm& w = ArutulajOsszesitoForm::instance();
+    w.showModal();
+    QApplication::processEvents();
+    const std::vector<Opening> o = openings({&w.Cimzett, &w.CegKivetAdodc, &w.BevetAdodc, &w.KivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
+    for (auto _ : state)
+        engineOpens(o);
+    w.mentkilep_Click();
+    reportMemory(state);
+}
+
 // --- the customer summary ------------------------------------------------------------------------
 
 void Window_CustomerSummary(benchmark::State& state)
@@ -268,6 +303,20 @@ void Statements_CustomerSummary(benchmark::State& state)
     QApplication::processEvents();
     for (auto _ : state)
         openedAgain({&w.Cimzett, &w.CegKivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
+    w.Kilepes_Click();
+    reportMemory(state);
+}
+
+void Engine_CustomerStatements(benchmark::State& state)
+{
+    fixture();
+    ui::ScriptedDialogs d;
+    CimzettOsszesitoForm& w = CimzettOsszesitoForm::instance();
+    w.showModal();
+    QApplication::processEvents();
+    const std::vector<Opening> o = openings({&w.Cimzett, &w.CegKivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
+    for (auto _ : state)
+        engineOpens(o);
     w.Kilepes_Click();
     reportMemory(state);
 }
@@ -357,6 +406,17 @@ void Statements_InventoryReport(benchmark::State& state)
         for (int i = 0; i < kScreen && i < data.rowCount(); ++i)
             benchmark::DoNotOptimize(data.rowAt(i).value(QStringLiteral("NEV")));
     }
+    reportMemory(state);
+}
+
+// The day's count alone, which gives the report's page count: the report's statements less this
+// row are its lines' own cost.
+void Statements_InventoryReportCount(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    ensureSnapshot(f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queries::LeltarSorokSzama(*f.programVixrakt, QDate::currentDate()));
     reportMemory(state);
 }
 
@@ -471,14 +531,17 @@ BENCHMARK(Program_EveryWindowOnce)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(Window_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Engine_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Statements_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Engine_GoodsOwnerStatements)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Window_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Statements_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Engine_CustomerStatements)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Program_InventorySnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_InventorySnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Program_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Statements_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Statements_InventoryReportCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Window_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Statements_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);

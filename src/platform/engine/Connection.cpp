@@ -358,7 +358,9 @@ Value columnValue(sqlite3_stmt* st, int col, FieldType type, bool typed)
     return Value(QString::fromUtf8(p, sqlite3_column_bytes(st, col)));
 }
 
-bool fieldTypeFromDecl(const QString& declIn, FieldType& type, int& size)
+namespace {
+
+bool parseFieldDecl(const QString& declIn, FieldType& type, int& size)
 {
     const QString decl = declIn.trimmed().toUpper();
     size = 0;
@@ -383,6 +385,29 @@ bool fieldTypeFromDecl(const QString& declIn, FieldType& type, int& size)
     if (base.startsWith(QLatin1String("DATE")) || base == QLatin1String("TIME") || base == QLatin1String("TIMESTAMP")) { type = FieldType::DateTime; return true; }
     if (base == QLatin1String("BIT") || base == QLatin1String("BOOLEAN") || base == QLatin1String("YESNO") || base == QLatin1String("LOGICAL")) { type = FieldType::YesNo; return true; }
     return false;
+}
+
+} // namespace
+
+// A file declares its columns in a few ways only: each is read once, not at every opening.
+bool fieldTypeFromDecl(const QString& decl, FieldType& type, int& size)
+{
+    struct Parsed {
+        bool known;
+        FieldType type;
+        int size;
+    };
+    thread_local QHash<QString, Parsed> seen;
+    auto it = seen.constFind(decl);
+    if (it == seen.constEnd()) {
+        Parsed p{false, FieldType::Text, 0};
+        p.known = parseFieldDecl(decl, p.type, p.size);
+        if (seen.size() > 1000) seen.clear();
+        it = seen.insert(decl, p);
+    }
+    size = it->size;
+    if (it->known) type = it->type;
+    return it->known;
 }
 
 QString declForField(const FieldDef& f)
@@ -559,6 +584,27 @@ void Connection::commit()
     }
 }
 
+Connection::ReadScope::ReadScope(Connection& c) : c_(c)
+{
+    if (c_.inReadScope_ || sqlite3_get_autocommit(c_.db_) == 0) return;
+    c_.execPrepared(c_.prepare(QStringLiteral("BEGIN")), {});
+    own_ = c_.inReadScope_ = true;
+}
+
+Connection::ReadScope::~ReadScope()
+{
+    if (!own_) return;
+    c_.inReadScope_ = false;
+    if (sqlite3_get_autocommit(c_.db_) == 0) sqlite3_exec(c_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Connection::ReadScope::end()
+{
+    if (!own_) return;
+    own_ = c_.inReadScope_ = false;
+    if (sqlite3_get_autocommit(c_.db_) == 0) c_.execPrepared(c_.prepare(QStringLiteral("COMMIT")), {});
+}
+
 void Connection::rollback()
 {
     if (depth_ == 0) return;
@@ -575,6 +621,18 @@ QString Connection::attach(const QString& path)
     if (!QFileInfo::exists(canon))
         throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis-fájl: %1").arg(path));
     const QString alias = QStringLiteral("f%1").arg(attached_.size() + 1);
+    // No file is attached within a transaction: a read of an opening is ended for it and
+    // begun again after.
+    const bool suspended = inReadScope_ && depth_ == 0 && sqlite3_get_autocommit(db_) == 0;
+    if (suspended) execPrepared(prepare(QStringLiteral("COMMIT")), {});
+    struct Resume {
+        Connection& c;
+        bool on;
+        ~Resume()
+        {
+            if (on) sqlite3_exec(c.db_, "BEGIN", nullptr, nullptr, nullptr);
+        }
+    } resume{*this, suspended};
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias).toUtf8();
     int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
@@ -594,10 +652,21 @@ QString Connection::attach(const QString& path)
     return alias;
 }
 
-void Connection::schemaChanged() { names_.clear(); }
+void Connection::schemaChanged()
+{
+    names_.clear();
+    clearTranslations();
+}
+
+void Connection::clearTranslations()
+{
+    translations_.clear();
+    rewrites_.clear();
+}
 
 void Connection::refreshNames(const QString& schema)
 {
+    if (checkedNow_ && checkedNow_->contains(schema)) return;
     SchemaNames& n = names_[schema];
     int version = -1;
     try {
@@ -608,7 +677,10 @@ void Connection::refreshNames(const QString& schema)
         sqlite3_reset(pv);
     } catch (const DbError&) {
     }
+    if (checkedNow_) checkedNow_->append(schema);
     if (version == n.version && version != -1) return;
+    // What was made from the names before (translations, plans) may no longer hold.
+    clearTranslations();
     sqlite3_stmt* st = nullptr;
     n = SchemaNames();
     n.version = version;
@@ -750,10 +822,36 @@ bool Connection::isKnownLocalTable(const QString& name) const
 
 QString Connection::translate(const QString& jetSql, const QString& schema)
 {
+    // Each schema's version is asked once for the whole statement: the names of one statement
+    // are read under one look at each file's schema, not one look (and one lock of the file) a name.
+    QStringList checked;
+    QStringList* const outer = checkedNow_;
+    if (!outer) checkedNow_ = &checked;
+    struct Restore {
+        QStringList*& at;
+        QStringList* was;
+        ~Restore() { at = was; }
+    } restore{checkedNow_, outer};
+
+    const QString key = schema + QChar(0) + jetSql;
+    const auto hit = translations_.constFind(key);
+    if (hit != translations_.constEnd()) {
+        const Translation t = *hit;   // a look at a schema that changed empties the cache
+        const bool current = std::all_of(t.versions.begin(), t.versions.end(), [&](const std::pair<QString, int>& v) {
+            refreshNames(v.first);
+            return names_[v.first].version == v.second;
+        });
+        if (current) return t.sql;
+    }
+
+    // Only a statement whose names all come from the schemas is kept: an attached table is
+    // defined by rows of the file (or by this process), which no schema version follows.
+    bool keep = true;
     QStringList referencedSchemas{schema};
     jet::Context ctx;
     ctx.table = [&](const QString& name) -> std::optional<QString> {
         const std::optional<TableRef> r = resolveTable(name, schema);
+        if (!r || r->schema != schema) keep = false;
         if (!r) return std::nullopt;
         if (!referencedSchemas.contains(r->schema)) referencedSchemas << r->schema;
         // Unqualified names of this connection's own file stay unqualified so that a
@@ -761,6 +859,7 @@ QString Connection::translate(const QString& jetSql, const QString& schema)
         return r->sql();
     };
     ctx.external = [&](const QString& path, const QString& table) {
+        keep = false;
         const QString alias = attach(path);
         refreshNames(alias);
         if (!referencedSchemas.contains(alias)) referencedSchemas << alias;
@@ -778,7 +877,29 @@ QString Connection::translate(const QString& jetSql, const QString& schema)
         return std::nullopt;
     };
     // Tables first, so that the columns of attached tables are known when names are mapped.
-    return jet::translate(jetSql, ctx);
+    const QString sql = jet::translate(jetSql, ctx);
+    Translation t{sql, {}};
+    for (const QString& s : std::as_const(referencedSchemas)) {
+        refreshNames(s);
+        const int version = names_[s].version;
+        if (version == -1) keep = false;
+        t.versions.emplace_back(s, version);
+    }
+    if (keep) {
+        if (translations_.size() > 500) translations_.clear();
+        translations_.insert(key, std::move(t));
+    }
+    return sql;
+}
+
+QString Connection::rewritten(const QString& sqliteSql, const std::function<QString()>& make)
+{
+    const auto it = rewrites_.constFind(sqliteSql);
+    if (it != rewrites_.constEnd()) return *it;
+    if (rewrites_.size() > 500) rewrites_.clear();
+    const QString out = make();
+    rewrites_.insert(sqliteSql, out);
+    return out;
 }
 
 } // namespace engine

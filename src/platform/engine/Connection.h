@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <sqlite3.h>
 
 namespace engine {
@@ -56,7 +57,12 @@ public:
     void execPlain(const char* sql);
 
     // The original dialect for this connection; unqualified table names refer to `schema`.
+    // A statement translated before is taken again while the schemas it names are at the
+    // versions it was translated against (asked once per statement, as a fresh translation would).
     QString translate(const QString& jetSql, const QString& schema = QStringLiteral("main"));
+    // A statement the engine rewrote after looking at its plan, made by `make` once and kept
+    // while no schema of this connection changed.
+    QString rewritten(const QString& sqliteSql, const std::function<QString()>& make);
     // The schema under which a file is attached ("main" for this connection's own file).
     QString attach(const QString& path);
     // Resolves a table name (an attached table included) to SQLite text, with its exact name.
@@ -78,6 +84,23 @@ public:
     QStringList localTables(const QString& schema = QStringLiteral("main"));
     void schemaChanged();
 
+    // Reads of one opening under one lock of the file: a deferred transaction, begun only where
+    // none is open, so that the look at the schema that tells whether a statement still reads as
+    // translated and the statement's first rows take the file's lock once, not once each. A file
+    // attached meanwhile ends the read and begins another, as attaching needs. Nothing is written
+    // in it.
+    class ReadScope {
+    public:
+        explicit ReadScope(Connection& c);
+        ~ReadScope();   // a read ended by an error
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+        void end();
+    private:
+        Connection& c_;
+        bool own_ = false;
+    };
+
     // Transactions: BEGIN IMMEDIATE at the outermost level.
     void begin();
     void commit();
@@ -93,12 +116,14 @@ public:
 
 private:
     void refreshNames(const QString& schema);
+    void clearTranslations();
     sqlite3* db_ = nullptr;
     QString path_;
     QString canonical_;
     QHash<QString, sqlite3_stmt*> stmts_;
     QHash<QString, QString> attached_;          // canonical path → schema
     int depth_ = 0;
+    bool inReadScope_ = false;
     int generation_ = 0;
     struct SchemaNames {
         int version = -1;
@@ -116,6 +141,14 @@ private:
         int generation = -1;
     };
     QHash<QString, VersionStmt> versionStmts_;
+    // While one statement is translated, each schema's version is asked once, not once a name.
+    QStringList* checkedNow_ = nullptr;
+    struct Translation {
+        QString sql;
+        std::vector<std::pair<QString, int>> versions;   // schema → version it was translated against
+    };
+    QHash<QString, Translation> translations_;   // schema, NUL, statement → translation
+    QHash<QString, QString> rewrites_;           // translated statement → the one run
 };
 
 // A file or folder that must not be written: not writable by this account, or marked read-only

@@ -99,6 +99,13 @@ QHash<QString, std::weak_ptr<Database>>& registry()
     static QHash<QString, std::weak_ptr<Database>> r;
     return r;
 }
+// The registry's key of each path a file was opened by: a file open already is found again
+// without following the links of its folders again.
+QHash<QString, QString>& keysByPath()
+{
+    static QHash<QString, QString> k;
+    return k;
+}
 } // namespace
 
 QString Database::resolvePath(const QString& nameOrPath)
@@ -233,11 +240,19 @@ Database::~Database() = default;
 
 std::shared_ptr<Database> Database::open(const QString& nameOrPath)
 {
-    const QString path = resolvePath(nameOrPath);
-    if (!QFileInfo(path).isFile())
+    // A name spelled as the file is found with one look at it; another spelling is searched for.
+    QString spelled = nameOrPath;
+    spelled.replace(u'\\', u'/');
+    const QFileInfo asSpelled(QDir::current(), spelled);
+    const bool found = asSpelled.isFile();
+    const QString path = found ? QDir::cleanPath(asSpelled.absoluteFilePath()) : resolvePath(nameOrPath);
+    if (!found && !QFileInfo(path).isFile())
         throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis: %1").arg(QDir::toNativeSeparators(path)));
-    const QString key = canonicalPath(path);
     QMutexLocker lock(&registryMutex);
+    if (const auto known = keysByPath().constFind(path); known != keysByPath().constEnd())
+        if (auto existing = registry().value(*known).lock()) return existing;
+    const QString key = canonicalPath(path);
+    keysByPath().insert(path, key);
     if (auto existing = registry().value(key).lock()) return existing;
     std::shared_ptr<Database> db(new Database(key, false, false));
     registry().insert(key, db);
@@ -322,7 +337,11 @@ int Database::execute(const QString& sql, const Params& params)
 
 Value Database::scalar(const QString& sql, const Params& params)
 {
+    // The look at the schema that checks the translation and the statement's read take the
+    // file's lock once; a statement that writes runs as it would alone.
+    Connection::ReadScope read(*conn_);
     sqlite3_stmt* st = conn_->prepare(conn_->translate(sql));
+    if (!sqlite3_stmt_readonly(st)) read.end();
     bindParams(st, params);
     const int rc = sqlite3_step(st);
     Value v;
@@ -335,6 +354,7 @@ Value Database::scalar(const QString& sql, const Params& params)
         v = Value::null();
     }
     sqlite3_reset(st);
+    read.end();
     return v;
 }
 

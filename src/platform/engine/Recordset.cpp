@@ -166,6 +166,7 @@ void Recordset::load()
     streamDone_ = true;
     ids_.clear();
     fields_.clear();
+    foldedNames_.clear();
     writeSql_.clear();
     defaults_.clear();
     columnNames_.clear();
@@ -179,19 +180,11 @@ void Recordset::load()
     } else {
         simple = jet::parseSimpleSelect(source_);
     }
-    // A table of this file, unfiltered, is opened in one read transaction: its definition is
-    // checked, its rows counted and its ends found under one lock of the file, not one each.
-    // (A linked table may need its file attached first, which no transaction allows.)
-    const bool own = simple && openMode_ == OpenMode::Dynaset && simple->where.isEmpty() &&
-                     sqlite3_get_autocommit(conn.db()) != 0 && conn.isKnownLocalTable(simple->table);
-    if (own) conn.execPrepared(conn.prepare(QStringLiteral("BEGIN")), {});
-    try {
-        loadParsed(simple, bare);
-    } catch (...) {
-        if (own) sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    if (own) conn.execPrepared(conn.prepare(QStringLiteral("COMMIT")), {});
+    // An opening reads under one lock of the file: the definitions and the statement's
+    // translation are checked, the rows counted, the ends or the first rows read, not one lock each.
+    Connection::ReadScope read(conn);
+    loadParsed(simple, bare);
+    read.end();
 }
 
 void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const QString& bare)
@@ -232,6 +225,24 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
         orderBy_ = !sortOrder_.isEmpty() ? sortOrder_
                    : simple->orderBy.isEmpty() ? QString() : conn.translate(simple->orderBy, schema_);
         reloadKeyset();
+        // The first rows in row id order, which a grid or a bound box shows at once, are read
+        // with the count, under the opening's lock of the file (a sorted set's come with its order).
+        if (orderBy_.isEmpty() && lazyBase_ > 0) {
+            sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid,") + selectList_ + QStringLiteral(" FROM ") + qualifiedTable() +
+                                            QStringLiteral(" WHERE ") + filterAnd() +
+                                            QStringLiteral("rowid <= ? ORDER BY rowid LIMIT %1").arg(kBatch));
+            bindParams(st, params_);
+            sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
+            int rc;
+            int row = 0;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const qint64 id = sqlite3_column_int64(st, 0);
+                lazyKnown_[row++] = id;
+                cache_.emplace(id, rowFrom(st, 1));
+            }
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
+        }
     } else {
         // A sort asked for later wraps the statement, and stays through a requery. A plain
         // select of one table without an order keeps the table's own order, whichever index
@@ -245,7 +256,7 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
         const QString sql = conn.translate(snapshotSort_.isEmpty() ? statement
                                                                    : QStringLiteral("SELECT * FROM (") + source_ +
                                                                          QStringLiteral(") ORDER BY ") + snapshotSort_);
-        sqlite3_stmt* st = conn.prepare(wholeGroupingByTableScan(conn.db(), sql));
+        sqlite3_stmt* st = conn.prepare(conn.rewritten(sql, [&] { return wholeGroupingByTableScan(conn.db(), sql); }));
         bindParams(st, params_);
         const int n = sqlite3_column_count(st);
         std::vector<bool> typed(size_t(n), false);
@@ -294,6 +305,8 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
             }
         }
     }
+    // Grids and bound boxes find their fields by name at every opening.
+    for (const FieldDef& f : fields_) foldedNames_.push_back(foldName(f.name));
     open_ = true;
     pos_ = 0;
 }
@@ -687,6 +700,10 @@ const Recordset::Row& Recordset::rowAt(int row, bool withFollowing) const
 int Recordset::fieldIndex(const QString& name) const
 {
     const QString f = foldName(name);
+    if (foldedNames_.size() == fields_.size()) {
+        const auto it = std::find(foldedNames_.begin(), foldedNames_.end(), f);
+        return it == foldedNames_.end() ? -1 : int(it - foldedNames_.begin());
+    }
     for (size_t i = 0; i < fields_.size(); ++i)
         if (foldName(fields_[i].name) == f) return int(i);
     return -1;

@@ -241,6 +241,7 @@ private:
     void streamTo(int n) const;
 
     std::vector<FieldDef> fields_;
+    std::vector<QString> foldedNames_;   // the fields' names as fieldIndex compares them
     int pos_ = -1;
     bool currentDeleted_ = false;
     EditMode mode_ = EditMode::None;
