@@ -420,14 +420,31 @@ void Statements_InventoryReportCount(benchmark::State& state)
     reportMemory(state);
 }
 
+const char* const kFirstPageLines =
+    "SELECT NEV, ME, K, AFA, EAR, iif(VK = K, '', VK), iif(ELT = 0, '', ELT), iif(ELE = 0, '', ELE), "
+    "iif(ELA = 0, '', ELA) FROM LELTAR WHERE TS = date('now', 'localtime') ORDER BY NEV LIMIT 24";
+
+// The first page's lines alone.
 void Direct_InventoryReport(benchmark::State& state)
 {
     Fixture& f = fixture();
     ensureSnapshot(f);
     for (auto _ : state)
-        benchmark::DoNotOptimize(run(f.vixrakt,
-                                     "SELECT NEV, ME, K, AFA, EAR, iif(VK = K, '', VK), iif(ELT = 0, '', ELT), iif(ELE = 0, '', ELE), "
-                                     "iif(ELA = 0, '', ELA) FROM LELTAR WHERE TS = date('now', 'localtime') ORDER BY NEV LIMIT 24"));
+        benchmark::DoNotOptimize(run(f.vixrakt, kFirstPageLines));
+    reportMemory(state);
+}
+
+// The first page as it is printed: its lines, and the day's count for the "1 / N" at its foot,
+// through the narrowest index on the day.
+void Direct_InventoryReportWithPageCount(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    ensureSnapshot(f);
+    for (auto _ : state) {
+        double r = run(f.vixrakt, "SELECT count(*) FROM LELTAR WHERE TS = date('now', 'localtime')");
+        r += run(f.vixrakt, kFirstPageLines);
+        benchmark::DoNotOptimize(r);
+    }
     reportMemory(state);
 }
 
@@ -543,6 +560,7 @@ BENCHMARK(Program_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(Statements_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Statements_InventoryReportCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Direct_InventoryReportWithPageCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Window_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Statements_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Direct_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
