@@ -20,6 +20,16 @@ void runAfter(int& argc, char** argv, Fixture fixture)
     benchmark::Shutdown();
 }
 
+// A window's opening and closing timed, once() each time: the first opening is not timed, as
+// Qt's own first-use work (fonts, styles) is not the window's.
+template <class Once>
+void timeOpenings(benchmark::State& state, Once once)
+{
+    once();
+    for (auto _ : state)
+        once();
+}
+
 inline sqlite3* openPlain(const QString& path)
 {
     sqlite3* db = nullptr;

@@ -142,9 +142,7 @@ void Window_OpenFiguresAndHistory(benchmark::State& state)
         benchmark::DoNotOptimize(w.Label29->text());
         w.Kilepes_Click();
     };
-    once();   // Qt's own first-use work (fonts, styles) is not the window's
-    for (auto _ : state)
-        once();
+    bench::timeOpenings(state, once);
 }
 
 // The figures alone, directly: a part of what the window shows.

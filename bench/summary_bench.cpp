@@ -193,9 +193,7 @@ void Window_GoodsOwnerSummary(benchmark::State& state)
             firstScreen(*dc);
         w.mentkilep_Click();
     };
-    once();
-    for (auto _ : state)
-        once();
+    bench::timeOpenings(state, once);
     reportMemory(state);
 }
 
@@ -288,9 +286,7 @@ void Window_CustomerSummary(benchmark::State& state)
         firstScreen(w.KeszletAdodc);
         w.Kilepes_Click();
     };
-    once();
-    for (auto _ : state)
-        once();
+    bench::timeOpenings(state, once);
     reportMemory(state);
 }
 
@@ -461,9 +457,7 @@ void Window_StockFigures(benchmark::State& state)
         benchmark::DoNotOptimize(w.Label22->text());
         w.Kilepes_Click();
     };
-    once();
-    for (auto _ : state)
-        once();
+    bench::timeOpenings(state, once);
     reportMemory(state);
 }
 

@@ -16,6 +16,20 @@
 
 namespace ui {
 
+void nyil(QPainter& p, QPointF a, QPointF b, const QColor& c, double vastag, double hegy)
+{
+    p.setPen(QPen(c, vastag, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(a, b);
+    const QPointF d = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
+    const QPointF n(-d.y(), d.x());
+    QPainterPath fej;
+    fej.moveTo(b + d * (hegy - 2));
+    fej.lineTo(b - d * 4 + n * hegy);
+    fej.lineTo(b - d * 4 - n * hegy);
+    fej.closeSubpath();
+    p.fillPath(fej, c);
+}
+
 namespace {
 
 const QColor Sotetkek(40, 60, 120);
@@ -35,19 +49,7 @@ public:
         p_.scale(size / 22.0, size / 22.0);
     }
     QPainter& p() { return p_; }
-    void nyil(QPointF a, QPointF b, const QColor& c, qreal vastag = 2.6)
-    {
-        p_.setPen(QPen(c, vastag, Qt::SolidLine, Qt::RoundCap));
-        p_.drawLine(a, b);
-        const QPointF d = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
-        const QPointF n(-d.y(), d.x());
-        QPainterPath hegy;
-        hegy.moveTo(b + d * 2.5);
-        hegy.lineTo(b - d * 4 + n * 4.5);
-        hegy.lineTo(b - d * 4 - n * 4.5);
-        hegy.closeSubpath();
-        p_.fillPath(hegy, c);
-    }
+    void nyil(QPointF a, QPointF b, const QColor& c, qreal vastag = 2.6) { ui::nyil(p_, a, b, c, vastag, 4.5); }
     void doboz(QRectF r, const QColor& szel = QColor(120, 80, 20), const QColor& belso = QColor(230, 190, 120))
     {
         p_.setPen(QPen(szel, 1.2));

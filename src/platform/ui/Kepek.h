@@ -12,6 +12,8 @@
 
 class QAbstractButton;
 class QLabel;
+class QPainter;
+class QPointF;
 class QWidget;
 
 namespace ui {
@@ -32,6 +34,10 @@ enum class Kep {
     Kereskedelmi,    // coins
     Ok,              // a green tick
 };
+
+// An arrow from a to b in the pictures' manner: a round-ended line vastag wide, and a filled head
+// hegy wide on either side of the line.
+void nyil(QPainter& p, QPointF a, QPointF b, const QColor& c, double vastag, double hegy);
 
 // A small picture, size × size pixels, on white.
 QPixmap kep(Kep which, int size);

@@ -4,6 +4,7 @@
 #include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
+#include "Kepek.h"
 #include "Module1.h"
 #include "PalmorinFelhasznaloiKezikonyvForm.h"
 #include "SzamlaAllapotFormX.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 #include <cmath>
 
@@ -82,18 +82,7 @@ QIcon gombKep(int sorszam)
     kep.fill(Qt::white);
     QPainter p(&kep);
     p.setRenderHint(QPainter::Antialiasing);
-    const auto nyil = [&](QPointF a, QPointF b, const QColor& c) {
-        p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(a, b);
-        const QPointF d = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
-        const QPointF n(-d.y(), d.x());
-        QPainterPath hegy;
-        hegy.moveTo(b + d * 2);
-        hegy.lineTo(b - d * 4 + n * 4);
-        hegy.lineTo(b - d * 4 - n * 4);
-        hegy.closeSubpath();
-        p.fillPath(hegy, c);
-    };
+    const auto nyil = [&](QPointF a, QPointF b, const QColor& c) { ui::nyil(p, a, b, c, 2.4, 4); };
     switch (sorszam) {
     case 1:   // article master: a card with lines
         p.setPen(QPen(QColor(40, 60, 120), 1.5));
