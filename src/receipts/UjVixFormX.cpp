@@ -355,9 +355,10 @@ void UjVixFormX::adatbazisHiba(const DbError& e)
     ui::showRefusal(e, receipts::mozgasHiba());
 }
 
+// Whether there is a line at all: the first row tells, without counting a million lines.
 bool UjVixFormX::vanSor() const
 {
-    return BevetData.isOpen() && BevetData.recordCount() > 0;
+    return BevetData.isOpen() && BevetData.recordset()->rowsAtLeast(1) > 0;
 }
 
 qint64 UjVixFormX::aktualisSorAzonosito() const
