@@ -320,8 +320,7 @@ void KivetFormX::Form_Load()
 void KivetFormX::Form_Activate()
 {
     dialogs().setPointer(ui::Pointer::Hourglass);
-    // Whether there are customers and lines at all: the first row tells, no count.
-    if (!VevoData.isOpen() || VevoData.recordset()->rowsAtLeast(1) == 0) {
+    if (!VevoData.hasRows()) {
         uzenetElott();
         dialogs().message(QStringLiteral("Nincs vevő a törzsben! Az adat kötelező a kivéthez!"),
                           QStringLiteral("FIGYELEM! Hiányos adat a raktári kivéthez!"), Icon::Critical);
@@ -360,7 +359,7 @@ void KivetFormX::Form_Activate()
                     dialogs().beep();
                     dialogs().setPointer(ui::Pointer::Arrow);
                     dialogs().message(QStringLiteral("Nincs ilyen vevő"), QStringLiteral("FIGYELEM!"), Icon::Exclamation);
-                    if (VevoData.recordset()->rowsAtLeast(1) > 0)
+                    if (VevoData.hasRows())
                         VevoData.rs().moveFirst();
                 }
             },
@@ -384,7 +383,7 @@ void KivetFormX::adatbazisHiba(const DbError& e)
 
 bool KivetFormX::vanSor() const
 {
-    return KivetData.isOpen() && KivetData.recordset()->rowsAtLeast(1) > 0;
+    return KivetData.hasRows();
 }
 
 qint64 KivetFormX::aktualisSor() const

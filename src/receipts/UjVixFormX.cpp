@@ -355,10 +355,9 @@ void UjVixFormX::adatbazisHiba(const DbError& e)
     ui::showRefusal(e, receipts::mozgasHiba());
 }
 
-// Whether there is a line at all: the first row tells, without counting a million lines.
 bool UjVixFormX::vanSor() const
 {
-    return BevetData.isOpen() && BevetData.recordset()->rowsAtLeast(1) > 0;
+    return BevetData.hasRows();
 }
 
 qint64 UjVixFormX::aktualisSorAzonosito() const
