@@ -264,25 +264,39 @@ void Program_InventorySnapshot(benchmark::State& state)
     bench::reportLoad(state);
 }
 
-// The same rows written by a join of the two grouped sums, each read from its covering index.
-void Direct_InventorySnapshot(benchmark::State& state)
+// The same rows written directly in one statement, in one of two plans (the fastest in the run is
+// the least work): a join of the two grouped sums, each read from its covering index; or the
+// receipts grouped through their covering index, each group's issues summed by a look-up in the
+// issues' covering index.
+void directSnapshot(benchmark::State& state, const char* select)
 {
     Fixture& f = fixture();
+    const QByteArray insert = QByteArray("INSERT INTO LELTAR (NEV, ME, AFA, EAR, K, VK, ELT, ELE, ELA) ") + select;
     for (auto _ : state) {
         state.PauseTiming();
         dropToday(f.vixrakt);
         state.ResumeTiming();
         run(f.vixrakt, "BEGIN IMMEDIATE");
-        run(f.vixrakt,
-            "INSERT INTO LELTAR (NEV, ME, AFA, EAR, K, VK, ELT, ELE, ELA) "
-            "SELECT b.m, b.e, b.a, b.ear, b.s - ifnull(k.s, 0), b.s - ifnull(k.s, 0), 0, 0, 0 FROM "
-            "(SELECT MEGNEVEZES AS m, MENNY_EGYS AS e, AFA AS a, avg(NETTO) AS ear, sum(MENNYISEG) AS s FROM BEVET "
-            " GROUP BY MEGNEVEZES, MENNY_EGYS, AFA) b LEFT JOIN "
-            "(SELECT MEGNEVEZES AS m, MENNY_EGYS AS e, AFA AS a, sum(MENNYISEG) AS s FROM KIVET "
-            " GROUP BY MEGNEVEZES, MENNY_EGYS, AFA) k ON k.m IS b.m AND k.e IS b.e AND k.a IS b.a");
+        run(f.vixrakt, insert.constData());
         run(f.vixrakt, "COMMIT");
     }
     bench::reportLoad(state);
+}
+void Direct_InventorySnapshot(benchmark::State& state)
+{
+    directSnapshot(state, "SELECT b.m, b.e, b.a, b.ear, b.s - ifnull(k.s, 0), b.s - ifnull(k.s, 0), 0, 0, 0 FROM "
+                          "(SELECT MEGNEVEZES AS m, MENNY_EGYS AS e, AFA AS a, avg(NETTO) AS ear, sum(MENNYISEG) AS s FROM BEVET "
+                          " GROUP BY MEGNEVEZES, MENNY_EGYS, AFA) b LEFT JOIN "
+                          "(SELECT MEGNEVEZES AS m, MENNY_EGYS AS e, AFA AS a, sum(MENNYISEG) AS s FROM KIVET "
+                          " GROUP BY MEGNEVEZES, MENNY_EGYS, AFA) k ON k.m IS b.m AND k.e IS b.e AND k.a IS b.a");
+}
+void Direct_InventorySnapshotByLookups(benchmark::State& state)
+{
+    directSnapshot(state, "SELECT m, e, a, ear, s, s, 0, 0, 0 FROM "
+                          "(SELECT b.MEGNEVEZES AS m, b.MENNY_EGYS AS e, b.AFA AS a, avg(b.NETTO) AS ear, sum(b.MENNYISEG) - "
+                          " ifnull((SELECT sum(k.MENNYISEG) FROM KIVET k WHERE k.MEGNEVEZES IS b.MEGNEVEZES "
+                          "  AND k.MENNY_EGYS IS b.MENNY_EGYS AND k.AFA IS b.AFA), 0) AS s "
+                          " FROM BEVET b GROUP BY b.MEGNEVEZES, b.MENNY_EGYS, b.AFA)");
 }
 
 void ensureSnapshot(Fixture& f)
@@ -488,6 +502,7 @@ BENCHMARK(Engine_CustomerStatements)->Unit(benchmark::kMillisecond)->MeasureProc
 BENCHMARK(Direct_CustomerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(Program_InventorySnapshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(Direct_InventorySnapshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Direct_InventorySnapshotByLookups)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(Program_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(Statements_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(Statements_InventoryReportCount)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);

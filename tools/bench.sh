@@ -155,7 +155,8 @@ ROWS = [
    ("summary", ["Direct_StockFigures"]), ("parts", [("summary", "Engine_StockFiguresStatements")])),
   ("stock-figures-engine", "ratio", "stock window: the same through the engine alone", ("summary", "Engine_StockFiguresStatements"),
    ("summary", ["Direct_StockFigures"]), None),
-  ("snapshot", "ratio", "inventory snapshot", ("summary", "Program_InventorySnapshot"), ("summary", ["Direct_InventorySnapshot"]), None),
+  ("snapshot", "ratio", "inventory snapshot", ("summary", "Program_InventorySnapshot"),
+   ("summary", ["Direct_InventorySnapshot", "Direct_InventorySnapshotByLookups"]), None),
   ("goods-owner-window", "window", "goods-owner summary opens (window and first paint)", ("summary", "Window_GoodsOwnerSummary"),
    ("summary", ["Statements_GoodsOwnerSummary"]), ("profile", "summary")),
   ("customer-window", "window", "customer summary opens", ("summary", "Window_CustomerSummary"),
@@ -336,15 +337,16 @@ elif mode == "compare":
     print(f"Machine: {machine}")
     print(f"Load average as is: {' / '.join(read_loads(os.path.join(folder, 'as-is')))}; "
           f"beside the extra processes: {' / '.join(read_loads(os.path.join(folder, 'loaded')))}")
-    print("How far each row moved beside the extra load (elapsed ratio, CPU ratio):")
+    print("How far each row's ratio moved beside the extra load, elapsed and CPU; a row moves with load when its")
+    print("elapsed ratio moved by more than 25 % (one pair of runs: on a busy machine some of it is noise):")
     for rid, *_ in ROWS:
         a, b = quiet.get(rid), loaded.get(rid)
         if not a or not b or a.get("ratio") is None:
             continue
         de = 100.0 * (b["ratio"] / a["ratio"] - 1.0)
         dc = 100.0 * (b["cpuRatio"] / a["cpuRatio"] - 1.0)
-        moves = "moves" if abs(de) > 20 or abs(dc) > 20 else "steady"
-        print(f"load {rid} {a['ratio']:.2f} -> {b['ratio']:.2f} ({de:+.0f}%), CPU {a['cpuRatio']:.2f} -> {b['cpuRatio']:.2f} ({dc:+.0f}%) {moves}")
+        print(f"  {rid}: elapsed {a['ratio']:.2f} -> {b['ratio']:.2f}, CPU {a['cpuRatio']:.2f} -> {b['cpuRatio']:.2f}")
+        print(f"load {rid} {'moves' if abs(de) > 25 else 'steady'} elapsed {de:+.0f}% cpu {dc:+.0f}%")
 PYTHON
 }
 
