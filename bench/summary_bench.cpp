@@ -47,6 +47,7 @@ struct Fixture {
     sqlite3* betarol = nullptr;   // the direct side, with the engine's page cache
     sqlite3* vixrakt = nullptr;
     sqlite3* kitarol = nullptr;
+    sqlite3* regiszt = nullptr;
     std::shared_ptr<engine::Database> programBetarol, programVixrakt, programKitarol;
 
     Fixture()
@@ -55,6 +56,7 @@ struct Fixture {
         betarol = bench::openPlainWithEngineCache(QString::fromLatin1(data::BetarolMdb));
         vixrakt = bench::openPlainWithEngineCache(QString::fromLatin1(data::VixraktKmx));
         kitarol = bench::openPlainWithEngineCache(QString::fromLatin1(data::KitarolMdb));
+        regiszt = bench::openPlainWithEngineCache(QString::fromLatin1(data::RegisztMdb));
         programBetarol = engine::Database::open(data::BetarolMdb);
         programVixrakt = engine::Database::open(data::VixraktKmx);
         programKitarol = engine::Database::open(data::KitarolMdb);
@@ -129,14 +131,16 @@ void Window_GoodsOwnerSummary(benchmark::State& state)
     bench::timeOpenings(state, once);
 }
 
-// The three summaries' first screenful: receipts and issues summed per name and description
-// through the covering name-and-description indexes, and the stock of the first groups with
-// their issues summed through the issue index.
+// Every set the window opens, its first screenful: the partners, the empty line list, the
+// three summaries (receipts and issues summed per name and description through the covering
+// name-and-description indexes, and the stock of the first groups with their issues summed
+// through the issue index) and the activity log.
 void Direct_GoodsOwnerSummary(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
         double r = run(f.betarol, "SELECT * FROM beraktar LIMIT 24");
+        r += run(f.regiszt, "SELECT * FROM \"Regisztrálás\" LIMIT 24");
         r += run(f.vixrakt, "SELECT * FROM BEVET WHERE ELADONEV = '***'");
         r += run(f.vixrakt, "SELECT sum(MENNYISEG), ELADONEV, MEGNEVEZES FROM BEVET GROUP BY ELADONEV, MEGNEVEZES "
                             "ORDER BY ELADONEV, MEGNEVEZES LIMIT 24");
@@ -232,11 +236,15 @@ void Engine_CustomerStatements(benchmark::State& state)
     bench::reportLoad(state);
 }
 
+// Every set the window opens, its first screenful: the customers, the empty line list, the
+// issues summed per description through the description index (the last customer of each), and
+// the activity log.
 void Direct_CustomerSummary(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
         double r = run(f.kitarol, "SELECT * FROM \"Címzett\" LIMIT 24");
+        r += run(f.regiszt, "SELECT * FROM \"Regisztrálás\" LIMIT 24");
         r += run(f.vixrakt, "SELECT * FROM KIVET WHERE VEVONEV = '***'");
         r += run(f.vixrakt, "SELECT MEGNEVEZES, sum(MENNYISEG), sum(BESZERZAR * MENNYISEG), jet_last(VEVONEV) FROM KIVET "
                             "GROUP BY MEGNEVEZES ORDER BY MEGNEVEZES LIMIT 24");

@@ -305,7 +305,8 @@ def print_rows(figures, loads, machine, profiles):
         else:
             print(f"time {rid} {p['real']:.4g}")
         reason = r["reason"]
-        if kind in ("ratio", "window", "target") and reason and r["ratio"] > (1.0 if kind == "target" else 1.5):
+        # A row above 1.5x gives its reason; a target row where it names one (the new receipt window's profile).
+        if kind in ("ratio", "window", "target") and reason and (kind == "target" or r["ratio"] > 1.5):
             if reason[0] == "parts":
                 for program, name in reason[1]:
                     f = figures.get((program, name))
