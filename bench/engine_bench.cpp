@@ -213,8 +213,10 @@ void Engine_SortedReopen(benchmark::State& state)
     auto rs = fixture().betarol->openRecordset(QString::fromUtf8("Cikkszám"));
     bool desc = false;
     for (auto _ : state) {
-        rs->sortBy(QString::fromUtf8("megnevezés"), desc = !desc);
-        for (int r = 0; r < kScreenful; ++r) benchmark::DoNotOptimize(rs->valueAt(r, 1));
+        bench::measured([&] {
+            rs->sortBy(QString::fromUtf8("megnevezés"), desc = !desc);
+            for (int r = 0; r < kScreenful; ++r) benchmark::DoNotOptimize(rs->valueAt(r, 1));
+        });
     }
 }
 // The first screenful's rows in the new order, in one statement: the description index read

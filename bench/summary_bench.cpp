@@ -188,7 +188,7 @@ void Engine_GoodsOwnerStatements(benchmark::State& state)
     QApplication::processEvents();
     const std::vector<Opening> o = openings({&w.Cimzett, &w.CegKivetAdodc, &w.BevetAdodc, &w.KivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
     for (auto _ : state)
-        engineOpens(o);
+        bench::measured([&] { engineOpens(o); });
     w.mentkilep_Click();
     bench::reportLoad(state);
 }
@@ -231,7 +231,7 @@ void Engine_CustomerStatements(benchmark::State& state)
     QApplication::processEvents();
     const std::vector<Opening> o = openings({&w.Cimzett, &w.CegKivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
     for (auto _ : state)
-        engineOpens(o);
+        bench::measured([&] { engineOpens(o); });
     w.Kilepes_Click();
     bench::reportLoad(state);
 }
@@ -434,8 +434,10 @@ void Engine_StockFiguresStatements(benchmark::State& state)
     QApplication::processEvents();
     const std::vector<Opening> o = openings({&w.Cikkszam, &w.BevetAdodc, &w.KivetAdodc});
     for (auto _ : state) {
-        stockFigures(f);
-        engineOpens(o);
+        bench::measured([&] {
+            stockFigures(f);
+            engineOpens(o);
+        });
     }
     w.Kilepes_Click();
     bench::reportLoad(state);
