@@ -80,3 +80,18 @@ TEST_F(OddReceiptQuantities, TheBookRefusesWhatTheWindowRefusesWhoeverCallsIt)
     }
     EXPECT_EQ(stockedLines(), 3);
 }
+
+TEST_F(OddReceiptQuantities, ExitDeletesAnUnstockedLineWhoseQuantityIsShownAsZeroAsItDoesOneOfZero)
+{
+    Module1::UjAdatMod = 1;
+    UjVixFormX& w = UjVixFormX::instance();
+    w.showModal();
+    w.Text5.setText(QStringLiteral("0,0000000000000001"));
+    dialogs.clearRecord();
+    dialogs.answer(ui::Answer::Yes, QStringLiteral("Készletezi az adatot?"));
+    w.Kilepes_Click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList({QStringLiteral("Készletezi az adatot?"), kZero,
+                                                   QStringLiteral("Az adat törölve, mert nem volt mennyiség megadva!")}));
+    EXPECT_EQ(rows("vixrakt.kmx", "BEVET"), 0);
+    EXPECT_EQ(stockOf("C1"), 144.0);
+}
