@@ -457,7 +457,7 @@ void KivetFormX::Command1_Click()
         }
     }
     const Value q = Module1::NullSzam(Text2.text());
-    if (!(q.asDouble() > 0)) {
+    if (!ui::aboveZeroAsShown(q.asDouble())) {
         uzenetElott();
         dialogs().message(QStringLiteral("Adja meg a kivét mennyiségét!"), QStringLiteral("FIGYELEM! Kezelői hiba!"), Icon::Exclamation);
         Text2.setFocus();
