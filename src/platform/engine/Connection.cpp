@@ -2,6 +2,7 @@
 
 #include "Collation.h"
 #include "JetSql.h"
+#include "WarehouseLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -465,6 +466,8 @@ bool mustNotWrite(const QString& filePath)
 
 Connection::Connection(const QString& path, bool create) : path_(path)
 {
+    // Before anything is read: an opening during a maintenance run is refused here.
+    useWarehouseOf(path);
     // A file that must not be written is opened read-only, so that a save says so at once
     // instead of writing through the marking or failing later on its journal.
     const bool readOnly = !create && mustNotWrite(path);
@@ -500,6 +503,14 @@ Connection::~Connection()
 {
     for (sqlite3_stmt* st : std::as_const(stmts_)) sqlite3_finalize(st);
     if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::useWarehouseOf(const QString& filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (warehouseFolders_.contains(folder)) return;
+    warehouses_.push_back(std::make_unique<WarehouseUse>(folder));
+    warehouseFolders_ << folder;
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sqliteSql)
@@ -621,6 +632,7 @@ QString Connection::attach(const QString& path)
     if (!QFileInfo::exists(canon))
         throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis-fájl: %1").arg(path));
     const QString alias = QStringLiteral("f%1").arg(attached_.size() + 1);
+    useWarehouseOf(canon);
     // No file is attached within a transaction: a read of an opening is ended for it and
     // begun again after.
     const bool suspended = inReadScope_ && depth_ == 0 && sqlite3_get_autocommit(db_) == 0;
