@@ -60,7 +60,8 @@ enum class Kimenet {
     Rendben,      // every file migrated with all its rows
     Hianyos,      // a step failed and the run went on, or rows stayed behind
     Megszakitva,  // the run was stopped at a failure question
-    Elutasitva    // the run did not start: another program uses the warehouse; nothing changed
+    Elutasitva    // the run did not start: the warehouse could not be held for it (a program has a
+                  // file of it open, or its lock file cannot be made); nothing changed
 };
 
 struct Jelentes {
