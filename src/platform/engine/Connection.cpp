@@ -2,6 +2,8 @@
 
 #include "Collation.h"
 #include "JetSql.h"
+#include "MovedFileGuard.h"
+#include "WarehouseLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,8 +159,28 @@ bool lastingRefusal(int rc)
     }
 }
 
+// The file of the connection that another program renamed over or removed, when the error came
+// from that: SQLite's own refusal to write into it, the refused lock of a transaction, or what
+// reading the old file gave.
+QString movedFileBehind(sqlite3* db, int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return movedFileOf(db);
+    default: return {};
+    }
+}
+
 QString hungarianMessage(sqlite3* db, int rc, const QString& context)
 {
+    if (const QString moved = movedFileBehind(db, rc); !moved.isEmpty())
+        return QStringLiteral("A(z) %1 adatbázis-fájlt egy másik program lecserélte vagy törölte, amíg ez a program "
+                              "használta (például az adatbázisok karbantartása). A program a régi fájlt nem olvassa és nem "
+                              "írja tovább: lépjen ki, és indítsa újra.")
+            .arg(moved);
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     static const QRegularExpression noTable(QStringLiteral("no such table: (.*)"));
     static const QRegularExpression noColumn(QStringLiteral("no such column: (.*)"));
@@ -237,6 +259,8 @@ void throwSqlite(sqlite3* db, int rc, const QString& context)
             kind = ErrorKind::Syntax;
     }
     }
+    // A replaced file is not used again, whatever the statement was.
+    if (!movedFileBehind(db, rc).isEmpty()) throw DbError(ErrorKind::Io, hungarianMessage(db, rc, context), true);
     throw DbError(kind, hungarianMessage(db, rc, context), lastingRefusal(rc));
 }
 
@@ -465,13 +489,15 @@ bool mustNotWrite(const QString& filePath)
 
 Connection::Connection(const QString& path, bool create) : path_(path)
 {
+    // Before anything is read: an opening during a maintenance run is refused here.
+    useWarehouseOf(path);
     // A file that must not be written is opened read-only, so that a save says so at once
     // instead of writing through the marking or failing later on its journal.
     const bool readOnly = !create && mustNotWrite(path);
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     const QByteArray p = path.toUtf8();
-    const int rc = sqlite3_open_v2(p.constData(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2(p.constData(), &db_, flags, guardedVfs());
     if (rc != SQLITE_OK) {
         const QString msg = hungarianMessage(db_, rc, path);
         sqlite3_close_v2(db_);
@@ -500,6 +526,14 @@ Connection::~Connection()
 {
     for (sqlite3_stmt* st : std::as_const(stmts_)) sqlite3_finalize(st);
     if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::useWarehouseOf(const QString& filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (warehouseFolders_.contains(folder)) return;
+    warehouses_.push_back(std::make_unique<WarehouseUse>(folder));
+    warehouseFolders_ << folder;
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sqliteSql)
@@ -621,6 +655,7 @@ QString Connection::attach(const QString& path)
     if (!QFileInfo::exists(canon))
         throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis-fájl: %1").arg(path));
     const QString alias = QStringLiteral("f%1").arg(attached_.size() + 1);
+    useWarehouseOf(canon);
     // No file is attached within a transaction: a read of an opening is ended for it and
     // begun again after.
     const bool suspended = inReadScope_ && depth_ == 0 && sqlite3_get_autocommit(db_) == 0;
