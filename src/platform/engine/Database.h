@@ -54,9 +54,10 @@ struct TableInfo {
 using Params = std::vector<Value>;
 
 // Streamed: a read-only snapshot whose rows are read a screenful at a time, as they are asked
-// for (a grouped summary shows its first rows without computing the rest). Each page is the
-// statement run again from the rows already read on, so its order must place every row (a
-// grouped set ordered by its group keys does).
+// for (a grouped summary shows its first rows without computing the rest). Each page is a
+// statement of its own that goes on after the last row read, by that row's key (the order's
+// terms, then the rest of the grouping or the row id); a statement whose order no key continues
+// is read whole (StreamPager.h).
 enum class OpenMode { Dynaset, Snapshot, Streamed };
 
 class Database : public std::enable_shared_from_this<Database> {
