@@ -79,8 +79,10 @@ public:
     // True when some connection (of this or another process) has the file open.
     static bool isFileInUse(const QString& path);
     // Removes the super-journals in a folder that a change over several files, killed while it
-    // committed, left behind and that no journal of an unfinished transaction still names.
-    // Returns the names of the files removed.
+    // committed, left behind and that no journal of an unfinished transaction still names; one
+    // private to another account is made readable while a journal names it. A super-journal of
+    // a commit that may still be running (another connection holds the write lock of one of
+    // its files) is left to that commit. Returns the names of the files removed. (SuperJournals.cpp)
     static QStringList removeStaleSuperJournals(const QString& folder);
 
     const QString& path() const { return path_; }
