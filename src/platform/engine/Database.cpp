@@ -335,6 +335,23 @@ void Database::createIndex(const QString& name, const QString& table, const QStr
     conn_->schemaChanged();
 }
 
+namespace {
+// Whether the file holds the link exactly so (its own definition, not this process's).
+bool storedLinkIs(Connection& conn, const QString& name, const QString& sourceTable, const QString& connect)
+{
+    try {
+        sqlite3_stmt* st = conn.prepare(QStringLiteral(
+            "SELECT count(*) FROM main.engine_links WHERE name = ? AND source_table = ? AND connect = ?"));
+        bindParams(st, {Value(name), Value(sourceTable), Value(connect)});
+        const bool same = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+        sqlite3_reset(st);
+        return same;
+    } catch (const DbError&) {
+        return false;   // no link stored yet
+    }
+}
+} // namespace
+
 void Database::createLink(const QString& name, const QString& sourceTable, const QString& connect, bool replace)
 {
     const QString sourcePath = Connection::pathFromConnect(connect);
@@ -350,6 +367,12 @@ void Database::createLink(const QString& name, const QString& sourceTable, const
     for (const QString& t : conn_->localTables())
         if (foldName(t) == foldName(name))
             throw DbError(ErrorKind::Other, QStringLiteral("Már létezik %1 nevű tábla.").arg(name));
+    // A link the file already holds as it should be is not written again: a start writes nothing
+    // into a file where nothing changes (a damaged one included).
+    if (replace && storedLinkIs(*conn_, name, sourceTable, connect)) {
+        setLocalLink(path_, name, Connection::Link{name, sourceTable, connect});
+        return;
+    }
     transaction([&] {
         conn_->execPlain("CREATE TABLE IF NOT EXISTS engine_links (name TEXT PRIMARY KEY, source_table TEXT, connect TEXT)");
         conn_->schemaChanged();

@@ -113,7 +113,8 @@ public:
     // An attached table: a definition that reads sourceTable of the file named in connect
     // (";DATABASE=" + path). The source is checked first: a missing file or table throws and
     // leaves every definition as it was. With replace, an attached table of that name is
-    // swapped for the new one in the same step (a table of the file itself never is).
+    // swapped for the new one in the same step (a table of the file itself never is); one the
+    // file already holds exactly so is left unwritten.
     void createLink(const QString& name, const QString& sourceTable, const QString& connect, bool replace = false);
     void deleteTableDef(const QString& name);           // a table or an attached table
 
