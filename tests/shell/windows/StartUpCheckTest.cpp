@@ -90,6 +90,13 @@ TEST_F(StartUpCheck, AnUnusableFileStopsTheStartNamingItsCauseAndNoFileIsWritten
          QString::fromUtf8("nem a raktár adatbázisa")},
         {"a text file as the customer file", "kitarol.mdb", [] { overwrite("kitarol.mdb", "Vevők listája\n"); },
          QString::fromUtf8("nem adatbázis")},
+        {"a log file cut inside its last page", "regiszt.mdb",
+         [] {
+             QFile f(path("regiszt.mdb"));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.resize(f.size() - 1000));
+         },
+         QString::fromUtf8("csonka")},
         {"a read-only log file", "regiszt.mdb",
          [] { ASSERT_EQ(::chmod(QFile::encodeName(path("regiszt.mdb")).constData(), 0444), 0); }, QString::fromUtf8("írásvédett")},
     };
