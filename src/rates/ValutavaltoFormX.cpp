@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "Module1.h"
 #include "RateBook.h"
+#include "SerultFajl.h"
 #include "ValutaArfolyamFormX.h"
 
 #include <QAction>
@@ -156,6 +157,12 @@ void ValutavaltoFormX::layOut()
 
 void ValutavaltoFormX::Form_Load()
 {
+    // The pairs are read from parameter.kmx: a damaged one is said here, naming it, and the
+    // window closes before anything is written into it.
+    if (Module1::SerultAdatbazis(QStringLiteral("parameter.kmx"), QStringLiteral("Valutavalto"))) {
+        unload();
+        return;
+    }
     DTPicker1.setDate(QDate::currentDate());
     Text1.setText(QStringLiteral("0"));
     Text2.setText(QStringLiteral("0"));
