@@ -22,8 +22,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QStyle>
 #include <QGuiApplication>
 #include <QShortcutEvent>
