@@ -166,6 +166,10 @@ QString QtDialogs::input(const QString& prompt, const QString& boxTitle, const Q
         const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
         line->setMinimumWidth(room - m.left() - m.right());
     }
+    // Of a fixed size, as a message box: a window manager draws a resize strip under a window
+    // it may resize.
+    if (box.layout())
+        box.layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (box.exec() != QDialog::Accepted)
         return {};
     return box.textValue();

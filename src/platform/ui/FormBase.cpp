@@ -22,8 +22,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QStyle>
 #include <QGuiApplication>
 #include <QShortcutEvent>
@@ -530,61 +528,6 @@ void FormBase::setClientSizeTwips(int width, int height)
     client_->setFixedSize(tw(width), tw(height));
 }
 
-void FormBase::setBorderStyle(BorderStyle style)
-{
-    borderStyle_ = style;
-    applyFrame();
-}
-
-void FormBase::setControlBox(bool on)
-{
-    controlBox_ = on;
-    applyFrame();
-}
-
-void FormBase::setMinButton(bool on)
-{
-    minButton_ = on;
-    applyFrame();
-}
-
-void FormBase::setMaxButton(bool on)
-{
-    maxButton_ = on;
-    applyFrame();
-}
-
-void FormBase::applyFrame()
-{
-    // The buttons are asked for one by one: window managers that honour the hints then show
-    // only these, and none offers to maximise or resize a window of a fixed size.
-    // A modeless window with an owner is the owner's dialog to the window system: the window
-    // manager then keeps it above its owner instead of letting a click on the owner cover it.
-    // A tool window (no button in the task bar) stays one, and a window that takes no focus keeps
-    // that: both are the window's own choice, not the frame's.
-    Qt::WindowFlags f = windowType() == Qt::Tool ? Qt::Tool : ownedModeless_ ? Qt::Dialog : Qt::Window;
-    f |= windowFlags() & Qt::WindowDoesNotAcceptFocus;
-    switch (borderStyle_) {
-    case BorderStyle::None:
-        f |= Qt::FramelessWindowHint;
-        break;
-    case BorderStyle::FixedSingle:
-    case BorderStyle::Sizable:
-        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (controlBox_) {
-            f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            if (minButton_)
-                f |= Qt::WindowMinimizeButtonHint;
-            if (maxButton_ && borderStyle_ == BorderStyle::Sizable)
-                f |= Qt::WindowMaximizeButtonHint;
-        }
-        break;
-    }
-    setWindowFlags(f);
-    layout_->setSizeConstraint(borderStyle_ == BorderStyle::Sizable ? QLayout::SetDefaultConstraint
-                                                                     : QLayout::SetFixedSize);
-}
-
 void FormBase::useQuitFlag(std::function<void()> exitRoutine)
 {
     exitRoutine_ = std::move(exitRoutine);
@@ -737,107 +680,28 @@ void FormBase::showWindow(FormBase* owner)
         activateWindow();
         return;
     }
+    // The toolkit may still count this hidden window as the one with the keyboard: closed and
+    // opened again before the window manager had given the keyboard elsewhere, the window
+    // system's word that it has the keyboard again reads as no change, and the window would
+    // never be activated: no box of it would get the keys, a menu command would leave them
+    // with the menu bar.
+    const bool staleFocus = QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == windowHandle();
     fitLabels(client_);
     winId();
     if (owner && owner->windowHandle() && windowHandle())
         windowHandle()->setTransientParent(owner->windowHandle());
-    QScreen* scr = (owner && owner->isVisible() && owner->screen()) ? owner->screen() : screen();
-    const QRect avail = scr ? scr->availableGeometry() : QRect();
-    const QMargins frame = expectedFrame();
-    if (avail.isValid())
-        fitToScreen(avail, frame);
-    adjustSize();
-
-    QRect r(QPoint(), size().grownBy(frame));
-    if (startPosition_ == StartPosition::CenterOwner && owner && owner->isVisible())
-        r.moveCenter(owner->frameGeometry().center());
-    else if (startPosition_ != StartPosition::Manual && avail.isValid())
-        r.moveCenter(avail.center());
-    else
-        r.moveTopLeft(pos());
-    if (avail.isValid()) {
-        // Wholly on the screen: the title bar first, then as much of the rest as fits.
-        r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() + 1 - r.width())));
-        r.moveTop(std::max(avail.top(), std::min(r.top(), avail.bottom() + 1 - r.height())));
-    }
-    // The place is given as the client area's: before the window manager has framed the window,
-    // a frame position would be taken for the client's. A reopened window stands where it stood
-    // the first time, not where a second centring with the frame now known would put it.
-    QRect client = r.marginsRemoved(frame);
-    if (placed_)
-        client.moveTopLeft(firstPlace_);
-    placed_ = true;
-    firstPlace_ = client.topLeft();
-    setGeometry(client);
+    placeOnScreen(owner);
     // A window shown without taking the focus is no active window of the program either.
     const bool activates = !testAttribute(Qt::WA_ShowWithoutActivating);
     expectActivationEcho_ = activates && s_active != this;
     show();
     raise();
-    if (activates)
+    keepOwnedWindowsAbove();
+    if (activates) {
         activateWindow();
-}
-
-QMargins FormBase::expectedFrame() const
-{
-    if (borderStyle_ == BorderStyle::None)
-        return {};
-    if (windowHandle() && !windowHandle()->frameMargins().isNull())
-        return windowHandle()->frameMargins();
-    // Before the window manager has framed this window, another framed window of the program
-    // tells how wide a frame is; failing that, a generous title bar.
-    for (const FormBase* other : {owner_.data(), s_active})
-        if (other && other != this && other->borderStyle_ != BorderStyle::None && other->windowHandle()
-            && !other->windowHandle()->frameMargins().isNull())
-            return other->windowHandle()->frameMargins();
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return {};
-    const int border = 4;
-    return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border, border, border};
-}
-
-void FormBase::fitToScreen(const QRect& area, const QMargins& frame)
-{
-    // A window designed larger than the screen keeps its designed layout and gets scroll bars
-    // around it, sized so that window and frame lie wholly on the screen.
-    const QSize design = client_->size();
-    const QSize room = area.size().shrunkBy(frame);
-    const auto menuHeight = [this](int width) {
-        return menuBar_ && !menuBar_->isHidden() ? menuBar_->heightForWidth(width) : 0;
-    };
-    const bool fits = design.width() <= room.width() && design.height() + menuHeight(design.width()) <= room.height();
-    if (fits) {
-        if (scroll_) {
-            scroll_->takeWidget();
-            layout_->replaceWidget(scroll_, client_);
-            client_->show();
-            delete scroll_;
-            scroll_ = nullptr;
-        }
-        return;
+        if (staleFocus)
+            QApplication::setActiveWindow(this);
     }
-    if (!scroll_) {
-        scroll_ = new QScrollArea(this);
-        scroll_->setObjectName(QStringLiteral("fitToScreen"));
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setWidgetResizable(false);
-        layout_->replaceWidget(client_, scroll_);
-        scroll_->setWidget(client_);
-        scroll_->setPalette(client_->palette());
-    }
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    int width = std::min(design.width(), room.width());
-    bool horizontal = design.width() > width, vertical = false;
-    int height = 0;
-    for (int round = 0; round < 2; ++round) {
-        const int menu = menuHeight(width);
-        height = std::min(design.height() + (horizontal ? bar : 0), room.height() - menu);
-        vertical = design.height() + (horizontal ? bar : 0) > height;
-        width = std::min(design.width() + (vertical ? bar : 0), room.width());
-        horizontal = design.width() + (vertical ? bar : 0) > width;
-    }
-    scroll_->setFixedSize(width, height);
-    layout_->activate();
 }
 
 void FormBase::showModal(FormBase* owner, OwnerDuring during)

@@ -176,6 +176,9 @@ private:
     void restoreDesignSnapshot();
     std::vector<FormPart*> parts() const;
     void showWindow(FormBase* owner);
+    // FormPlacement.cpp: the frame, the fit to the screen, the place and the owned windows.
+    void placeOnScreen(FormBase* owner);
+    void keepOwnedWindowsAbove();
     QMargins expectedFrame() const;
     void fitToScreen(const QRect& area, const QMargins& frame);
     void becameActive();
