@@ -711,13 +711,12 @@ void ReportWindow::makeDialog()
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, showPage);
     shownPage_ = showPage;
     // A page readable at once on a common screen, and never taller or wider than the screen
-    // (the frame's title bar included), so that its buttons and page count stay in sight. Of a
-    // fixed size, as the program's windows: a window manager draws a resize strip under a
-    // window it may resize.
+    // (the frame's title bar included), so that its buttons and page count stay in sight. The
+    // user may make it larger to read a page whole.
     QSize size(900, 860);
     if (const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
-    dialog_->setFixedSize(size);
+    dialog_->resize(size);
     connect(dialog_, &QDialog::finished, this, &ReportWindow::closed);
     // A closed modeless preview gives the keyboard back to the window it was shown over, so that
     // that window's command keys work at once; the window manager may otherwise leave it nowhere.

@@ -225,10 +225,15 @@ QStringList resizable(QWidget& window, const QString& name)
                 .arg(window.maximumWidth()).arg(window.maximumHeight())};
 }
 
-// Everything the walk finds wrong in one window.
-QStringList faults(QWidget& window, const QString& name)
+// Everything the walk finds wrong in one window; a window meant to be resized (a page preview)
+// may carry the window manager's resize strip.
+enum class Sizing { AsDesigned, ByTheUser };
+QStringList faults(QWidget& window, const QString& name, Sizing sizing = Sizing::AsDesigned)
 {
-    return cutLabels(window, name) + cutButtons(window, name) + coveredCaptions(window, name) + resizable(window, name);
+    QStringList found = cutLabels(window, name) + cutButtons(window, name) + coveredCaptions(window, name);
+    if (sizing == Sizing::AsDesigned)
+        found += resizable(window, name);
+    return found;
 }
 
 std::vector<ui::FormBase*> shownWindows()
@@ -308,7 +313,7 @@ TEST(EveryWindow, NoLabelIsNarrowerOrLowerThanItsCaption)
     leltar.showModeless(&main);
     leltar.Command2_Click();
     ASSERT_TRUE(leltar.TrptLeltar() && leltar.TrptLeltar()->Ablak().isVisible()) << d.messageTexts().join('|').toStdString();
-    cut << faults(*leltar.TrptLeltar()->Ablak().dialog(), QStringLiteral("inventory preview"));
+    cut << faults(*leltar.TrptLeltar()->Ablak().dialog(), QStringLiteral("inventory preview"), Sizing::ByTheUser);
 
     EXPECT_GE(seen.size(), 18u) << "windows opened: " << QStringList(seen.begin(), seen.end()).join(' ').toStdString();
     EXPECT_TRUE(notOpened.isEmpty()) << "registered windows not looked at: " << notOpened.join(' ').toStdString();
