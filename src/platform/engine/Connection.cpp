@@ -245,13 +245,12 @@ Explained explain(sqlite3* db, int rc, const QString& context, bool look = true)
                                "írja tovább: lépjen ki, és indítsa újra.")
                     .arg(moved),
                 ErrorKind::Io, true};
-    // A damaged page met now, or the refused write lock of a file found damaged before: the
-    // file is named, and no retry helps.
+    // A damaged page met now, or the refused journal of a file found damaged before: the file
+    // is named (its path too, so the context adds nothing), and no retry helps.
     const bool met = damagedCode(rc);
     if (met || (rc & 0xFF) == SQLITE_READONLY) {
         const QString damaged = damagedFileMessage(db, met && look);
-        if (!damaged.isEmpty())
-            return {context.isEmpty() ? damaged : damaged + QLatin1Char(' ') + context, ErrorKind::Io, true};
+        if (!damaged.isEmpty()) return {damaged, ErrorKind::Io, true};
     }
     return {hungarianMessage(db, rc, context), kindOf(db, rc), lastingRefusal(rc)};
 }
