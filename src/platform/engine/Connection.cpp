@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "Collation.h"
+#include "DamagedFiles.h"
 #include "JetSql.h"
 #include "MovedFileGuard.h"
 #include "WarehouseLock.h"
@@ -176,11 +177,6 @@ QString movedFileBehind(sqlite3* db, int rc)
 
 QString hungarianMessage(sqlite3* db, int rc, const QString& context)
 {
-    if (const QString moved = movedFileBehind(db, rc); !moved.isEmpty())
-        return QStringLiteral("A(z) %1 adatbázis-fájlt egy másik program lecserélte vagy törölte, amíg ez a program "
-                              "használta (például az adatbázisok karbantartása). A program a régi fájlt nem olvassa és nem "
-                              "írja tovább: lépjen ki, és indítsa újra.")
-            .arg(moved);
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     static const QRegularExpression noTable(QStringLiteral("no such table: (.*)"));
     static const QRegularExpression noColumn(QStringLiteral("no such column: (.*)"));
@@ -208,6 +204,55 @@ QString hungarianMessage(sqlite3* db, int rc, const QString& context)
     }
     if (!context.isEmpty()) msg += QLatin1Char(' ') + context;
     return msg;
+}
+
+ErrorKind kindOf(sqlite3* db, int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ErrorKind::Locked;
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_CONSTRAINT: return ErrorKind::CannotSave;
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR: return ErrorKind::Io;
+    default: {
+        const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        if (raw.startsWith(QLatin1String("no such"))) return ErrorKind::NotFound;
+        if (raw.contains(QLatin1String("syntax error")) || raw.contains(QLatin1String("incomplete input"))) return ErrorKind::Syntax;
+        return ErrorKind::Other;
+    }
+    }
+}
+
+// What an error of SQLite means for the person and for the engine.
+struct Explained {
+    QString message;
+    ErrorKind kind = ErrorKind::Other;
+    bool lasting = false;
+};
+
+// With look, a damaged page or no database met now is looked for among the connection's files
+// (every page of each read, on this path only).
+Explained explain(sqlite3* db, int rc, const QString& context, bool look = true)
+{
+    // A replaced file is not used again, whatever the statement was.
+    if (const QString moved = movedFileBehind(db, rc); !moved.isEmpty())
+        return {QStringLiteral("A(z) %1 adatbázis-fájlt egy másik program lecserélte vagy törölte, amíg ez a program "
+                               "használta (például az adatbázisok karbantartása). A program a régi fájlt nem olvassa és nem "
+                               "írja tovább: lépjen ki, és indítsa újra.")
+                    .arg(moved),
+                ErrorKind::Io, true};
+    // A damaged page met now, or the refused journal of a file found damaged before: the file
+    // is named (its path too, so the context adds nothing), and no retry helps.
+    const bool met = damagedCode(rc);
+    if (met || (rc & 0xFF) == SQLITE_READONLY) {
+        const QString damaged = damagedFileMessage(db, met && look);
+        if (!damaged.isEmpty()) return {damaged, ErrorKind::Io, true};
+    }
+    return {hungarianMessage(db, rc, context), kindOf(db, rc), lastingRefusal(rc)};
 }
 
 // Definitions of attached tables made by this process: they win over the ones stored in the
@@ -241,27 +286,8 @@ QString canonicalPath(const QString& path)
 
 void throwSqlite(sqlite3* db, int rc, const QString& context)
 {
-    ErrorKind kind = ErrorKind::Other;
-    switch (rc & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: kind = ErrorKind::Locked; break;
-    case SQLITE_READONLY:
-    case SQLITE_FULL:
-    case SQLITE_CONSTRAINT: kind = ErrorKind::CannotSave; break;
-    case SQLITE_CANTOPEN:
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_IOERR: kind = ErrorKind::Io; break;
-    default: {
-        const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-        if (raw.startsWith(QLatin1String("no such"))) kind = ErrorKind::NotFound;
-        else if (raw.contains(QLatin1String("syntax error")) || raw.contains(QLatin1String("incomplete input")))
-            kind = ErrorKind::Syntax;
-    }
-    }
-    // A replaced file is not used again, whatever the statement was.
-    if (!movedFileBehind(db, rc).isEmpty()) throw DbError(ErrorKind::Io, hungarianMessage(db, rc, context), true);
-    throw DbError(kind, hungarianMessage(db, rc, context), lastingRefusal(rc));
+    const Explained e = explain(db, rc, context);
+    throw DbError(e.kind, e.message, e.lasting);
 }
 
 // --- values ---------------------------------------------------------------------------
@@ -499,7 +525,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     const QByteArray p = path.toUtf8();
     const int rc = sqlite3_open_v2(p.constData(), &db_, flags, guardedVfs());
     if (rc != SQLITE_OK) {
-        const QString msg = hungarianMessage(db_, rc, path);
+        const QString msg = explain(db_, rc, path, false).message;
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw DbError(ErrorKind::Io, msg);
@@ -515,7 +541,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     int r = sqlite3_exec(db_, setup.constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
     if (r != SQLITE_OK) {
-        const QString msg = hungarianMessage(db_, r, path);
+        const QString msg = explain(db_, r, path, false).message;
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw DbError(r == SQLITE_BUSY ? ErrorKind::Locked : ErrorKind::Io, msg);
@@ -612,9 +638,14 @@ void Connection::commit()
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err);
     sqlite3_free(err);
     if (rc != SQLITE_OK) {
-        const QString msg = hungarianMessage(db_, rc, {});
+        // A damaged file is looked at beside this connection: after the roll-back, which lets
+        // go of this connection's write lock on it.
+        const bool met = damagedCode(rc);
+        Explained e;
+        if (!met) e = explain(db_, rc, {});
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw DbError(ErrorKind::CannotSave, msg, lastingRefusal(rc));
+        if (met) e = explain(db_, rc, {});
+        throw DbError(ErrorKind::CannotSave, e.message, e.lasting);
     }
 }
 

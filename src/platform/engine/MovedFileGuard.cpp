@@ -1,5 +1,7 @@
 #include "MovedFileGuard.h"
 
+#include "DamagedFiles.h"
+
 #include <QFileInfo>
 #include <chrono>
 #include <sqlite3.h>
@@ -109,6 +111,14 @@ const sqlite3_io_methods methods = {
 int gOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
 {
     auto* g = reinterpret_cast<GuardedFile*>(f);
+    // Nothing is written into a database file, by a change or by the roll-back of a journal found
+    // beside it, before its journal is opened: for a file found damaged in this run that stops
+    // here, before anything is written. Its write locks are not refused, as SQLite takes them on
+    // every file of the connection for a change of any one of them.
+    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && name && writeRefusedAsDamaged(sqlite3_filename_database(name))) {
+        f->pMethods = nullptr;
+        return SQLITE_READONLY;
+    }
     g->real = reinterpret_cast<sqlite3_file*>(g + 1);
     g->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     g->seen = {};

@@ -10,6 +10,7 @@
 // roll-back of a journal found beside the file), and refuses the lock when it is not: nothing
 // more is written into the old file, and the new file and its journal are left alone. The read
 // transactions that one operation of the engine begins within a millisecond share one look.
+// The same layer refuses to open the journal of a file found damaged in this run (DamagedFiles.h).
 
 #include <QString>
 
