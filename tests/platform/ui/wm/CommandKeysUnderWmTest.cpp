@@ -7,6 +7,7 @@
 #include "Report.h"
 #include "WmSupport.h"
 #include "frmLeltar.h"
+#include "frmProgress.h"
 #include "rptLeltar.h"
 #include "support/Rows.h"
 #include "support/Warehouse.h"
@@ -39,30 +40,31 @@ TEST(CommandKeysUnderAWindowManager, AfterTheQueryF3ShowsThePreviewAndEscClosesT
                         {"NETTO", 100.0}, {"MENNYISEG", 5.0}, {"BEDATUM", engine::Value(QDate::currentDate())}});
     queries::frmLeltar& w = queries::frmLeltar::instance();
     w.showModeless();
-    ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; })) << "the window never got the focus";
+    ASSERT_TRUE(wm::hasKeyboard(w)) << "the window never got the keyboard";
 
-    // The day's query, then its preview and back, three times over: the keys reach the window
-    // wherever the query left the keyboard, also when a query is quicker than the window manager.
+    // The day's query, then its preview and back, three times over, each key typed once the
+    // person sees where it goes: the keys reach the window wherever the query left the keyboard,
+    // also when a query is quicker than the window manager.
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         emptyList(w);
-        wm::press(QStringLiteral("Return"));
+        wm::keys(QStringLiteral("Return"));
         ASSERT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }))
             << "Enter did not list the day";
-        QTest::qWait(100);   // the window manager's answers to the progress window's show and hide
-        ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; }))
-            << "the keyboard did not stay with the inventory window over the query";
-        wm::press(QStringLiteral("F3"));
+        ASSERT_TRUE(wm::waitUntil([&] { return !w.Progress()->isVisible(); })) << "the progress window stayed up";
+        ASSERT_TRUE(wm::hasKeyboard(w)) << "the keyboard did not stay with the inventory window over the query";
+        wm::keys(QStringLiteral("F3"));
         ASSERT_TRUE(wm::waitUntil([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }))
             << "F3 showed no preview";
+        QWidget* preview = w.TrptLeltar()->Ablak().dialog();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(wm::hasKeyboard(*preview)) << "the preview did not get the keyboard";
         // Esc in the preview closes the preview; the next Esc is the inventory window's.
-        wm::press(QStringLiteral("Escape"));
-        ASSERT_TRUE(wm::waitUntil([&] { return !w.TrptLeltar()->Ablak().isVisible(); })) << "Esc left the preview open";
-        QTest::qWait(300);   // the window manager gives the focus back, as a person waits to see it
-        ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; }))
-            << "the keyboard did not come back to the inventory window when the preview closed";
+        wm::keys(QStringLiteral("Escape"));
+        ASSERT_TRUE(wm::unmapped(*preview)) << "Esc left the preview open";
+        ASSERT_TRUE(wm::hasKeyboard(w)) << "the keyboard did not come back to the inventory window when the preview closed";
     }
-    wm::press(QStringLiteral("Escape"));
+    wm::keys(QStringLiteral("Escape"));
     EXPECT_TRUE(wm::waitUntil([&] { return !w.isLoaded(); })) << "Esc did not close the window";
     ui::Forms::clear();
 }

@@ -78,10 +78,13 @@ TEST(UnderAWindowManager, TheTariffWindowCannotBeMaximised)
         if (wm::framed(w)) {
             actions = wm::property(w.winId(), "_NET_WM_ALLOWED_ACTIONS");
             before = w.size();
-            // What a double click on the title bar or a maximise key would ask for.
+            // What a double click on the title bar or a maximise key would ask for; then a move,
+            // which the window manager answers after it has answered the maximise request.
+            const QPoint at = wm::shownAt(w.winId()).topLeft();
             w.showMaximized();
-            QTest::qWait(500);
-            after = w.size();
+            w.windowHandle()->setPosition(w.windowHandle()->position() + QPoint(1, 1));
+            if (wm::waitUntil([&] { return wm::shownAt(w.winId()).topLeft() != at; }))
+                after = wm::shownAt(w.winId()).size();
             wm::screenshot(QStringLiteral("vamtarifaszam"));
         }
         w.unload();
