@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -52,6 +53,29 @@ int titleRoom(const QWidget& box, const QString& title)
         width = std::min(width, screen->availableGeometry().width());
     return width;
 }
+
+// A window that holds the keyboard while it is up (the progress window) lends it to a box shown
+// over it, so that the box answers Enter and Esc as any box does instead of the keys going on
+// to the holder; the holder takes the keyboard back when the box has gone, if it is still up.
+class KeyboardLent {
+public:
+    KeyboardLent()
+        : holder_(QWidget::keyboardGrabber())
+    {
+        if (holder_)
+            holder_->releaseKeyboard();
+    }
+    ~KeyboardLent()
+    {
+        if (holder_ && holder_->isVisible() && !QWidget::keyboardGrabber())
+            holder_->grabKeyboard();
+    }
+    KeyboardLent(const KeyboardLent&) = delete;
+    KeyboardLent& operator=(const KeyboardLent&) = delete;
+
+private:
+    QPointer<QWidget> holder_;
+};
 
 QWidget* boxParent()
 {
@@ -136,7 +160,10 @@ Answer QtDialogs::message(const QString& text, const QString& boxTitle, Icon ico
         grid->addItem(new QSpacerItem(titleRoom(box, box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
 
-    box.exec();
+    {
+        const KeyboardLent lent;
+        box.exec();
+    }
 
     QAbstractButton* clicked = box.clickedButton();
     for (auto& [sb, a] : list)
@@ -166,6 +193,7 @@ QString QtDialogs::input(const QString& prompt, const QString& boxTitle, const Q
         const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
         line->setMinimumWidth(room - m.left() - m.right());
     }
+    const KeyboardLent lent;
     if (box.exec() != QDialog::Accepted)
         return {};
     return box.textValue();
