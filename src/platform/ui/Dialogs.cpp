@@ -77,6 +77,17 @@ private:
     QPointer<QWidget> holder_;
 };
 
+// A box's button text with its underlined letter, as the system's own question boxes have them:
+// I and N answer the question, alone or with Alt.
+QString letteredText(Answer a)
+{
+    switch (a) {
+    case Answer::Yes: return QStringLiteral("&Igen");
+    case Answer::No: return QStringLiteral("&Nem");
+    default: return buttonText(a);
+    }
+}
+
 QWidget* boxParent()
 {
     if (QWidget* m = QApplication::activeModalWidget())
@@ -153,7 +164,7 @@ Answer QtDialogs::message(const QString& text, const QString& boxTitle, Icon ico
         set |= sb;
     box.setStandardButtons(set);
     for (auto& [sb, a] : list)
-        box.button(sb)->setText(buttonText(a));
+        box.button(sb)->setText(letteredText(a));
     box.setDefaultButton(list.front().first);
     // A message box sizes itself to its text; a spacer across its grid widens it for the title.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
