@@ -67,10 +67,10 @@ protected:
     // nothing of the window under it that a click would run; null when they cover all four.
     static QPoint freeSpot(const QWidget& w, std::initializer_list<const QWidget*> others)
     {
-        const QRect f = w.frameGeometry();
+        const QRect f = wm::frameOf(w);
         for (QPoint p : {f.bottomLeft() + QPoint(20, -20), f.bottomRight() + QPoint(-20, -20), f.topLeft() + QPoint(40, 60),
                          f.topRight() + QPoint(-40, 60)})
-            if (std::none_of(others.begin(), others.end(), [&](const QWidget* o) { return o && o->frameGeometry().contains(p); })
+            if (std::none_of(others.begin(), others.end(), [&](const QWidget* o) { return o && wm::frameOf(*o).contains(p); })
                 && !qobject_cast<QAbstractButton*>(QApplication::widgetAt(p)) && !qobject_cast<QMenuBar*>(QApplication::widgetAt(p)))
                 return p;
         return {};
@@ -211,9 +211,9 @@ TEST_F(OnTheDesktop, TheReceiptWindowLiesWhollyOnTheScreen)
     ui::FormBase& bevet = window("UjVixFormX");
     ASSERT_TRUE(wm::framed(bevet));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(bevet.frameGeometry()))
-        << "frame " << bevet.frameGeometry().x() << "," << bevet.frameGeometry().y() << " "
-        << bevet.frameGeometry().width() << "×" << bevet.frameGeometry().height() << " on " << wm::screenName().toStdString();
+    const QRect frame = wm::frameOf(bevet);
+    EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×"
+                                        << frame.height() << " on " << wm::screenName().toStdString();
     // The designed layout stays whole; what the screen cannot hold is reached by scrolling.
     const QSize design = bevet.client()->size();
     if (design.width() > screen.width() || design.height() > screen.height()) {
@@ -230,12 +230,12 @@ TEST_F(OnTheDesktop, AReopenedWindowOpensWhereItOpenedTheFirstTime)
     choose(main, "VixValValt");
     ui::FormBase& valto = window("ValutavaltoFormX");
     ASSERT_TRUE(wm::framed(valto));
-    const QRect first = valto.frameGeometry();
+    const QRect first = wm::frameOf(valto);
     valto.unload();
     main.setEnabled(true);
     choose(main, "VixValValt");
     ASSERT_TRUE(wm::framed(valto));
-    EXPECT_EQ(valto.frameGeometry(), first);
+    EXPECT_EQ(wm::frameOf(valto), first);
     wm::screenshot("valutavalto");
 }
 

@@ -18,7 +18,6 @@
 #include "support/KepPontok.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -41,6 +42,9 @@ inline QString run(const QString& program, const QStringList& args)
         p.kill();
         p.waitForFinished();
     }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qWarning("wm::run: %s %s ended with %d: %s", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))), p.exitCode(),
+                 p.readAllStandardError().constData());
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -53,8 +57,7 @@ inline QString property(WId id, const char* name)
                                           : out.contains(QLatin1Char('#')) ? out.section(QLatin1Char('#'), 1).trimmed() : QString();
 }
 
-// The window that has the keyboard, as the X server tells (0: none of the program's windows
-// can say, e.g. the root).
+// The window that has the keyboard, as the X server tells (0 when it names none).
 inline WId focused()
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
@@ -105,10 +108,16 @@ inline bool waitUntil(const std::function<bool()>& done, int pollMs = 20)
 // calls it the active window: from then on what is typed goes to it.
 inline bool hasKeyboard(const QWidget& w)
 {
-    return waitUntil([&] {
-        const WId id = w.isVisible() ? w.winId() : 0;
-        return id && focused() == id && activeWindow() == id;
+    WId focus = 0, active = 0;
+    const bool held = waitUntil([&] {
+        focus = focused();
+        active = activeWindow();
+        return w.isVisible() && focus == w.winId() && active == w.winId();
     });
+    if (!held)
+        qWarning("wm::hasKeyboard: 0x%llx %s; the keyboard is with 0x%llx, the active window 0x%llx", qulonglong(w.winId()),
+                 w.isVisible() ? "shown" : "hidden", qulonglong(focus), qulonglong(active));
+    return held;
 }
 
 // Waits until the X server no longer shows the window.
@@ -117,14 +126,39 @@ inline bool unmapped(const QWidget& w)
     return waitUntil([&] { return !w.isVisible() && !mapped(w.winId()); });
 }
 
-// Waits until the window manager has framed the window, and Qt knows the frame and the size the
-// X server shows.
+// The frame the window manager has put around the window, as it reports it; null while it has
+// not framed it.
+inline QMargins frameExtents(WId id)
+{
+    const QStringList ltrb = property(id, "_NET_FRAME_EXTENTS").split(QLatin1Char(','));
+    if (ltrb.size() != 4)
+        return {};
+    return QMargins(ltrb[0].trimmed().toInt(), ltrb[2].trimmed().toInt(), ltrb[1].trimmed().toInt(), ltrb[3].trimmed().toInt());
+}
+
+// Where the window and its frame are on the screen, as the X server and the window manager
+// report it (the toolkit's own frame geometry can lag behind: it learns the frame only at the
+// window's next move or resize).
+inline QRect frameOf(const QWidget& w)
+{
+    const QRect at = shownAt(w.winId());
+    return at.isNull() ? QRect() : at.marginsAdded(frameExtents(w.winId()));
+}
+
+// Waits until the window manager has framed the window and shows it at the size Qt gave it.
 inline bool framed(const QWidget& w)
 {
-    return waitUntil([&] {
-        return w.isVisible() && !property(w.winId(), "_NET_FRAME_EXTENTS").isEmpty() && w.frameGeometry() != w.geometry()
-            && shownAt(w.winId()).size() == w.size();
+    QString extents;
+    QRect shown;
+    const bool done = waitUntil([&] {
+        extents = property(w.winId(), "_NET_FRAME_EXTENTS");
+        shown = shownAt(w.winId());
+        return w.isVisible() && !extents.isEmpty() && shown.size() == w.size();
     }, 50);
+    if (!done)
+        qWarning("wm::framed: 0x%llx %s, frame extents \"%s\", %dx%d on the X server, %dx%d in Qt", qulonglong(w.winId()),
+                 w.isVisible() ? "shown" : "hidden", qPrintable(extents), shown.width(), shown.height(), w.width(), w.height());
+    return done;
 }
 
 // Waits until the window has the keyboard and is drawn on the screen.

@@ -14,7 +14,8 @@ for tool in Xvfb xprop xwininfo xdotool "$wm"; do
   fi
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/run-under-wm.XXXXXX") || exit 1
+# In /tmp, whatever TMPDIR holds: the window manager is handed a path in a command line.
+work=$(mktemp -d /tmp/run-under-wm.XXXXXX) || exit 1
 xvfb_pid=; wm_pid=
 cleanup() {
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
@@ -42,12 +43,28 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=":$display"
 
-"$wm" >/dev/null 2>&1 &
+# The first key typed from outside switches the server's keyboard to the typing device and sends
+# every client a new keyboard map; a window manager then takes its keys again, and a key typed
+# meanwhile (a test's first Alt+F4) would reach the program instead. One key now, before any
+# window manager or program runs, makes that switch here.
+xdotool key shift >/dev/null 2>&1
+
+# The window manager is up once it has claimed the screen; openbox claims it before it has taken
+# its keys (Alt+F4 would reach the program instead), and tells when it is wholly up by running
+# its start-up command.
+if [ "$wm" = openbox ]; then
+  openbox --startup "touch $work/wm-ready" >/dev/null 2>&1 &
+else
+  "$wm" >/dev/null 2>&1 &
+fi
 wm_pid=$!
-# The window manager is up once it has claimed the screen.
 up=
 for i in $(seq 1 600); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { up=1; break; }
+  if [ "$wm" = openbox ]; then
+    [ -e "$work/wm-ready" ] && { up=1; break; }
+  else
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { up=1; break; }
+  fi
   kill -0 "$wm_pid" 2>/dev/null || break
   sleep 0.05
 done
