@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionEvent>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -81,9 +82,11 @@ bool SharedMenuLetters::eventFilter(QObject* o, QEvent* e)
     case QEvent::KeyPress:
         return key(static_cast<QKeyEvent*>(e));
     case QEvent::FocusOut:
-        // Another window or a click took the keyboard: the highlight goes, the focus stays there.
+        // A click into another control keeps the focus there; when another window takes the
+        // keyboard (a window the command opened), the focus goes back where it was for when this
+        // window comes back.
         if (!QApplication::activePopupWidget())
-            leave(false);
+            leave(static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason);
         break;
     case QEvent::ActionAdded:
         if (QMenu* menu = static_cast<QActionEvent*>(e)->action()->menu()) {
@@ -169,7 +172,7 @@ void SharedMenuLetters::leave(bool giveBack)
     if (giveBack) {
         if (back_)
             back_->setFocus(Qt::MenuBarFocusReason);
-        else if (QApplication::focusWidget() == bar_)
+        else if (bar_->window()->focusWidget() == bar_)
             bar_->clearFocus();
     }
     back_ = nullptr;

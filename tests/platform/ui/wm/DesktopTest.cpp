@@ -146,6 +146,20 @@ TEST_F(OnTheDesktop, EnterRunsAMenuBarCommandReachedWithTheArrowKeys)
     }
 }
 
+TEST_F(OnTheDesktop, AMenuItemChosenByASharedLetterLeavesTheFocusWhereItWas)
+{
+    PalmorinFormX& main = start();
+    QWidget* before = main.focusWidget();
+    ASSERT_TRUE(typedTo(main, "alt+k", "&Kalkulátor")) << highlighted(main).toStdString();
+    wm::keys("Return");   // "Valutaváltó"
+    ui::FormBase& valto = window("ValutavaltoFormX");
+    ASSERT_TRUE(wm::hasKeyboard(valto)) << "the converter did not open";
+    valto.unload();
+    ASSERT_TRUE(wm::hasKeyboard(main));
+    EXPECT_EQ(main.focusWidget(), before) << (main.focusWidget() ? main.focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(highlighted(main), QString());
+}
+
 TEST_F(OnTheDesktop, TheIssueWindowsSecondLetterTDoesNotAskToDelete)
 {
     support::insertRow(QStringLiteral("kitarol.mdb"), QStringLiteral("Címzett"), {{"CimNev", QString::fromUtf8("Vevő Kft.")}});
