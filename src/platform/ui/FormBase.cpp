@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Format.h"
+#include "SharedMenuLetters.h"
 #include "StyleCache.h"
 
 #include <QAbstractButton>
@@ -24,9 +25,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QGuiApplication>
-#include <QShortcutEvent>
-#include <QTimer>
-#include <QActionEvent>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -298,118 +296,6 @@ void snapshotActions(const QList<QAction*>& actions, std::vector<std::function<v
             snapshotActions(a->menu()->actions(), out);
     }
 }
-
-// A menu bar letter shared by several items only moves between them: the first press opens or
-// highlights the first, every further press the next; a command item runs only on Enter. The
-// toolkit would otherwise take turns between the items and run a command item at once, so that
-// a second Alt+K meant to reach "Kalkulátor" ended the program.
-class SharedMenuLetters : public QObject {
-public:
-    explicit SharedMenuLetters(QMenuBar* bar)
-        : QObject(bar)
-        , bar_(bar)
-    {
-        bar->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (o != bar_)
-            return false;
-        switch (e->type()) {
-        case QEvent::Shortcut:
-            return letter(static_cast<QShortcutEvent*>(e)->key());
-        case QEvent::KeyPress:
-            return key(static_cast<QKeyEvent*>(e));
-        case QEvent::FocusOut:
-            if (!QApplication::activePopupWidget())
-                leave();
-            break;
-        case QEvent::ActionAdded:
-            if (QMenu* menu = static_cast<QActionEvent*>(e)->action()->menu()) {
-                // A letter pressed while a menu is open closes that menu before the letter
-                // reaches the bar: the bar then highlights nothing, so the menu is kept as the
-                // place to move on from until the key has been handled.
-                QAction* item = static_cast<QActionEvent*>(e)->action();
-                connect(menu, &QMenu::aboutToHide, this, [this, item] {
-                    closed_ = item;
-                    QTimer::singleShot(0, this, [this] { closed_ = nullptr; });
-                });
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    bool letter(const QKeySequence& seq)
-    {
-        QList<QAction*> same;
-        for (QAction* a : bar_->actions())
-            if (a->isVisible() && a->isEnabled() && !a->isSeparator() && QKeySequence::mnemonic(a->text()) == seq)
-                same.append(a);
-        if (same.size() < 2)
-            return false;   // a letter of one item works as always
-        const qsizetype at = same.indexOf(bar_->activeAction() ? bar_->activeAction() : closed_.data());
-        QAction* next = same.at(at < 0 ? 0 : (at + 1) % same.size());
-        if (QMenu* menu = next->menu()) {
-            leave();
-            bar_->setActiveAction(next);
-            // The first item highlighted as the Down key does it, without opening a submenu.
-            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-            QCoreApplication::sendEvent(menu, &down);
-        } else {
-            bar_->setActiveAction(next);
-            // The highlighted command waits for Enter: the menu bar takes the keys until then.
-            QWidget* focused = QApplication::focusWidget();
-            if (focused != bar_) {
-                back_ = focused;
-                holding_ = true;
-                bar_->setFocus(Qt::MenuBarFocusReason);
-            }
-        }
-        return true;
-    }
-
-    bool key(QKeyEvent* e)
-    {
-        if (!holding_)
-            return false;
-        QAction* current = bar_->activeAction();
-        const int k = e->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && current && !current->menu()) {
-            leave();
-            current->trigger();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            leave();
-            return true;
-        }
-        return false;   // arrows move on as in any menu bar
-    }
-
-    void leave()
-    {
-        if (!holding_)
-            return;
-        holding_ = false;
-        bar_->setActiveAction(nullptr);
-        if (back_)
-            back_->setFocus(Qt::MenuBarFocusReason);
-        else if (QApplication::focusWidget() == bar_)
-            bar_->clearFocus();
-        back_ = nullptr;
-    }
-
-    QMenuBar* bar_;
-    QPointer<QWidget> back_;
-    QPointer<QAction> closed_;
-    bool holding_ = false;
-};
 
 // Whether w is a grid of the window, or a cell editor in one, whose current cell is being edited.
 bool inCellBeingEdited(QWidget* w, const QWidget* window)
@@ -824,7 +710,7 @@ void FormBase::setCommandKey(int key, std::function<void()> command)
 bool FormBase::takeCommandKey(QWidget* receiver, const QKeyEvent* k)
 {
     if (commandKeys_.empty() || (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        || !isEnabled() || QApplication::activePopupWidget())
+        || !isEnabled() || QApplication::activePopupWidget() || qobject_cast<QMenuBar*>(receiver))
         return false;
     const int key = k->key() == Qt::Key_Enter ? Qt::Key_Return : k->key();
     const auto it = commandKeys_.find(key);

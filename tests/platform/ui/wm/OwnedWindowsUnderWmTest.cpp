@@ -10,6 +10,7 @@
 #include "PalmorinFelhasznaloiKezikonyvForm.h"
 #include "PalmorinFormX.h"
 #include "ScriptedDialogs.h"
+#include "WmSupport.h"
 #include "cikkszamform.h"
 #include "frmChLeltar.h"
 #include "frmLeltar.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -29,16 +29,7 @@
 
 namespace {
 
-// What a tool prints on the X display, asked while this program waits.
-QString ask(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// A window id as xprop and xdotool print it.
+// A window id as xprop prints it in a list.
 WId idOf(const QString& text)
 {
     bool ok = false;
@@ -46,24 +37,11 @@ WId idOf(const QString& text)
     return ok ? id : 0;
 }
 
-// The window the X server gives the keyboard to.
-WId focused()
-{
-    return idOf(ask(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}));
-}
-
-// The window manager's active window.
-WId active()
-{
-    return idOf(ask(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}).section(QLatin1Char(' '), -1));
-}
-
 // The window manager's clients from the bottom of the stack to its top.
 QList<WId> stacking()
 {
     QList<WId> out;
-    const QString line = ask(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    for (const QString& id : line.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString& id : wm::property(0, "_NET_CLIENT_LIST_STACKING").split(QLatin1Char(','), Qt::SkipEmptyParts))
         out << idOf(id.trimmed());
     return out;
 }
@@ -84,37 +62,21 @@ bool above(const QWidget& upper, const QWidget& lower)
     return u >= 0 && l >= 0 && u > l;
 }
 
-// Runs the event loop until done() holds; false after twenty seconds.
-bool until(const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done())
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
-}
-
 // A window the window manager has taken among its clients and framed.
 bool managed(const QWidget& w)
 {
-    return until([&] {
-        return w.isVisible() && stacking().contains(w.winId())
-            && ask(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w.winId()), QStringLiteral("_NET_FRAME_EXTENTS")})
-                   .contains(QLatin1Char('='));
+    return wm::waitUntil([&] {
+        return w.isVisible() && stacking().contains(w.winId()) && !wm::property(w.winId(), "_NET_FRAME_EXTENTS").isEmpty();
     });
 }
 
 // xdotool run from outside while this program's event loop goes on, as a keyboard or a mouse
-// sends its events.
+// sends its events; whether it did what it was asked.
 bool xdotool(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
-    return until([&] { return p.state() == QProcess::NotRunning; }) && p.exitCode() == 0;
+    return wm::waitUntil([&] { return p.state() == QProcess::NotRunning; }) && p.exitCode() == 0;
 }
 
 bool pointAt(QPoint global)
@@ -171,7 +133,7 @@ protected:
         PalmorinFormX& main = PalmorinFormX::instance();
         main.showModeless();
         EXPECT_TRUE(managed(main)) << "the window manager did not take the main window";
-        EXPECT_TRUE(until([&] { return focused() == main.winId(); })) << "the main window did not get the keyboard";
+        EXPECT_TRUE(wm::waitUntil([&] { return wm::focused() == main.winId(); })) << "the main window did not get the keyboard";
         return main;
     }
     static void choose(ui::FormBase& w, const char* item)
@@ -213,7 +175,7 @@ TEST_F(OwnedWindows, TheInventoryLineWindowStaysAboveItsOwnerWhenTheMainWindowIs
     const QPoint spot = uncovered(main, {&leltar, sor.data()});
     ASSERT_FALSE(spot.isNull()) << "the inventory windows cover the main window";
     ASSERT_TRUE(clickAt(spot));
-    ASSERT_TRUE(until([&] { return active() == main.winId(); })) << "the click did not activate the main window";
+    ASSERT_TRUE(wm::waitUntil([&] { return wm::activeWindow() == main.winId(); })) << "the click did not activate the main window";
 
     EXPECT_TRUE(above(*sor, leltar)) << stackingText().toStdString();
     EXPECT_TRUE(above(*sor, main)) << stackingText().toStdString();
@@ -229,19 +191,19 @@ TEST_F(OwnedWindows, TheInventoryWindowStaysAboveTheMainWindowAfterTheManualClos
     // The manual hides the main window while it is open; the person closes it with its button.
     bool hidden = false;
     d.onModal(QStringLiteral("PalmorinFelhasznaloiKezikonyvForm"), [&](ui::FormBase& manual) {
-        hidden = managed(manual) && until([&] { return !stacking().contains(main.winId()); });
+        hidden = managed(manual) && wm::waitUntil([&] { return !stacking().contains(main.winId()); });
         static_cast<PalmorinFelhasznaloiKezikonyvForm&>(manual).Kilepes->click();
     });
     choose(main, "FelKezik");
     ASSERT_TRUE(hidden) << "the manual did not hide the main window";
     ASSERT_TRUE(managed(main)) << "the main window did not come back";
-    EXPECT_TRUE(until([&] { return above(leltar, main); })) << stackingText().toStdString();
+    EXPECT_TRUE(wm::waitUntil([&] { return above(leltar, main); })) << stackingText().toStdString();
 
     // And it stays above when the person clicks the main window.
     const QPoint spot = uncovered(main, {&leltar});
     ASSERT_FALSE(spot.isNull()) << "the inventory window covers the main window";
     ASSERT_TRUE(clickAt(spot));
-    ASSERT_TRUE(until([&] { return active() == main.winId(); })) << "the click did not activate the main window";
+    ASSERT_TRUE(wm::waitUntil([&] { return wm::activeWindow() == main.winId(); })) << "the click did not activate the main window";
     EXPECT_TRUE(above(leltar, main)) << stackingText().toStdString();
 }
 
@@ -257,24 +219,24 @@ TEST_F(OwnedWindows, AfterNewArticleInAWindowOpenedAgainTheTypedNumberLandsInThe
     // manager has answered the closing, as keys typed quickly one after the other do it.
     choose(main, "KCikkt");
     ASSERT_TRUE(managed(w));
-    ASSERT_TRUE(until([&] { return focused() == w.winId(); })) << "the article window did not get the keyboard";
+    ASSERT_TRUE(wm::waitUntil([&] { return wm::focused() == w.winId(); })) << "the article window did not get the keyboard";
     ASSERT_TRUE(pointAt(w.frameGeometry().center()));
     w.Kilepes_Click();
     ASSERT_FALSE(w.isVisible());
     main.setEnabled(true);
     choose(main, "KCikkt");
     ASSERT_TRUE(managed(w));
-    ASSERT_TRUE(until([&] { return focused() == w.winId(); })) << "the article window did not get the keyboard again";
+    ASSERT_TRUE(wm::waitUntil([&] { return wm::focused() == w.winId(); })) << "the article window did not get the keyboard again";
 
     // "Új cikkszám" from the keyboard, then the article number, typed as a person types.
     const int rows = w.DBGrid1.view()->model()->rowCount();
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+a")}));
-    ASSERT_TRUE(until([] { return QApplication::activePopupWidget() != nullptr; })) << "Alt+A opened no menu";
+    ASSERT_TRUE(wm::waitUntil([] { return QApplication::activePopupWidget() != nullptr; })) << "Alt+A opened no menu";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    ASSERT_TRUE(until([&] { return !QApplication::activePopupWidget() && w.DBGrid1.view()->model()->rowCount() == rows + 1; }))
+    ASSERT_TRUE(wm::waitUntil([&] { return !QApplication::activePopupWidget() && w.DBGrid1.view()->model()->rowCount() == rows + 1; }))
         << "Enter did not add an article";
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("X-99")}));
-    EXPECT_TRUE(until([&] { return w.Text1.text() == QLatin1String("X-99"); }))
+    EXPECT_TRUE(wm::waitUntil([&] { return w.Text1.text() == QLatin1String("X-99"); }))
         << "the article number box holds \"" << w.Text1.text().toStdString() << "\"; the keyboard is with "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }
