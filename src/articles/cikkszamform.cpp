@@ -450,7 +450,10 @@ void cikkszamform::OKE_Click()
 
     const double netto = szam(Text8.text());
     const double afa = szam(Text9.text());
-    Text11.setText(ui::numberText(netto * (afa / 100 + 1)));
+    const double brutto = netto * (afa / 100 + 1);
+    if (!SzamoltErtekTarolhato(brutto, QStringLiteral("Bruttó egységár"), QStringLiteral("nettó egységár × (1 + ÁFA % / 100)")))
+        return;
+    Text11.setText(ui::numberText(brutto));
 
     if (Text1.text().isEmpty() || Text2.text().isEmpty() || Text3.text().isEmpty()) {
         dialogs().setPointer(Pointer::Arrow);
@@ -459,7 +462,10 @@ void cikkszamform::OKE_Click()
         return;
     }
 
-    Text40.setText(ui::numberText(szam(Text11.text()) * szam(Text14.text())));
+    const double keszletErtek = szam(Text11.text()) * szam(Text14.text());
+    if (!SzamoltErtekTarolhato(keszletErtek, QStringLiteral("Készlet értéke"), QStringLiteral("bruttó egységár × mennyiség-készlet")))
+        return;
+    Text40.setText(ui::numberText(keszletErtek));
 
     // Leaving the row saves it, the two computed boxes with the rest.
     DBGrid1.refreshGrid();
@@ -563,6 +569,24 @@ cikkszamform::Vedelem cikkszamform::UresSorVedelem(const VedelemUzenetek& u)
         return Vedelem::MentesHiba;
     ui::dbQuiet([this] { Cikkszam.rs().moveLast(); });   // the blank row is saved wherever the grid stands
     return Vedelem::Hozzaadva;
+}
+
+// A box that OK computes takes its figure only within an amount's range, as a typed one does:
+// beyond it the row could never be saved, so the box is named with the figures it comes from, and
+// nothing is saved until they are mended. Retrying would not help.
+bool cikkszamform::SzamoltErtekTarolhato(double ertek, const QString& doboz, const QString& keplet)
+{
+    if (ui::amountHeld(ertek))
+        return true;
+    mentesHibaJelezve_ = true;
+    dialogs().setPointer(Pointer::Arrow);
+    dialogs().beep();
+    dialogs().message(QStringLiteral("A(z) %1 mező számolt értéke (%2) abszolút értékben túl nagy, nem tárolható pontosan! "
+                                     "Legfeljebb 1 000 000 000 000 abszolút értékű lehet: javítsa az adatokat, "
+                                     "amelyekből számolódik!")
+                          .arg(doboz, keplet),
+                      QStringLiteral("HIBA!"), Icon::Exclamation);
+    return false;
 }
 
 ui::Refusal cikkszamform::MentesiHiba()

@@ -112,6 +112,8 @@ private:
     bool vanCikk() const { return Cikkszam.hasRows(); }
     // A refused save of the current article: the message, and the row keeps what was typed.
     ui::Refusal MentesiHiba();
+    // False, after its message, for a computed figure beyond what its box stores exactly.
+    bool SzamoltErtekTarolhato(double ertek, const QString& doboz, const QString& keplet);
 
     QString RegiMegnevezes;
     QString RegiArukod;

@@ -1,8 +1,12 @@
 #include "Naplo.h"
 
 #include "Module1.h"
+#include "SerultFajl.h"
+#include "WarehouseCheck.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 #include <utility>
@@ -37,12 +41,55 @@ std::vector<std::pair<int, engine::Value>> sorErtekei(const QString& tevekenyseg
     return e;
 }
 
+// The log files found damaged in this run: none is written again. The person is told once, by
+// the append that finds it; the later appends are dropped without a word, as any failed append.
+QSet<QString>& serultNaplok()
+{
+    static QSet<QString> s;
+    return s;
+}
+
+QString kulcs(const QString& fajl)
+{
+    const QString c = QFileInfo(fajl).canonicalFilePath();
+    return c.isEmpty() ? fajl : c;
+}
+
+void serultNaplo(const QString& fajl, const QString& ok)
+{
+    serultNaplok().insert(kulcs(fajl));
+    SerultFajlUzenet(QFileInfo(fajl).fileName(), ok);
+}
+
+// Whether the log file may be written: not once found damaged, nor while SQLite refuses its
+// schema or finds it cut short (a row appended to a cut file makes the missing end part of it).
+bool naploIrhato(const QString& fajl)
+{
+    if (serultNaplok().contains(kulcs(fajl)))
+        return false;
+    const QString ok = data::damageOf(fajl);
+    if (ok.isEmpty())
+        return true;
+    serultNaplo(fajl, ok);
+    return false;
+}
+
+// After an append the disk refused: whether SQLite finds the file damaged (its quick check).
+void serultE(const QString& fajl)
+{
+    const QString ok = data::damageOf(fajl, {}, true);
+    if (!ok.isEmpty())
+        serultNaplo(fajl, ok);
+}
+
 } // namespace
 
 bool NaploIras(engine::Recordset* naplo, const QString& tevekenyseg, bool jogSzinttel, const QString& ablakNev,
                const QString& cimkeSzo)
 {
     if (!naplo || !naplo->isOpen()) return false;
+    const QString fajl = naplo->database().path();
+    if (!naploIrhato(fajl)) return false;
     try {
         naplo->addNew();
         // The recordset reads the rights level as its field's type, as a typed value would be.
@@ -52,8 +99,9 @@ bool NaploIras(engine::Recordset* naplo, const QString& tevekenyseg, bool jogSzi
             naplo->setValue(oszlop, ertek);
         naplo->update();
         return true;
-    } catch (const engine::DbError&) {
+    } catch (const engine::DbError& e) {
         naplo->cancelUpdate();
+        if (e.kind() == engine::ErrorKind::Io) serultE(fajl);
         return false;
     }
 }
@@ -70,10 +118,18 @@ void NaploIras(engine::Database& db, const QString& naploFajl, const QString& te
         jelek << QStringLiteral("?");
         ertekek.push_back(ertek);
     }
-    db.executeIn(naploFajl,
-                 QStringLiteral("INSERT INTO [Regisztrálás] (%1) VALUES (%2)")
-                     .arg(nevek.join(QStringLiteral(", ")), jelek.join(QStringLiteral(", "))),
-                 ertekek);
+    const QString fajl = engine::Database::resolvePath(naploFajl);
+    if (!naploIrhato(fajl))
+        throw engine::DbError(engine::ErrorKind::Io, QString::fromUtf8("A napló adatbázisa sérült: %1").arg(QDir::toNativeSeparators(fajl)));
+    try {
+        db.executeIn(naploFajl,
+                     QStringLiteral("INSERT INTO [Regisztrálás] (%1) VALUES (%2)")
+                         .arg(nevek.join(QStringLiteral(", ")), jelek.join(QStringLiteral(", "))),
+                     ertekek);
+    } catch (const engine::DbError& e) {
+        if (e.kind() == engine::ErrorKind::Io) serultE(fajl);
+        throw;
+    }
 }
 
 } // namespace Module1

@@ -12,7 +12,10 @@ namespace Module1 {
 
 // Appends one row to the log: user code and name, today, the time of day, the action, the
 // working folder, the rights level (when asked), and the window name with its tag (when
-// given). Returns whether the row was saved; a failed row is dropped without a word.
+// given). Returns whether the row was saved; a failed row is dropped without a word. A log file
+// that SQLite finds damaged (its schema refused, the file cut short, or the append refused and
+// its check finding damage) is not written into for the rest of the run; the append that finds
+// it says so once, naming the file.
 bool NaploIras(engine::Recordset* naplo, const QString& tevekenyseg, bool jogSzinttel,
                const QString& ablakNev = QString(), const QString& cimkeSzo = QString());
 
@@ -20,7 +23,7 @@ bool NaploIras(engine::Recordset* naplo, const QString& tevekenyseg, bool jogSzi
 // values and the file attached by path (never spelled into the statement): it joins the
 // transaction in progress there, so that the log row and the change it records are saved
 // together or not at all. The rights level goes in as a number (0 when it is empty). Throws
-// engine::DbError.
+// engine::DbError, also without writing for a damaged log file, as above.
 void NaploIras(engine::Database& db, const QString& naploFajl, const QString& tevekenyseg, bool jogSzinttel,
                const QString& ablakNev = QString(), const QString& cimkeSzo = QString());
 

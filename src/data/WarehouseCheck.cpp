@@ -1,6 +1,7 @@
 #include "WarehouseCheck.h"
 
 #include "Connection.h"
+#include "DamagedFiles.h"
 #include "Schema.h"
 
 #include <QDir>
@@ -9,48 +10,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
-#include <functional>
 #include <sqlite3.h>
 
 namespace data {
 
-namespace {
-
-// The tables of a database file, and with quick SQLite's quick check of every page, read
-// without writing anything into it (the engine's own opening sets the journal mode, which would
-// change another program's file). Returns SQLite's result; a check that found damage gives
-// SQLITE_CORRUPT.
-int readFile(const QString& path, QStringList& names, bool quick)
-{
-    sqlite3* db = nullptr;
-    const QByteArray p = path.toUtf8();
-    int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const auto run = [&](const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
-        sqlite3_stmt* st = nullptr;
-        int r = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        if (r == SQLITE_OK) {
-            while ((r = sqlite3_step(st)) == SQLITE_ROW) row(st);
-            if (r == SQLITE_DONE) r = SQLITE_OK;
-        }
-        sqlite3_finalize(st);
-        return r;
-    };
-    const auto text = [](sqlite3_stmt* st) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); };
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);   // another workstation committing
-        engine::registerFunctions(db);    // the indexes' collation, which the check reads by
-        rc = run("SELECT name FROM sqlite_schema WHERE type = 'table'", [&](sqlite3_stmt* st) { names << text(st); });
-    }
-    if (rc == SQLITE_OK && quick) {
-        bool whole = true;
-        rc = run("PRAGMA quick_check(1)", [&](sqlite3_stmt* st) { whole = whole && text(st) == QLatin1String("ok"); });
-        if (rc == SQLITE_OK && !whole) rc = SQLITE_CORRUPT;
-    }
-    sqlite3_close_v2(db);
-    return rc & 0xff;
-}
-
-} // namespace
+using engine::ReadOnlyFile;
 
 QStringList startUpFiles()
 {
@@ -92,10 +56,13 @@ QString warehouseFileProblem(const QString& path, const QString& fileName, bool 
     const FileDef* def = file(fileName);
     if (!def) return QString();
     QStringList tablak;
-    const int rc = readFile(path, tablak, quickCheck);
+    ReadOnlyFile f(path);
+    f.run("SELECT name FROM sqlite_schema WHERE type = 'table'", [&](sqlite3_stmt* st) { tablak << ReadOnlyFile::text(st); });
+    if (const QString cut = f.cutShort(); !cut.isEmpty()) return cut;
+    const int rc = quickCheck ? f.quickCheck() : f.run("SELECT 1");
     if (rc == SQLITE_CORRUPT && !tablak.isEmpty())
         return QString::fromUtf8("A fájl sérült, az adatbázis ellenőrzése hibát talált: %1").arg(shown);
-    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+    if (engine::damagedCode(rc))
         return QString::fromUtf8("A fájl nem a raktár adatbázisa (sérült vagy nem adatbázis): %1").arg(shown);
     // Anything else (a journal left by a workstation that stopped mid-change, which only a
     // writing connection rolls back) is for the opening itself to settle.
@@ -110,6 +77,11 @@ QString warehouseFileProblem(const QString& path, const QString& fileName, bool 
             .arg(hianyzik.first(), shown);
     return QString::fromUtf8("Hiányzik a(z) %1 tábla: %2\nValószínűleg futtatni kell a Dorvalin programot!")
         .arg(hianyzik.join(QStringLiteral(", ")), shown);
+}
+
+QString damageOf(const QString& path, const QString& table, bool everyPage)
+{
+    return engine::damageOf(path, table, everyPage);
 }
 
 } // namespace data

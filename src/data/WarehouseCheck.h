@@ -18,9 +18,17 @@ QStringList startUpFiles();
 bool leftMidChange(const QString& folder);
 
 // Why the file at path cannot be used as the warehouse file fileName ("vixrakt.kmx"): a Hungarian
-// sentence that names the file and the cause (missing, empty, foreign, read-only, damaged);
-// empty when it can. With quickCheck every page of the file is read (SQLite's quick check),
-// otherwise its header and schema only. Reads only; the file is left as it is.
+// sentence that names the file and the cause (missing, empty, foreign, read-only, cut short,
+// damaged); empty when it can. With quickCheck every page of the file is read (SQLite's quick
+// check), otherwise its header, schema and length only. Reads only; the file is left as it is.
 QString warehouseFileProblem(const QString& path, const QString& fileName, bool quickCheck = true);
+
+// Why the database file at path is damaged, as SQLite finds it reading it: refused as damaged or
+// as no database reading its schema, cut short (shorter than the pages it holds: SQLite reads the
+// missing end as zeros, and a write would make them part of the file), or refused as damaged
+// reading every row of table (when one is named) or, with everyPage, every page (its quick
+// check). A Hungarian sentence naming the file; empty when SQLite finds nothing wrong or cannot
+// tell (a missing file, one another workstation holds locked). Reads only.
+QString damageOf(const QString& path, const QString& table = {}, bool everyPage = false);
 
 } // namespace data

@@ -184,7 +184,7 @@ void GyartasFormX::Command1_Click()
         return;
     }
     const double q = Module1::NullSzam(Text1.text()).asDouble();
-    if (!(q > 0)) {
+    if (!ui::aboveZeroAsShown(q)) {
         uzenetElott();
         dialogs().message(QStringLiteral("Nem adott meg mennyiséget a gyártáshoz!"), QStringLiteral("FIGYELEM!"), Icon::Exclamation);
         Text1.setFocus();

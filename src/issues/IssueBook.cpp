@@ -1,6 +1,7 @@
 #include "IssueBook.h"
 
 #include "Module1.h"
+#include "ReceiptBook.h"
 #include "Recordset.h"
 
 #include <QDate>
@@ -123,6 +124,7 @@ qint64 issueComponents(engine::MultiFileTransaction& t, engine::Database& vixrak
 StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
                             const std::shared_ptr<engine::Database>& betarol, const Stocking& s)
 {
+    receipts::checkQuantity(s.quantity, QStringLiteral("Adja meg a kivét mennyiségét!"), QStringLiteral("Kivétel"));
     const Value line = Value(std::int64_t(s.lineRowid));
     try {
         // BEGIN IMMEDIATE on both files: no other workstation changes a stock or a line until this
@@ -184,6 +186,8 @@ StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
 StockOutcome manufacture(const std::shared_ptr<engine::Database>& vixrakt, const std::shared_ptr<engine::Database>& betarol,
                          const QString& product, double quantity)
 {
+    receipts::checkQuantity(quantity, QStringLiteral("Nem adott meg mennyiséget a gyártáshoz!"),
+                            QStringLiteral("Gyártandó mennyiség"));
     try {
         engine::MultiFileTransaction t({vixrakt, betarol});
         auto productRows = betarol->openRecordset(QStringLiteral("select * from Cikkszám where cikkszám = ?"), {Value(product)});

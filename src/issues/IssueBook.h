@@ -52,7 +52,8 @@ struct StockOutcome {
 QString componentSource();
 
 // Stocks the line out. The line's own edits must have been saved before. Throws engine::DbError
-// (Locked when another user holds one of the rows); then nothing has changed either.
+// (Locked when another user holds one of the rows; a lasting refusal for a quantity the issue
+// window refuses, see receipts::checkQuantity); then nothing has changed either.
 StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
                             const std::shared_ptr<engine::Database>& betarol, const Stocking& s);
 
@@ -60,7 +61,8 @@ StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
 // norm, as the file holds them now. Every component's stock goes down by quantity × need with its
 // stocked issue line to "GYÁRTÁS" (invoiced), and the product's stock goes up by quantity with its
 // stocked receipt line from "GYÁRTÁS-KÉSZTERMÉK"; all in one transaction or nothing. Results:
-// Stocked, ArticleMissing (no such product), NoComponents, Short. Throws engine::DbError.
+// Stocked, ArticleMissing (no such product), NoComponents, Short. Throws engine::DbError (a
+// lasting refusal for a quantity the manufacturing window refuses).
 StockOutcome manufacture(const std::shared_ptr<engine::Database>& vixrakt, const std::shared_ptr<engine::Database>& betarol,
                          const QString& product, double quantity);
 

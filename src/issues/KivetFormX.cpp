@@ -257,7 +257,7 @@ void KivetFormX::layOut()
     felirat(this, QStringLiteral("ÁFA %:"), 4080, kozep(0));
     ui::place(&Text5, 4800, sor(0), 480, 330);
     felirat(this, QStringLiteral("Engedmény %:"), 5400, kozep(0));
-    ui::place(&Text6, 6720, sor(0), 480, 330);
+    ui::place(&Text6, 6900, sor(0), 480, 330);
     ui::place(&Label15, x0, sor(1), 5000, 330);
     ui::place(&Check4, 6720, sor(1), 1100, 330);
     felirat(this, QStringLiteral("Árukód:"), x0, kozep(2));
@@ -292,7 +292,7 @@ void KivetFormX::layOut()
     ui::place(&DBGrid2, x0, 5910, 7560, 1380);
     ui::place(&VevoData, x0, 7290, 7560, 345);
     felirat(this, QStringLiteral("A beépülő cikkszám készlete:"), x0, 7740);
-    ui::place(&Label22, 2580, 7695, 1380, 330);
+    ui::place(&Label22, 3000, 7695, 1380, 330);
     ui::place(&DBGrid3, x0, 8055, 7560, 1035);
     ui::place(&CikkBeepulData, x0, 9090, 7560, 345);
 
@@ -463,7 +463,7 @@ void KivetFormX::Command1_Click()
         }
     }
     const Value q = Module1::NullSzam(Text2.text());
-    if (!(q.asDouble() > 0)) {
+    if (!ui::aboveZeroAsShown(q.asDouble())) {
         uzenetElott();
         dialogs().message(QStringLiteral("Adja meg a kivét mennyiségét!"), QStringLiteral("FIGYELEM! Kezelői hiba!"), Icon::Exclamation);
         Text2.setFocus();

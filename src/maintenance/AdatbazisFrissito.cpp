@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DorvalinTestAccess.h"
+#include "WarehouseLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -387,6 +388,15 @@ Jelentes AdatbazisFrissito::futtat(const QStringList& bejegyzesek, const QDateTi
     mappaKiserlet_ = false;
     mentettFajlok_ = 0;
     mentesHiany_ = false;
+    // Nothing is looked at or touched before the warehouse is the run's alone.
+    std::unique_ptr<engine::WarehouseMaintenance> kizaras;
+    try {
+        kizaras = std::make_unique<engine::WarehouseMaintenance>(munkamappa_);
+    } catch (const engine::DbError& e) {
+        jelentes_.kimenet = Kimenet::Elutasitva;
+        jelentes_.elutasitas = elutasitasOka(e);
+        return jelentes_;
+    }
     bool vegigFutott = false;
     try {
         nezet_.futasIndul(int(bejegyzesek.size()));
@@ -407,6 +417,19 @@ Jelentes AdatbazisFrissito::futtat(const QStringList& bejegyzesek, const QDateTi
     if (!vegigFutott)
         mentesiMappaLezarasa(false);
     return jelentes_;
+}
+
+QString AdatbazisFrissito::elutasitasOka(const engine::DbError& hiba) const
+{
+    // The files that programs hold open, where their lock files tell.
+    QStringList nyitva;
+    for (const QString& f : fajlLista()) {
+        const QString ut = engine::Database::resolvePath(QDir(munkamappa_).absoluteFilePath(f));
+        if (fajl(ut) && engine::Database::isFileInUse(ut))
+            nyitva << nev(ut);
+    }
+    return nyitva.isEmpty() ? hiba.message()
+                            : hiba.message() + QStringLiteral("\nNyitva van: ") + nyitva.join(QStringLiteral(", "));
 }
 
 void AdatbazisFrissito::felkeszultFajlokTorlese()

@@ -15,6 +15,10 @@
 // incomplete from the moment it is made until every file is in it whole; the next run names
 // such a folder and removes the half-copied files from it.
 //
+// The whole run holds the warehouse folder against every other program: no workstation opens a
+// database file of it while the run goes on, and a run does not start while one has a file open
+// (it says why and changes nothing). A run that is killed lets go of the folder with its process.
+//
 // Files the run makes keep the warehouse folder's sharing: a new file takes the mode and group
 // of the file it replaces, the backup folder those of the warehouse folder.
 //
@@ -30,6 +34,7 @@
 
 namespace engine {
 class Database;
+class DbError;
 struct TableInfo;
 }
 
@@ -54,7 +59,9 @@ enum class Kimenet {
     NemFutott,    // no run yet
     Rendben,      // every file migrated with all its rows
     Hianyos,      // a step failed and the run went on, or rows stayed behind
-    Megszakitva   // the run was stopped at a failure question
+    Megszakitva,  // the run was stopped at a failure question
+    Elutasitva    // the run did not start: the warehouse could not be held for it (a program has a
+                  // file of it open, or its lock file cannot be made); nothing changed
 };
 
 struct Jelentes {
@@ -64,6 +71,7 @@ struct Jelentes {
     QStringList torolt;               // half-built files of an interrupted earlier run, removed
     QStringList hianyosMentesek;      // backup folders of earlier runs that are incomplete
     bool mentesHianyos = false;       // this run's backup folder is left marked incomplete
+    QString elutasitas;               // why the run did not start
 };
 
 // What the run tells as it goes. Every call but kerdes is a point where the driver may show the
@@ -105,6 +113,7 @@ private:
     struct Leallitas {};   // the question was answered No: the run ends where it is
 
     bool lepes(const std::function<void()>& tennivalo);
+    QString elutasitasOka(const engine::DbError& hiba) const;
     void felkeszultFajlokTorlese();
     void hianyosMentesekKeresese();
     bool mentesiMappa();

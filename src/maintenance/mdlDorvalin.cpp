@@ -23,6 +23,7 @@ std::optional<int> Main(const QString& argumentText)
         switch (form.utolsoFutas()) {
         case Form1::Kimenet::Rendben: return 0;
         case Form1::Kimenet::Megszakitva: return 2;
+        case Form1::Kimenet::Elutasitva: return 3;
         default: return 1;
         }
     }

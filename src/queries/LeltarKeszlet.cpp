@@ -1,5 +1,7 @@
 #include "LeltarKeszlet.h"
 
+#include "Format.h"
+
 namespace queries {
 
 qint64 LeltarSorokSzama(engine::Database& vixrakt, const QDate& nap)
@@ -33,6 +35,12 @@ int LeltarFelvetel(engine::Database& vixrakt)
 
 void LeltarVisszairas(engine::Database& vixrakt, const engine::Bookmark& sor, const LeltarSzamlalas& ertekek)
 {
+    // The line window's check, for whoever writes a count: nothing is counted below zero, and a
+    // count beyond what a number holds exactly is not the one typed.
+    if (!ui::amountHeld(ertekek.ValosKeszlet))
+        throw engine::DbError(engine::ErrorKind::Other, ui::notHeldExactlyMessage(QString::fromUtf8("Valós készlet")), true);
+    if (ertekek.ValosKeszlet < 0)
+        throw engine::DbError(engine::ErrorKind::Other, QString::fromUtf8("A valós készlet nem lehet negatív!"), true);
     auto leltar = vixrakt.openRecordset(QStringLiteral("LELTAR"));
     leltar->setBookmark(sor);
     leltar->edit();

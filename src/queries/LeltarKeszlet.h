@@ -32,7 +32,8 @@ struct LeltarSzamlalas {
 
 // Writes the counted stock and the differences into the line of that bookmark (the line the
 // line window was opened for, wherever the list stands now). Throws engine::DbError, NotFound
-// when the line is gone.
+// when the line is gone, a lasting refusal for a counted stock the line window refuses (below
+// zero or beyond an amount's range).
 void LeltarVisszairas(engine::Database& vixrakt, const engine::Bookmark& sor, const LeltarSzamlalas& ertekek);
 
 } // namespace queries

@@ -185,7 +185,14 @@ bool frmChLeltar::Text1_LostFocus()
         return false;
     }
     double d = 0;
-    if (ui::parseNumber(Text1->text(), d) && std::isfinite(d)) {
+    const bool szam = ui::parseNumber(Text1->text(), d) && std::isfinite(d);
+    // Nothing is counted below zero.
+    if (szam && d < 0) {
+        ui::dialogs().message(QString::fromUtf8("A valós készlet nem lehet negatív!"), {}, ui::Icon::Critical);
+        Text1->setFocus();
+        return false;
+    }
+    if (szam) {
         m_ValosKeszlet = d;
         Szamol();
         return true;

@@ -231,7 +231,9 @@ void frmLeltar::Command4_Click()
         TChLeltar_->setMenny_egys(me.asText());
         TChLeltar_->setVKE(vk.isNullOrEmpty() ? 0.0 : vk.asDouble());
         TChLeltar_->db = db;
-        TChLeltar_->showModeless();
+        // Owned by this window: the window manager keeps it, with its unsaved count, above the
+        // list and the main window when the person clicks one of them.
+        TChLeltar_->showModeless(this);
         ui::dialogs().setPointer(ui::Pointer::Default);
     }, {.arrow = false, .beep = false, .report = [&](const engine::DbError& e) { nemNyilt(3021, e.message()); }});
     if (sorHiba)

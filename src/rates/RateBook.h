@@ -103,7 +103,8 @@ bool vanNapIg(engine::Database& db, const QDate& nap);
 std::optional<ArfolyamSor> napiArfolyam(engine::Database& db, const QDate& nap, const QString& devizanem);
 
 // One unit of Mit in units of Mire, through the forint: (rate ÷ unit) ÷ (rate ÷ unit). Nothing
-// when a rate or a unit is zero.
+// when a rate is no rate (see ui::rateHeld: zero, below zero or beyond the range) or a unit is
+// zero. The result itself may still be beyond a rate's range.
 std::optional<double> atvaltas(double mitArfolyam, double mitEgyseg, double mireArfolyam, double mireEgyseg);
 
 } // namespace rates

@@ -163,7 +163,8 @@ void ValutaArfolyamFormX::layOut()
     Label4 = cimke(c, QStringLiteral("és hét"), 11280, 1680);
     for (ui::Label* l : {Label3, Label2, Label4})
         betu(l, 12, true);
-    Command1 = gomb(c, QStringLiteral("Karbantartás"), 11880, 2760, 1215, 495);
+    // Wide enough for its caption beside its picture, centred over the column as designed.
+    Command1 = gomb(c, QStringLiteral("Karbantartás"), 11640, 2760, 1695, 495);
     Command1->setToolTip(QStringLiteral("Árfolyam frissítése a következő hétre"));
     ui::setBackColor(Command1, VilagosCian);
     vonal(c, 3300);

@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "Module1.h"
 #include "RateBook.h"
+#include "SerultFajl.h"
 #include "ValutaArfolyamFormX.h"
 
 #include <QAction>
@@ -30,6 +31,10 @@ const QString Forint = QStringLiteral("HUF");
 const QString HetiHibaCim = QStringLiteral("FIGYELEM HIBA! Ellenőrizze az árfolyamot!");
 const QString NapiHibaCim = QStringLiteral("FIGYELEM! HIBA! Ellenőrizze az árfolyamot!");
 const QString VegyenFelCim = QStringLiteral("FIGYELEM HIBA! Vegyen fel árfolyamot!");
+// A result is a rate too: one that is no rate would show as 0, as hundreds of digits or not at all.
+const QString EredmenyNemArfolyam = QStringLiteral(
+    "Az átváltás eredménye nem árfolyam: nulla, negatív vagy túl nagy, nem jeleníthető meg pontosan! "
+    "Ellenőrizze az árfolyamokat és az egységeket!");
 
 // A rate and its unit as the formula takes them; the forint needs no row.
 struct Oldal {
@@ -152,6 +157,12 @@ void ValutavaltoFormX::layOut()
 
 void ValutavaltoFormX::Form_Load()
 {
+    // The pairs are read from parameter.kmx: a damaged one is said here, naming it, and the
+    // window closes before anything is written into it.
+    if (Module1::SerultAdatbazis(QStringLiteral("parameter.kmx"), QStringLiteral("Valutavalto"))) {
+        unload();
+        return;
+    }
     DTPicker1.setDate(QDate::currentDate());
     Text1.setText(QStringLiteral("0"));
     Text2.setText(QStringLiteral("0"));
@@ -330,6 +341,10 @@ void ValutavaltoFormX::Atvaltas(const Arfolyamok& a)
             nemSzamithato(a.hianyUzenet, a.hibaCim);
             return;
         }
+        if (!ui::rateHeld(*eredmeny)) {
+            nemSzamithato(EredmenyNemArfolyam, a.hibaCim);
+            return;
+        }
         a.eredmeny->setText(ui::numberText(*eredmeny));
         auto ido = [&](const std::optional<rates::ArfolyamSor>& s) {
             return s ? std::optional<QString>(a.ido(*s)) : std::nullopt;
@@ -374,8 +389,14 @@ void ValutavaltoFormX::Command3_Click()
 void ValutavaltoFormX::Command4_Click()
 {
     Label8->setText(QStringLiteral("Eredmény"));
-    // A rate that a number cannot hold exactly would give a result that is not the typed one. (The
-    // units are whole numbers, checked as such below.)
+    const auto mitArf = keziErtek(Text1), mireArf = keziErtek(Text2), mitEgys = keziErtek(Text3), mireEgys = keziErtek(Text4);
+    auto egesz = [](double x) { return std::abs(x) <= std::numeric_limits<qint16>::max(); };
+    if (!mitArf || !mireArf || !mitEgys || !mireEgys || !egesz(*mitEgys) || !egesz(*mireEgys)) {
+        ui::dialogs().beep();
+        return;
+    }
+    // A rate is above zero and held exactly: another figure would give a result that is not the
+    // typed one's. (The units are whole numbers, checked as such above.)
     for (const auto& [box, felirat] : {std::pair<ui::TextBox*, QString>{&Text1, QStringLiteral("Árfolyam érték - mit")},
                                        {&Text2, QStringLiteral("Árfolyam érték - mire")}}) {
         if (!ui::heldExactly(box->text(), ui::Figure::Rate)) {
@@ -386,17 +407,15 @@ void ValutavaltoFormX::Command4_Click()
             return;
         }
     }
-    const auto mitArf = keziErtek(Text1), mireArf = keziErtek(Text2), mitEgys = keziErtek(Text3), mireEgys = keziErtek(Text4);
-    auto egesz = [](double x) { return std::abs(x) <= std::numeric_limits<qint16>::max(); };
-    if (!mitArf || !mireArf || !mitEgys || !mireEgys || !egesz(*mitEgys) || !egesz(*mireEgys)) {
-        ui::dialogs().beep();
-        return;
-    }
     // Units are whole numbers: the nearest one, a half going to the even neighbour.
     const double a = std::nearbyint(*mitEgys), b = std::nearbyint(*mireEgys);
     const auto eredmeny = rates::atvaltas(*mitArf, a, *mireArf, b);
     if (!eredmeny) {
         nemSzamithato(QStringLiteral("Nem számítható adat érvényes árfolyam nélkül!"), HetiHibaCim);
+        return;
+    }
+    if (!ui::rateHeld(*eredmeny)) {
+        nemSzamithato(EredmenyNemArfolyam, HetiHibaCim);
         return;
     }
     Label8->setText(ui::numberText(*eredmeny));

@@ -2,15 +2,25 @@
 
 #include "BookSteps.h"
 #include "DocumentBook.h"
+#include "Format.h"
 
 namespace receipts {
 
 using engine::Value;
 
+void checkQuantity(double quantity, const QString& zeroText, const QString& box)
+{
+    if (ui::quantityTaken(quantity))
+        return;
+    const QString why = ui::amountHeld(quantity) ? zeroText : ui::notHeldExactlyMessage(box);
+    throw engine::DbError(engine::ErrorKind::Other, why, /*lasting=*/true);
+}
+
 StockResult stockReceiptLine(const std::shared_ptr<engine::Database>& vixrakt,
                              const std::shared_ptr<engine::Database>& betarol, qint64 lineRowid,
                              qint64 articleRowid, const QString& articleNumber, double quantity)
 {
+    checkQuantity(quantity, QStringLiteral("Nulla a mennyiség, nem lehet készletezni!"), QStringLiteral("Mennyiség"));
     books::testing::stepReached(books::testing::Step::StockingBegins);
     engine::MultiFileTransaction t({vixrakt, betarol});
     t.lockRow(*vixrakt, QStringLiteral("BEVET"), lineRowid);

@@ -20,11 +20,17 @@ enum class StockResult {
     ArticleMissing    // the article row is gone or no longer carries the line's number: nothing changed
 };
 
+// The windows' check of a quantity, made again by the books for whoever calls them: a quantity
+// that is not above zero as shown (zeroText) or is beyond an amount's range (the range message
+// naming the box) throws a lasting engine::DbError with that text, before anything is read or
+// written (see ui::quantityTaken).
+void checkQuantity(double quantity, const QString& zeroText, const QString& box);
+
 // Adds quantity to the stock of the article row articleRowid of betarol.mdb, which must still carry
 // the article number articleNumber, and ticks Készletezve of the receipt line lineRowid of
 // vixrakt.kmx, together or not at all. The stock changes by an increment on the stored figure,
 // never by writing back a figure read earlier. Throws engine::DbError (Locked when another user
-// holds either row).
+// holds either row; a lasting refusal for a quantity the receipt window refuses).
 StockResult stockReceiptLine(const std::shared_ptr<engine::Database>& vixrakt,
                              const std::shared_ptr<engine::Database>& betarol, qint64 lineRowid,
                              qint64 articleRowid, const QString& articleNumber, double quantity);

@@ -408,7 +408,7 @@ bool UjVixFormX::Keszletezes()
                 Text5.setFocus();
                 return true;
             }
-            if (!(mennyiseg > 0)) {
+            if (!ui::aboveZeroAsShown(mennyiseg)) {
                 uzenetElott();
                 dialogs().message(QStringLiteral("Nulla a mennyiség, nem lehet készletezni!"), QStringLiteral("FIGYELEM!"),
                                   Icon::Exclamation);
@@ -575,7 +575,7 @@ void UjVixFormX::Kilepes_Click()
     if (vanSor() && BevetData.rs().hasCurrent()) {
         const Value mennyiseg = Module1::NullSzam(Text5.text());
         // A stocked line is never deleted here: its quantity is already in the stock.
-        if ((mennyiseg.isEmpty() || mennyiseg.asDouble() == 0) && !Check1.isChecked()) {
+        if ((mennyiseg.isEmpty() || ui::shownAsZero(mennyiseg.asDouble())) && !Check1.isChecked()) {
             if (!receipts::aktualisSorTorlese(BevetData)) {
                 megszakitas();
                 return;

@@ -2,6 +2,7 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -84,7 +85,14 @@ TEST(Module1, LinksPointAtTheMasterFilesOfTheWorkingFolder)
     Database::create(folder.file("vixrakt.kmx"));
 
     Module1::TablakCsatolasa();
-    Module1::TablakCsatolasa();   // at every start again: nothing doubles
+    const auto bytes = [&] {
+        QFile f(folder.file("vixrakt.kmx"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray linked = bytes();
+    Module1::TablakCsatolasa();   // at every start again: nothing doubles, nothing is written
+    EXPECT_TRUE(bytes() == linked);
     auto main = Database::open("vixrakt.kmx");
     int links = 0;
     for (const TableInfo& t : main->tableDefs()) {

@@ -2,10 +2,12 @@
 #include "Module1.h"
 #include "EngineTestAccess.h"
 #include "Naplo.h"
+#include "ScriptedDialogs.h"
 #include "support/Warehouse.h"
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -97,4 +99,75 @@ TEST(Naplo, ARowWrittenWithAnotherFilesChangeIsSavedWithItOrNotAtAll)
     EXPECT_EQ(log->value(8).asInt(), 0);
     EXPECT_EQ(log->value(9).asText(), "Qv9");
     EXPECT_EQ(betarol->scalar("SELECT UzNev FROM Bettorzs").asText(), "B");
+}
+
+namespace {
+QByteArray tartalom(const QString& fajl)
+{
+    QFile f(fajl);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+} // namespace
+
+TEST(Naplo, ADamagedLogIsNotWrittenAndTheAppendThatFindsItSaysSoOnce)
+{
+    const QString tabla = QString::fromUtf8("Regisztrálás");
+    struct Case {
+        const char* name;
+        bool whileOpen;   // the window's log is open when the file is damaged
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        // SQLite reads the missing end as zeros: only the file's length tells.
+        {"cut inside its last page", false,
+         [] {
+             QFile f("regiszt.mdb");
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.resize(f.size() - 1000));
+         }},
+        // Another workstation's row makes the window read the file again; the page the next row
+        // goes into has failed on the disk.
+        {"the page the next row goes into, while the log is open", true,
+         [&] {
+             Database::openIsolated("regiszt.mdb")->execute("INSERT INTO [Regisztrálás] (RegTevekenyseg) VALUES ('másik gép')");
+             QFile f("regiszt.mdb");
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(f.size() - 4096));
+             f.write(QByteArray(4096, char(0xA5)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Warehouse wh;
+        Vars vars;
+        ui::ScriptedDialogs d;
+        d.onUnexpected = [](const QString& p) { ADD_FAILURE() << p.toStdString(); };
+        auto db = Database::open("regiszt.mdb");
+        db->transaction([&] {
+            for (int i = 0; i < 300; ++i)
+                db->execute("INSERT INTO [Regisztrálás] (RegTevekenyseg) VALUES (?)", {Value(QString::number(i).repeated(40))});
+        });
+        std::unique_ptr<Recordset> log;
+        if (c.whileOpen) {
+            log = db->openRecordset(tabla);
+            ASSERT_TRUE(Module1::NaploIras(log.get(), "a", true));
+        }
+        c.damage();
+        if (!log) log = db->openRecordset(tabla);
+        const QByteArray before = tartalom("regiszt.mdb");
+
+        EXPECT_FALSE(Module1::NaploIras(log.get(), "b", true));
+        EXPECT_FALSE(Module1::NaploIras(log.get(), "c", true));
+        // Nor with another file's change (the operator window's save): that change is refused.
+        auto betarol = Database::open("betarol.mdb");
+        betarol->attach(wh.file("regiszt.mdb"));
+        EXPECT_THROW(betarol->transaction([&] { Module1::NaploIras(*betarol, wh.file("regiszt.mdb"), "d", true); }), DbError);
+
+        EXPECT_TRUE(tartalom("regiszt.mdb") == before) << "the damaged log was written";
+        ASSERT_EQ(d.messageCount(), 1);
+        EXPECT_TRUE(d.lastMessage().text.contains(QString::fromUtf8("regiszt.mdb adatbázis sérült"))) << d.lastMessage().text.toStdString();
+        EXPECT_TRUE(d.lastMessage().text.contains(QDir::toNativeSeparators(wh.file("regiszt.mdb")))) << d.lastMessage().text.toStdString();
+        log.reset();
+    }
 }

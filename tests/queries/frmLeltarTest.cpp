@@ -7,10 +7,15 @@
 #include "frmLeltar.h"
 #include "frmProgress.h"
 #include "rptLeltar.h"
+#include "support/BoxesWithoutPrinter.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using queries::frmChLeltar;
 using queries::frmLeltar;
@@ -33,6 +38,36 @@ protected:
             out << rs->valueAt(i, rs->fieldIndex("NEV")).asText();
         return out;
     }
+};
+
+// A key sent to the first message box through the window system, as the keyboard sends it, and
+// what became of the box; later boxes are closed with their first button.
+class KeyInFirstBox {
+public:
+    KeyInFirstBox(Qt::Key key, std::function<bool()> holderUp)
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this, key, holderUp] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (texts.isEmpty()) {
+                holderWasUp = holderUp();
+                QTest::keyClick(box->windowHandle(), key);
+                closedByKey = !box->isVisible();
+            }
+            texts << box->text();
+            if (box->isVisible())
+                box->buttons().first()->click();
+        });
+        timer_.start();
+    }
+    QStringList texts;
+    bool holderWasUp = false;   // the window that holds the keyboard was up under the first box
+    bool closedByKey = false;
+
+private:
+    QTimer timer_;
 };
 
 } // namespace
@@ -382,4 +417,50 @@ TEST_F(frmLeltarTest, ThePrintShowsProgressWhileItReadsAndHidesItForThePreview)
     ASSERT_TRUE(w.TrptLeltar());
     EXPECT_TRUE(w.TrptLeltar()->Ablak().isVisible());
     w.TrptLeltar()->Ablak().close();
+}
+
+// The progress window takes every key while it is up; a box shown over it still answers its
+// keys: the printer box of a print from the preview, and a failure while the window loads.
+TEST_F(frmLeltarTest, ABoxOverTheProgressWindowAnswersEnterAndEsc)
+{
+    receipt("Alma", "kg", 27, 150, 10);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Esc");
+        frmLeltar& w = open();
+        w.Command1_Click();
+        w.Command2_Click();
+        ASSERT_TRUE(w.TrptLeltar());
+        BoxesWithoutPrinter real(warehouse.path());
+        const KeyInFirstBox box(key, [&] { return w.TrptLeltar()->Folyamat() && w.TrptLeltar()->Folyamat()->isVisible(); });
+        EXPECT_TRUE(w.TrptLeltar()->Ablak().print());
+        ASSERT_EQ(box.texts.size(), 1);
+        EXPECT_TRUE(box.texts[0].startsWith(QString::fromUtf8("Nincs beállított nyomtató, a nyomat PDF-fájlba került")))
+            << box.texts[0].toStdString();
+        EXPECT_TRUE(box.holderWasUp) << "the box came up over the progress window";
+        EXPECT_TRUE(box.closedByKey) << "the key went past the box";
+        EXPECT_FALSE(w.TrptLeltar()->Folyamat()->isVisible());
+        w.TrptLeltar()->Ablak().close();
+        w.unload();
+    }
+}
+
+TEST_F(frmLeltarTest, AFailureWhileTheWindowLoadsAnswersEnterAndEscOverTheProgressWindow)
+{
+    // A warehouse file that is no database: the window's load fails under its progress window.
+    QFile file(warehouse.path() + QStringLiteral("/vixrakt.kmx"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Esc");
+        BoxesWithoutPrinter real(warehouse.path());
+        frmLeltar& w = frmLeltar::instance();
+        const KeyInFirstBox box(key, [&] { return w.Progress() && w.Progress()->isVisible(); });
+        w.showModeless();
+        ASSERT_FALSE(box.texts.isEmpty());
+        EXPECT_TRUE(box.texts[0].startsWith(QString::fromUtf8("Az adatbázis nem nyitható meg!"))) << box.texts[0].toStdString();
+        EXPECT_TRUE(box.holderWasUp) << "the box came up over the progress window";
+        EXPECT_TRUE(box.closedByKey) << "the key went past the box";
+        w.unload();
+    }
 }

@@ -1,24 +1,53 @@
-// Rates beyond what a number holds exactly, typed into the rate window's grid or the converter's
-// manual boxes: refused naming the box; nothing is stored or converted with them.
+// Rates that mean nothing (shown as 0, below zero, beyond what a number holds exactly), typed into
+// the rate window's grid or the converter's manual boxes or stored by another program: refused
+// naming the box; nothing is stored or converted with them. A converted result beyond a rate's
+// range is refused with a message, never shown as hundreds of digits or as an empty box. Ordinary
+// rates still go through.
 #include "Format.h"
 #include "RateBook.h"
 #include "RateFixture.h"
 #include "ValutaArfolyamFormX.h"
 #include "ValutavaltoFormX.h"
+#include "support/OddNumbers.h"
 
 using engine::Value;
+using support::OddNumber;
 
-TEST_F(RateFixture, ARateTypedBeyondWhatANumberHoldsExactlyIsNotStored)
+namespace {
+
+const QString kNoResult = QStringLiteral(
+    "Az átváltás eredménye nem árfolyam: nulla, negatív vagy túl nagy, nem jeleníthető meg pontosan! "
+    "Ellenőrizze az árfolyamokat és az egységeket!");
+
+// The rate cell of the first row of a new customs-authority block after week 10, open for typing.
+QModelIndex newRateCell(ValutaArfolyamFormX& w)
 {
-    sor(rates::VamTabla, "EUR", 300, QDate(2026, 3, 4), 10, 2026, 120);
-    ValutaArfolyamFormX& w = ValutaArfolyamFormX::instance();
     w.showModal();
     w.Command9_Click();
     w.Command5_Click();
     w.MonthView1.clickDate(QDate(2026, 3, 11));
     w.Command1_Click();
-    const int sor = w.Deviza.rs().absolutePosition();
-    const QModelIndex cella = w.DBGrid1.model()->index(sor, 2);
+    return w.DBGrid1.model()->index(w.Deviza.rs().absolutePosition(), 2);
+}
+
+// The converter over the pairs EUR to HUF and EUR to XYZ.
+ValutavaltoFormX& atvalto()
+{
+    for (const char* mire : {"HUF", "XYZ"})
+        engine::Database::open(QStringLiteral("parameter.kmx"))
+            ->execute(QStringLiteral("INSERT INTO [Valutavalto] ([Mit], [Mire]) VALUES ('EUR', ?)"), {Value(mire)});
+    ValutavaltoFormX& w = ValutavaltoFormX::instance();
+    w.showModal();
+    return w;
+}
+
+} // namespace
+
+TEST_F(RateFixture, ARateTypedBeyondWhatANumberHoldsExactlyIsNotStored)
+{
+    sor(rates::VamTabla, "EUR", 300, QDate(2026, 3, 4), 10, 2026, 120);
+    ValutaArfolyamFormX& w = ValutaArfolyamFormX::instance();
+    const QModelIndex cella = newRateCell(w);
     d.clearRecord();
     EXPECT_FALSE(w.DBGrid1.model()->setData(cella, QStringLiteral("1234567890,123456"), Qt::EditRole));
     ASSERT_EQ(d.messageCount(), 1);
@@ -53,4 +82,109 @@ TEST_F(RateFixture, AManualRateBeyondWhatANumberHoldsExactlyIsNotConverted)
         EXPECT_EQ(d.lastMessage().text, c.message);
         EXPECT_EQ(w.Label8->text(), QStringLiteral("Eredmény"));
     }
+}
+
+TEST_F(RateFixture, TheRateGridStoresOnlyARateAboveZeroAndHeldExactly)
+{
+    sor(rates::VamTabla, "EUR", 300, QDate(2026, 3, 4), 10, 2026, 120);
+    ValutaArfolyamFormX& w = ValutaArfolyamFormX::instance();
+    const QModelIndex cella = newRateCell(w);
+    for (const OddNumber& n : support::oddNumbers()) {
+        SCOPED_TRACE(n.typed);
+        d.clearRecord();
+        const bool taken = w.DBGrid1.model()->setData(cella, QString::fromLatin1(n.typed), Qt::EditRole);
+        if (n.kind == OddNumber::Ordinary) {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(sorDarab(rates::VamTabla, "[RecordID] = 121 AND [Árfolyam] = ?", {Value(n.value)}), 1);
+        } else {
+            EXPECT_FALSE(taken);
+            ASSERT_EQ(d.messageCount(), 1);
+            EXPECT_EQ(d.lastMessage().text, ui::notHeldExactlyMessage(QStringLiteral("Árfolyam"), ui::Figure::Rate));
+            EXPECT_EQ(sorDarab(rates::VamTabla, "[RecordID] = 121 AND [Árfolyam] Is Null"), 1);
+        }
+    }
+}
+
+TEST_F(RateFixture, TheConversionTakesOnlyRatesAboveZeroAndHeldExactly)
+{
+    for (const OddNumber& n : support::oddNumbers()) {
+        SCOPED_TRACE(n.typed);
+        const bool ordinary = n.kind == OddNumber::Ordinary;
+        EXPECT_EQ(rates::atvaltas(n.value, 1, 1, 1).has_value(), ordinary);
+        EXPECT_EQ(rates::atvaltas(1, 1, n.value, 1).has_value(), ordinary);
+    }
+}
+
+TEST_F(RateFixture, TheConverterConvertsNothingWithATypedRateThatIsNoRate)
+{
+    ValutavaltoFormX& w = atvalto();
+    for (const OddNumber& n : support::oddNumbers()) {
+        SCOPED_TRACE(n.typed);
+        w.Text1.setText(QString::fromLatin1(n.typed));
+        w.Text2.setText(QStringLiteral("1"));
+        d.clearRecord();
+        w.Command4_Click();
+        if (n.kind == OddNumber::Ordinary) {
+            EXPECT_EQ(d.messageCount(), 0);
+            EXPECT_EQ(w.Label8->text(), ui::numberText(n.value));
+        } else {
+            ASSERT_EQ(d.messageCount(), 1);
+            EXPECT_EQ(d.lastMessage().text,
+                      ui::notHeldExactlyMessage(QStringLiteral("Árfolyam érték - mit"), ui::Figure::Rate));
+            EXPECT_EQ(w.Label8->text(), QStringLiteral("Eredmény"));
+        }
+    }
+}
+
+TEST_F(RateFixture, TheConverterConvertsNothingWithAStoredRateThatIsNoRate)
+{
+    sor(rates::VamTabla, "EUR", 310.5, QDate(2026, 3, 11), 11, 2026);
+    ValutavaltoFormX& w = atvalto();
+    w.DTPicker1.setDate(QDate(2026, 3, 11));
+    w.ValutavaltData.rs().moveFirst();   // EUR to HUF
+    for (const OddNumber& n : support::oddNumbers()) {
+        SCOPED_TRACE(n.typed);
+        betarol()->execute(QStringLiteral("UPDATE [Deviza] SET [Árfolyam] = ?"), {Value(n.value)});
+        d.clearRecord();
+        w.Command2_Click();
+        if (n.kind == OddNumber::Ordinary) {
+            EXPECT_EQ(d.messageCount(), 0);
+            EXPECT_EQ(w.Label3->text(), ui::numberText(n.value));
+        } else {
+            ASSERT_EQ(d.messageCount(), 1);
+            EXPECT_EQ(d.lastMessage().text, QStringLiteral("Nem számítható adat érvényes árfolyam nélkül!"));
+            EXPECT_EQ(w.Label3->text(), QStringLiteral("Eredmény"));
+        }
+    }
+}
+
+TEST_F(RateFixture, AResultBeyondARatesRangeIsRefusedWithAMessage)
+{
+    // Two rates, each a rate, whose quotient is none.
+    struct Case {
+        const char *mit, *mire;
+    };
+    const Case cases[] = {{"100000000000000", "0,001"}, {"0,000000000000001", "100000000000000"}};
+    ValutavaltoFormX& w = atvalto();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mit);
+        w.Text1.setText(QString::fromLatin1(c.mit));
+        w.Text2.setText(QString::fromLatin1(c.mire));
+        d.clearRecord();
+        w.Command4_Click();
+        ASSERT_EQ(d.messageCount(), 1);
+        EXPECT_EQ(d.lastMessage().text, kNoResult);
+        EXPECT_EQ(w.Label8->text(), QStringLiteral("Eredmény"));
+    }
+
+    // The same from the weekly rates: EUR to XYZ.
+    sor(rates::VamTabla, "EUR", 1e14, QDate(2026, 3, 11), 11, 2026);
+    sor(rates::VamTabla, "XYZ", 0.001, QDate(2026, 3, 11), 11, 2026);
+    w.DTPicker1.setDate(QDate(2026, 3, 11));
+    w.ValutavaltData.rs().moveLast();
+    d.clearRecord();
+    w.Command2_Click();
+    ASSERT_EQ(d.messageCount(), 1);
+    EXPECT_EQ(d.lastMessage().text, kNoResult);
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("Eredmény"));
 }

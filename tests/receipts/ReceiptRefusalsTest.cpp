@@ -189,6 +189,8 @@ TEST(NumberRange, FiguresAreTakenOnlyAsFarAsANumberHoldsThemExactly)
         {"1000000000000,5", ui::Figure::Amount, false},
         {"0,1234567890123456", ui::Figure::Amount, false},       // 16 significant digits
         {"0,000000000000000000001", ui::Figure::Amount, true},   // leading zeros are no digits
+        {"12,500000000000000000", ui::Figure::Amount, true},     // nor are trailing ones
+        {"310,50000000000000000000", ui::Figure::Rate, true},
         {"1E+30", ui::Figure::Amount, false},
         {"123456789012345", ui::Figure::Rate, true},
         {"1234567890123456", ui::Figure::Rate, false},

@@ -1,7 +1,10 @@
 #include "Connection.h"
 
 #include "Collation.h"
+#include "DamagedFiles.h"
 #include "JetSql.h"
+#include "MovedFileGuard.h"
+#include "WarehouseLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +160,21 @@ bool lastingRefusal(int rc)
     }
 }
 
+// The file of the connection that another program renamed over or removed, when the error came
+// from that: SQLite's own refusal to write into it, the refused lock of a transaction, or what
+// reading the old file gave.
+QString movedFileBehind(sqlite3* db, int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return movedFileOf(db);
+    default: return {};
+    }
+}
+
 QString hungarianMessage(sqlite3* db, int rc, const QString& context)
 {
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -186,6 +204,55 @@ QString hungarianMessage(sqlite3* db, int rc, const QString& context)
     }
     if (!context.isEmpty()) msg += QLatin1Char(' ') + context;
     return msg;
+}
+
+ErrorKind kindOf(sqlite3* db, int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ErrorKind::Locked;
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_CONSTRAINT: return ErrorKind::CannotSave;
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR: return ErrorKind::Io;
+    default: {
+        const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        if (raw.startsWith(QLatin1String("no such"))) return ErrorKind::NotFound;
+        if (raw.contains(QLatin1String("syntax error")) || raw.contains(QLatin1String("incomplete input"))) return ErrorKind::Syntax;
+        return ErrorKind::Other;
+    }
+    }
+}
+
+// What an error of SQLite means for the person and for the engine.
+struct Explained {
+    QString message;
+    ErrorKind kind = ErrorKind::Other;
+    bool lasting = false;
+};
+
+// With look, a damaged page or no database met now is looked for among the connection's files
+// (every page of each read, on this path only).
+Explained explain(sqlite3* db, int rc, const QString& context, bool look = true)
+{
+    // A replaced file is not used again, whatever the statement was.
+    if (const QString moved = movedFileBehind(db, rc); !moved.isEmpty())
+        return {QStringLiteral("A(z) %1 adatbázis-fájlt egy másik program lecserélte vagy törölte, amíg ez a program "
+                               "használta (például az adatbázisok karbantartása). A program a régi fájlt nem olvassa és nem "
+                               "írja tovább: lépjen ki, és indítsa újra.")
+                    .arg(moved),
+                ErrorKind::Io, true};
+    // A damaged page met now, or the refused journal of a file found damaged before: the file
+    // is named (its path too, so the context adds nothing), and no retry helps.
+    const bool met = damagedCode(rc);
+    if (met || (rc & 0xFF) == SQLITE_READONLY) {
+        const QString damaged = damagedFileMessage(db, met && look);
+        if (!damaged.isEmpty()) return {damaged, ErrorKind::Io, true};
+    }
+    return {hungarianMessage(db, rc, context), kindOf(db, rc), lastingRefusal(rc)};
 }
 
 // Definitions of attached tables made by this process: they win over the ones stored in the
@@ -219,25 +286,8 @@ QString canonicalPath(const QString& path)
 
 void throwSqlite(sqlite3* db, int rc, const QString& context)
 {
-    ErrorKind kind = ErrorKind::Other;
-    switch (rc & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: kind = ErrorKind::Locked; break;
-    case SQLITE_READONLY:
-    case SQLITE_FULL:
-    case SQLITE_CONSTRAINT: kind = ErrorKind::CannotSave; break;
-    case SQLITE_CANTOPEN:
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_IOERR: kind = ErrorKind::Io; break;
-    default: {
-        const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-        if (raw.startsWith(QLatin1String("no such"))) kind = ErrorKind::NotFound;
-        else if (raw.contains(QLatin1String("syntax error")) || raw.contains(QLatin1String("incomplete input")))
-            kind = ErrorKind::Syntax;
-    }
-    }
-    throw DbError(kind, hungarianMessage(db, rc, context), lastingRefusal(rc));
+    const Explained e = explain(db, rc, context);
+    throw DbError(e.kind, e.message, e.lasting);
 }
 
 // --- values ---------------------------------------------------------------------------
@@ -465,15 +515,17 @@ bool mustNotWrite(const QString& filePath)
 
 Connection::Connection(const QString& path, bool create) : path_(path)
 {
+    // Before anything is read: an opening during a maintenance run is refused here.
+    useWarehouseOf(path);
     // A file that must not be written is opened read-only, so that a save says so at once
     // instead of writing through the marking or failing later on its journal.
     const bool readOnly = !create && mustNotWrite(path);
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     const QByteArray p = path.toUtf8();
-    const int rc = sqlite3_open_v2(p.constData(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2(p.constData(), &db_, flags, guardedVfs());
     if (rc != SQLITE_OK) {
-        const QString msg = hungarianMessage(db_, rc, path);
+        const QString msg = explain(db_, rc, path, false).message;
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw DbError(ErrorKind::Io, msg);
@@ -489,7 +541,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     int r = sqlite3_exec(db_, setup.constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
     if (r != SQLITE_OK) {
-        const QString msg = hungarianMessage(db_, r, path);
+        const QString msg = explain(db_, r, path, false).message;
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw DbError(r == SQLITE_BUSY ? ErrorKind::Locked : ErrorKind::Io, msg);
@@ -500,6 +552,14 @@ Connection::~Connection()
 {
     for (sqlite3_stmt* st : std::as_const(stmts_)) sqlite3_finalize(st);
     if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::useWarehouseOf(const QString& filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (warehouseFolders_.contains(folder)) return;
+    warehouses_.push_back(std::make_unique<WarehouseUse>(folder));
+    warehouseFolders_ << folder;
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sqliteSql)
@@ -578,9 +638,14 @@ void Connection::commit()
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err);
     sqlite3_free(err);
     if (rc != SQLITE_OK) {
-        const QString msg = hungarianMessage(db_, rc, {});
+        // A damaged file is looked at beside this connection: after the roll-back, which lets
+        // go of this connection's write lock on it.
+        const bool met = damagedCode(rc);
+        Explained e;
+        if (!met) e = explain(db_, rc, {});
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw DbError(ErrorKind::CannotSave, msg, lastingRefusal(rc));
+        if (met) e = explain(db_, rc, {});
+        throw DbError(ErrorKind::CannotSave, e.message, e.lasting);
     }
 }
 
@@ -621,6 +686,7 @@ QString Connection::attach(const QString& path)
     if (!QFileInfo::exists(canon))
         throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis-fájl: %1").arg(path));
     const QString alias = QStringLiteral("f%1").arg(attached_.size() + 1);
+    useWarehouseOf(canon);
     // No file is attached within a transaction: a read of an opening is ended for it and
     // begun again after.
     const bool suspended = inReadScope_ && depth_ == 0 && sqlite3_get_autocommit(db_) == 0;

@@ -9,9 +9,12 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 
 namespace engine {
+
+class WarehouseUse;
 
 // The file's pages a connection keeps in memory between statements, in KiB. SQLite keeps them
 // while no other workstation changes the file, so that a window summing the same lines again at
@@ -117,6 +120,11 @@ public:
 private:
     void refreshNames(const QString& schema);
     void clearTranslations();
+    // Takes the shared hold of the folder of a file this connection opens or attaches, so that
+    // no maintenance run replaces the file under it.
+    void useWarehouseOf(const QString& filePath);
+    std::vector<std::unique_ptr<WarehouseUse>> warehouses_;
+    QStringList warehouseFolders_;
     sqlite3* db_ = nullptr;
     QString path_;
     QString canonical_;

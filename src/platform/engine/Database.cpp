@@ -9,10 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QHash>
 #include <cstdio>
-#include <unistd.h>
 
 namespace engine {
 
@@ -125,110 +123,6 @@ QString Database::resolvePath(const QString& nameOrPath)
 }
 
 bool Database::isFileInUse(const QString& path) { return LockFile::inUse(resolvePath(path)); }
-
-namespace {
-
-// The super-journal that a rollback journal names: SQLite writes its path at the end of the
-// journal (the name, its length and checksum, then the journal's magic number) when a change
-// over several files starts to commit. Empty when the journal names none.
-QByteArray superJournalNamedBy(const QString& journalPath)
-{
-    QFile j(journalPath);
-    if (!j.open(QIODevice::ReadOnly) || j.size() < 16) return {};
-    const qint64 size = j.size();
-    j.seek(size - 16);
-    const QByteArray tail = j.read(16);
-    static const char magic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
-    if (tail.size() != 16 || tail.mid(8) != QByteArray(magic, 8)) return {};
-    auto be32 = [&tail](int at) {
-        quint32 v = 0;
-        for (int i = 0; i < 4; ++i) v = (v << 8) | quint8(tail[at + i]);
-        return v;
-    };
-    const quint32 len = be32(0);
-    quint32 checksum = be32(4);
-    if (len == 0 || qint64(len) > size - 16) return {};
-    j.seek(size - 16 - len);
-    const QByteArray name = j.read(len);
-    for (char c : name) checksum -= quint32(int(c));
-    return checksum == 0 ? name : QByteArray();
-}
-
-// Whether SQLite, rolling the journal back, may still read the super-journal superName: the
-// journal names it, or it would be rolled back (its first byte is not zero) and names none that
-// can be read. A journal whose header was never written (a commit killed before any file's
-// journal named the super-journal) is never rolled back.
-bool mayLeadTo(const QString& journalPath, const QString& superName)
-{
-    QFile j(journalPath);
-    char first = 0;
-    if (!j.open(QIODevice::ReadOnly) || !j.getChar(&first)) return false;
-    const QByteArray named = superJournalNamedBy(journalPath);
-    if (!named.isEmpty()) return QFileInfo(QFile::decodeName(named)).fileName() == superName;
-    return first != 0;
-}
-
-// The journals in the folder that hold an unfinished change and name the super-journal.
-QStringList journalsNaming(const QDir& dir, const QString& superName)
-{
-    QStringList out;
-    for (const QString& entry : dir.entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)) {
-        const QString path = dir.absoluteFilePath(entry);
-        if (QFileInfo(QFile::decodeName(superJournalNamedBy(path))).fileName() == superName) out << path;
-    }
-    return out;
-}
-
-// A super-journal that this account cannot read: another account made it, private to itself.
-// SQLite reads it when it rolls back a journal that names it, and would refuse the file once;
-// so where journals still name it, it is replaced in one step (a rename over it, so that it never
-// seems missing, which would count the unfinished change as committed) by a readable one that
-// lists those journals, as SQLite itself would have. Where none does, nothing needs it. True
-// when it was removed.
-bool settleUnreadableSuperJournal(const QDir& dir, const QString& entry)
-{
-    const QString path = dir.absoluteFilePath(entry);
-    const QStringList journals = journalsNaming(dir, entry);
-    if (journals.isEmpty()) return QFile::remove(path);
-    const QString temp = path + QStringLiteral(".uj");
-    QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    for (const QString& j : journals) f.write(QFile::encodeName(j) + QByteArray(1, '\0'));
-    const bool written = f.flush() && ::fsync(f.handle()) == 0;
-    f.close();
-    if (!written || ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
-        QFile::remove(temp);
-    return false;
-}
-
-} // namespace
-
-QStringList Database::removeStaleSuperJournals(const QString& folder)
-{
-    // A super-journal ("<file>-mj" and nine hex digits, the third from last a 9) lists the
-    // journals of the files that a transaction over several files changed, each name ending in a
-    // zero byte. SQLite still needs it while one of those journals may lead to it: opening that
-    // file rolls the journal back and removes the super-journal itself. Once none does, nothing
-    // will ever remove it.
-    QStringList removed;
-    const QDir dir(folder);
-    static const QRegularExpression name(QStringLiteral("-mj[0-9A-Fa-f]{8,9}$"));
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (!name.match(entry).hasMatch()) continue;
-        QFile super(dir.filePath(entry));
-        if (!super.open(QIODevice::ReadOnly)) {
-            if (settleUnreadableSuperJournal(dir, entry)) removed << entry;
-            continue;
-        }
-        const QList<QByteArray> journals = super.readAll().split('\0');
-        super.close();
-        bool needed = false;
-        for (const QByteArray& j : journals)
-            if (!j.isEmpty() && mayLeadTo(QFile::decodeName(j), entry)) needed = true;
-        if (!needed && super.remove()) removed << entry;
-    }
-    return removed;
-}
 
 Database::Database(const QString& path, bool /*isolated*/, bool create)
     : path_(path), conn_(std::make_unique<Connection>(path, create))
@@ -441,6 +335,23 @@ void Database::createIndex(const QString& name, const QString& table, const QStr
     conn_->schemaChanged();
 }
 
+namespace {
+// Whether the file holds the link exactly so (its own definition, not this process's).
+bool storedLinkIs(Connection& conn, const QString& name, const QString& sourceTable, const QString& connect)
+{
+    try {
+        sqlite3_stmt* st = conn.prepare(QStringLiteral(
+            "SELECT count(*) FROM main.engine_links WHERE name = ? AND source_table = ? AND connect = ?"));
+        bindParams(st, {Value(name), Value(sourceTable), Value(connect)});
+        const bool same = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+        sqlite3_reset(st);
+        return same;
+    } catch (const DbError&) {
+        return false;   // no link stored yet
+    }
+}
+} // namespace
+
 void Database::createLink(const QString& name, const QString& sourceTable, const QString& connect, bool replace)
 {
     const QString sourcePath = Connection::pathFromConnect(connect);
@@ -456,6 +367,12 @@ void Database::createLink(const QString& name, const QString& sourceTable, const
     for (const QString& t : conn_->localTables())
         if (foldName(t) == foldName(name))
             throw DbError(ErrorKind::Other, QStringLiteral("Már létezik %1 nevű tábla.").arg(name));
+    // A link the file already holds as it should be is not written again: a start writes nothing
+    // into a file where nothing changes (a damaged one included).
+    if (replace && storedLinkIs(*conn_, name, sourceTable, connect)) {
+        setLocalLink(path_, name, Connection::Link{name, sourceTable, connect});
+        return;
+    }
     transaction([&] {
         conn_->execPlain("CREATE TABLE IF NOT EXISTS engine_links (name TEXT PRIMARY KEY, source_table TEXT, connect TEXT)");
         conn_->schemaChanged();

@@ -54,9 +54,10 @@ struct TableInfo {
 using Params = std::vector<Value>;
 
 // Streamed: a read-only snapshot whose rows are read a screenful at a time, as they are asked
-// for (a grouped summary shows its first rows without computing the rest). Each page is the
-// statement run again from the rows already read on, so its order must place every row (a
-// grouped set ordered by its group keys does).
+// for (a grouped summary shows its first rows without computing the rest). Each page is a
+// statement of its own that goes on after the last row read, by that row's key (the order's
+// terms, then the rest of the grouping or the row id); a statement whose order no key continues
+// is read whole (StreamPager.h).
 enum class OpenMode { Dynaset, Snapshot, Streamed };
 
 class Database : public std::enable_shared_from_this<Database> {
@@ -79,8 +80,10 @@ public:
     // True when some connection (of this or another process) has the file open.
     static bool isFileInUse(const QString& path);
     // Removes the super-journals in a folder that a change over several files, killed while it
-    // committed, left behind and that no journal of an unfinished transaction still names.
-    // Returns the names of the files removed.
+    // committed, left behind and that no journal of an unfinished transaction still names; one
+    // private to another account is made readable while a journal names it. A super-journal of
+    // a commit that may still be running (another connection holds the write lock of one of
+    // its files) is left to that commit. Returns the names of the files removed. (SuperJournals.cpp)
     static QStringList removeStaleSuperJournals(const QString& folder);
 
     const QString& path() const { return path_; }
@@ -111,7 +114,8 @@ public:
     // An attached table: a definition that reads sourceTable of the file named in connect
     // (";DATABASE=" + path). The source is checked first: a missing file or table throws and
     // leaves every definition as it was. With replace, an attached table of that name is
-    // swapped for the new one in the same step (a table of the file itself never is).
+    // swapped for the new one in the same step (a table of the file itself never is); one the
+    // file already holds exactly so is left unwritten.
     void createLink(const QString& name, const QString& sourceTable, const QString& connect, bool replace = false);
     void deleteTableDef(const QString& name);           // a table or an attached table
 

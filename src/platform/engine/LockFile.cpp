@@ -19,32 +19,6 @@ constexpr unsigned long long kOpenMarkByte = 0;
 constexpr unsigned long long kRowBase = 1024;
 constexpr unsigned long long kRowRange = 1ULL << 60;
 
-// Opens the lock file for reading and writing, creating it when it is missing. Workstations that
-// share the warehouse folder may run under different user accounts: a new lock file gets its
-// mode set explicitly, so that the umask of whoever happened to create it does not keep the
-// others from locking rows in it. A lock file that exists but cannot be written is reported
-// by name: it is not another user's lock.
-int openLockFile(const QString& path)
-{
-    const QByteArray p = QFile::encodeName(path);
-    int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        ::fchmod(fd, 0666);
-        return fd;
-    }
-    if (errno == EEXIST) fd = ::open(p.constData(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0) return fd;
-    const int err = errno;
-    // A folder where no lock file can be made at all (read-only media) has nobody to coordinate
-    // with; a lock file that is there but not writable for this account blocks every edit.
-    if (QFileInfo::exists(path) && (err == EACCES || err == EPERM || err == EROFS))
-        throw DbError(ErrorKind::Io,
-                      QStringLiteral("A(z) %1 zárolási fájl nem írható ezzel a felhasználóval (%2). "
-                                     "A raktár mappáját használó minden felhasználónak írnia kell a zárolási fájlokat.")
-                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err))));
-    return -1;
-}
-
 bool setLock(int fd, unsigned long long offset, short type, bool wait)
 {
     struct flock fl {};
@@ -68,6 +42,31 @@ bool heldByAnother(int fd, unsigned long long offset)
     return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 } // namespace
+
+// Workstations that share the warehouse folder may run under different user accounts: a new lock
+// file gets its mode set explicitly, so that the umask of whoever happened to create it does not keep the
+// others from locking rows in it. A lock file that exists but cannot be written is reported
+// by name: it is not another user's lock.
+int openLockFile(const QString& path, bool create)
+{
+    const QByteArray p = QFile::encodeName(path);
+    int fd = create ? ::open(p.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666) : -1;
+    if (fd >= 0) {
+        ::fchmod(fd, 0666);
+        return fd;
+    }
+    if (!create || errno == EEXIST) fd = ::open(p.constData(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    const int err = errno;
+    // A folder where no lock file can be made at all (read-only media) has nobody to coordinate
+    // with; a lock file that is there but not writable for this account blocks every edit.
+    if (QFileInfo::exists(path) && (err == EACCES || err == EPERM || err == EROFS))
+        throw DbError(ErrorKind::Io,
+                      QStringLiteral("A(z) %1 zárolási fájl nem írható ezzel a felhasználóval (%2). "
+                                     "A raktár mappáját használó minden felhasználónak írnia kell a zárolási fájlokat.")
+                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err))));
+    return -1;
+}
 
 QString LockFile::lockPathFor(const QString& dbPath)
 {

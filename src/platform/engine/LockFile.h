@@ -12,6 +12,11 @@
 
 namespace engine {
 
+// Opens a lock file for reading and writing; with create, makes it when it is missing, open to
+// every user account. -1 when it is missing and cannot be made (read-only media). Throws
+// DbError(Io), naming the file, when it exists but this user account cannot write it.
+int openLockFile(const QString& path, bool create = true);
+
 class LockFile {
 public:
     // One lock file per database file and connection. Throws DbError(Io), naming the lock file,

@@ -5,6 +5,7 @@
 #include "EngineTestAccess.h"
 #include "JetSql.h"
 #include "LockFile.h"
+#include "StreamPager.h"
 #include "ValueText.h"
 
 #include <QRegularExpression>
@@ -163,6 +164,7 @@ void Recordset::load()
     mode_ = EditMode::None;
     cache_.clear();
     rows_.clear();
+    stream_.reset();
     streamDone_ = true;
     ids_.clear();
     fields_.clear();
@@ -250,15 +252,17 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
             else f.type = FieldType::Double;
             fields_.push_back(f);
         }
-        if (openMode_ == OpenMode::Streamed) {
-            sqlite3_reset(st);
-            // The pages are the statement's own, limited: a statement with a limit of its own is
-            // wrapped, which could lose the order a plain statement keeps.
+        // A streamed set reads its statement a page at a time, each page after the last row read;
+        // a statement whose order no key continues (and a set sorted after opening, whose sort
+        // needs every row) is read whole.
+        if (openMode_ == OpenMode::Streamed && snapshotSort_.isEmpty()) {
             QString own = sql.trimmed();
             if (own.endsWith(QLatin1Char(';'))) own.chop(1);
-            static const QRegularExpression limit(QStringLiteral("\\bLIMIT\\b"), QRegularExpression::CaseInsensitiveOption);
-            streamSql_ = own.contains(limit) ? QStringLiteral("SELECT * FROM (") + own + QStringLiteral(") LIMIT ? OFFSET ?")
-                                             : own + QStringLiteral(" LIMIT ? OFFSET ?");
+            stream_ = StreamPager::make(own);
+            if (stream_ && !stream_->compiles(conn)) stream_.reset();
+        }
+        if (stream_) {
+            sqlite3_reset(st);
             streamTyped_ = typed;
             streamDone_ = false;
             streamTo(kStreamPage);
@@ -293,36 +297,26 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
     pos_ = 0;
 }
 
-// Each page is a statement of its own, run to its end, so that no read of the file stays open
-// between pages (an open read would keep other workstations from saving). A page is at least as
-// long as the rows read so far, so that reading the whole set costs a few times its rows, not
-// its rows squared.
+// A page is at least as long as the rows read so far, so that reading the whole set costs a few
+// statements, not one a screenful.
 void Recordset::streamTo(int n) const
 {
     if (streamDone_ || int(rows_.size()) >= n) return;
-    Connection& conn = db_->connection();
     const qint64 have = qint64(rows_.size());
     const qint64 page = std::max<qint64>({qint64(n) - have, have, qint64(kStreamPage)});
-    sqlite3_stmt* st = conn.prepare(streamSql_);
-    bindParams(st, params_);
-    sqlite3_bind_int64(st, int(params_.size()) + 1, page);
-    sqlite3_bind_int64(st, int(params_.size()) + 2, have);
     const int cols = int(fields_.size());
-    int rc;
-    qint64 got = 0;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Row r;
-        r.values.reserve(size_t(cols));
-        for (int i = 0; i < cols; ++i) r.values.push_back(columnValue(st, i, fields_[size_t(i)].type, streamTyped_[size_t(i)]));
-        rows_.push_back(std::move(r));
-        ++got;
-    }
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE) {
+    try {
+        stream_->read(db_->connection(), params_, page, [&](sqlite3_stmt* st) {
+            Row r;
+            r.values.reserve(size_t(cols));
+            for (int i = 0; i < cols; ++i) r.values.push_back(columnValue(st, i, fields_[size_t(i)].type, streamTyped_[size_t(i)]));
+            rows_.push_back(std::move(r));
+        });
+    } catch (...) {
         streamDone_ = true;
-        throwSqlite(conn.db(), rc);
+        throw;
     }
-    if (got < page) streamDone_ = true;
+    streamDone_ = stream_->done();
 }
 
 QString Recordset::qualifiedTable() const
@@ -1458,6 +1452,7 @@ void Recordset::close()
     lazyAdded_.clear();
     keysetChanged();
     rows_.clear();
+    stream_.reset();
     streamDone_ = true;
     cache_.clear();
 }

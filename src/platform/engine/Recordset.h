@@ -24,6 +24,8 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class StreamPager;
+
 enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like, IsNull, IsNotNull };
 
 // One condition on one field. A Like value keeps the meaning of `*` (any run of characters)
@@ -233,9 +235,9 @@ private:
     std::vector<Value> defaults_;
 
     // Snapshots: the rows themselves. A streamed snapshot holds the rows read so far and reads
-    // further pages of its statement (streamSql_, with LIMIT and OFFSET) as they are asked for.
+    // further pages of its statement as they are asked for, each after the last row read.
     mutable std::vector<Row> rows_;
-    QString streamSql_;
+    std::unique_ptr<StreamPager> stream_;
     std::vector<bool> streamTyped_;
     mutable bool streamDone_ = true;
     void streamTo(int n) const;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -51,6 +52,40 @@ int titleRoom(const QWidget& box, const QString& title)
     if (const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen())
         width = std::min(width, screen->availableGeometry().width());
     return width;
+}
+
+// A window that holds the keyboard while it is up (the progress window) lends it to a box shown
+// over it, so that the box answers Enter and Esc as any box does instead of the keys going on
+// to the holder; the holder takes the keyboard back when the box has gone, if it is still up.
+class KeyboardLent {
+public:
+    KeyboardLent()
+        : holder_(QWidget::keyboardGrabber())
+    {
+        if (holder_)
+            holder_->releaseKeyboard();
+    }
+    ~KeyboardLent()
+    {
+        if (holder_ && holder_->isVisible() && !QWidget::keyboardGrabber())
+            holder_->grabKeyboard();
+    }
+    KeyboardLent(const KeyboardLent&) = delete;
+    KeyboardLent& operator=(const KeyboardLent&) = delete;
+
+private:
+    QPointer<QWidget> holder_;
+};
+
+// A box's button text with its underlined letter, as the system's own question boxes have them:
+// I and N answer the question, alone or with Alt.
+QString letteredText(Answer a)
+{
+    switch (a) {
+    case Answer::Yes: return QStringLiteral("&Igen");
+    case Answer::No: return QStringLiteral("&Nem");
+    default: return buttonText(a);
+    }
 }
 
 QWidget* boxParent()
@@ -129,14 +164,17 @@ Answer QtDialogs::message(const QString& text, const QString& boxTitle, Icon ico
         set |= sb;
     box.setStandardButtons(set);
     for (auto& [sb, a] : list)
-        box.button(sb)->setText(buttonText(a));
+        box.button(sb)->setText(letteredText(a));
     box.setDefaultButton(list.front().first);
     // A message box sizes itself to its text; a spacer across its grid widens it for the title.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(titleRoom(box, box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
 
-    box.exec();
+    {
+        const KeyboardLent lent;
+        box.exec();
+    }
 
     QAbstractButton* clicked = box.clickedButton();
     for (auto& [sb, a] : list)
@@ -166,6 +204,11 @@ QString QtDialogs::input(const QString& prompt, const QString& boxTitle, const Q
         const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
         line->setMinimumWidth(room - m.left() - m.right());
     }
+    // Of a fixed size, as a message box: a window manager draws a resize strip under a window
+    // it may resize.
+    if (box.layout())
+        box.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    const KeyboardLent lent;
     if (box.exec() != QDialog::Accepted)
         return {};
     return box.textValue();

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Format.h"
+#include "SharedMenuLetters.h"
 #include "StyleCache.h"
 
 #include <QAbstractButton>
@@ -22,13 +23,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QStyle>
 #include <QGuiApplication>
-#include <QShortcutEvent>
-#include <QTimer>
-#include <QActionEvent>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -301,118 +297,6 @@ void snapshotActions(const QList<QAction*>& actions, std::vector<std::function<v
     }
 }
 
-// A menu bar letter shared by several items only moves between them: the first press opens or
-// highlights the first, every further press the next; a command item runs only on Enter. The
-// toolkit would otherwise take turns between the items and run a command item at once, so that
-// a second Alt+K meant to reach "Kalkulátor" ended the program.
-class SharedMenuLetters : public QObject {
-public:
-    explicit SharedMenuLetters(QMenuBar* bar)
-        : QObject(bar)
-        , bar_(bar)
-    {
-        bar->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (o != bar_)
-            return false;
-        switch (e->type()) {
-        case QEvent::Shortcut:
-            return letter(static_cast<QShortcutEvent*>(e)->key());
-        case QEvent::KeyPress:
-            return key(static_cast<QKeyEvent*>(e));
-        case QEvent::FocusOut:
-            if (!QApplication::activePopupWidget())
-                leave();
-            break;
-        case QEvent::ActionAdded:
-            if (QMenu* menu = static_cast<QActionEvent*>(e)->action()->menu()) {
-                // A letter pressed while a menu is open closes that menu before the letter
-                // reaches the bar: the bar then highlights nothing, so the menu is kept as the
-                // place to move on from until the key has been handled.
-                QAction* item = static_cast<QActionEvent*>(e)->action();
-                connect(menu, &QMenu::aboutToHide, this, [this, item] {
-                    closed_ = item;
-                    QTimer::singleShot(0, this, [this] { closed_ = nullptr; });
-                });
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    bool letter(const QKeySequence& seq)
-    {
-        QList<QAction*> same;
-        for (QAction* a : bar_->actions())
-            if (a->isVisible() && a->isEnabled() && !a->isSeparator() && QKeySequence::mnemonic(a->text()) == seq)
-                same.append(a);
-        if (same.size() < 2)
-            return false;   // a letter of one item works as always
-        const qsizetype at = same.indexOf(bar_->activeAction() ? bar_->activeAction() : closed_.data());
-        QAction* next = same.at(at < 0 ? 0 : (at + 1) % same.size());
-        if (QMenu* menu = next->menu()) {
-            leave();
-            bar_->setActiveAction(next);
-            // The first item highlighted as the Down key does it, without opening a submenu.
-            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-            QCoreApplication::sendEvent(menu, &down);
-        } else {
-            bar_->setActiveAction(next);
-            // The highlighted command waits for Enter: the menu bar takes the keys until then.
-            QWidget* focused = QApplication::focusWidget();
-            if (focused != bar_) {
-                back_ = focused;
-                holding_ = true;
-                bar_->setFocus(Qt::MenuBarFocusReason);
-            }
-        }
-        return true;
-    }
-
-    bool key(QKeyEvent* e)
-    {
-        if (!holding_)
-            return false;
-        QAction* current = bar_->activeAction();
-        const int k = e->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && current && !current->menu()) {
-            leave();
-            current->trigger();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            leave();
-            return true;
-        }
-        return false;   // arrows move on as in any menu bar
-    }
-
-    void leave()
-    {
-        if (!holding_)
-            return;
-        holding_ = false;
-        bar_->setActiveAction(nullptr);
-        if (back_)
-            back_->setFocus(Qt::MenuBarFocusReason);
-        else if (QApplication::focusWidget() == bar_)
-            bar_->clearFocus();
-        back_ = nullptr;
-    }
-
-    QMenuBar* bar_;
-    QPointer<QWidget> back_;
-    QPointer<QAction> closed_;
-    bool holding_ = false;
-};
-
 // Whether w is a grid of the window, or a cell editor in one, whose current cell is being edited.
 bool inCellBeingEdited(QWidget* w, const QWidget* window)
 {
@@ -528,61 +412,6 @@ QMenuBar* FormBase::menuBar()
 void FormBase::setClientSizeTwips(int width, int height)
 {
     client_->setFixedSize(tw(width), tw(height));
-}
-
-void FormBase::setBorderStyle(BorderStyle style)
-{
-    borderStyle_ = style;
-    applyFrame();
-}
-
-void FormBase::setControlBox(bool on)
-{
-    controlBox_ = on;
-    applyFrame();
-}
-
-void FormBase::setMinButton(bool on)
-{
-    minButton_ = on;
-    applyFrame();
-}
-
-void FormBase::setMaxButton(bool on)
-{
-    maxButton_ = on;
-    applyFrame();
-}
-
-void FormBase::applyFrame()
-{
-    // The buttons are asked for one by one: window managers that honour the hints then show
-    // only these, and none offers to maximise or resize a window of a fixed size.
-    // A modeless window with an owner is the owner's dialog to the window system: the window
-    // manager then keeps it above its owner instead of letting a click on the owner cover it.
-    // A tool window (no button in the task bar) stays one, and a window that takes no focus keeps
-    // that: both are the window's own choice, not the frame's.
-    Qt::WindowFlags f = windowType() == Qt::Tool ? Qt::Tool : ownedModeless_ ? Qt::Dialog : Qt::Window;
-    f |= windowFlags() & Qt::WindowDoesNotAcceptFocus;
-    switch (borderStyle_) {
-    case BorderStyle::None:
-        f |= Qt::FramelessWindowHint;
-        break;
-    case BorderStyle::FixedSingle:
-    case BorderStyle::Sizable:
-        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (controlBox_) {
-            f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            if (minButton_)
-                f |= Qt::WindowMinimizeButtonHint;
-            if (maxButton_ && borderStyle_ == BorderStyle::Sizable)
-                f |= Qt::WindowMaximizeButtonHint;
-        }
-        break;
-    }
-    setWindowFlags(f);
-    layout_->setSizeConstraint(borderStyle_ == BorderStyle::Sizable ? QLayout::SetDefaultConstraint
-                                                                     : QLayout::SetFixedSize);
 }
 
 void FormBase::useQuitFlag(std::function<void()> exitRoutine)
@@ -737,107 +566,28 @@ void FormBase::showWindow(FormBase* owner)
         activateWindow();
         return;
     }
+    // The toolkit may still count this hidden window as the one with the keyboard: closed and
+    // opened again before the window manager had given the keyboard elsewhere, the window
+    // system's word that it has the keyboard again reads as no change, and the window would
+    // never be activated: no box of it would get the keys, a menu command would leave them
+    // with the menu bar.
+    const bool staleFocus = QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == windowHandle();
     fitLabels(client_);
     winId();
     if (owner && owner->windowHandle() && windowHandle())
         windowHandle()->setTransientParent(owner->windowHandle());
-    QScreen* scr = (owner && owner->isVisible() && owner->screen()) ? owner->screen() : screen();
-    const QRect avail = scr ? scr->availableGeometry() : QRect();
-    const QMargins frame = expectedFrame();
-    if (avail.isValid())
-        fitToScreen(avail, frame);
-    adjustSize();
-
-    QRect r(QPoint(), size().grownBy(frame));
-    if (startPosition_ == StartPosition::CenterOwner && owner && owner->isVisible())
-        r.moveCenter(owner->frameGeometry().center());
-    else if (startPosition_ != StartPosition::Manual && avail.isValid())
-        r.moveCenter(avail.center());
-    else
-        r.moveTopLeft(pos());
-    if (avail.isValid()) {
-        // Wholly on the screen: the title bar first, then as much of the rest as fits.
-        r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() + 1 - r.width())));
-        r.moveTop(std::max(avail.top(), std::min(r.top(), avail.bottom() + 1 - r.height())));
-    }
-    // The place is given as the client area's: before the window manager has framed the window,
-    // a frame position would be taken for the client's. A reopened window stands where it stood
-    // the first time, not where a second centring with the frame now known would put it.
-    QRect client = r.marginsRemoved(frame);
-    if (placed_)
-        client.moveTopLeft(firstPlace_);
-    placed_ = true;
-    firstPlace_ = client.topLeft();
-    setGeometry(client);
+    placeOnScreen(owner);
     // A window shown without taking the focus is no active window of the program either.
     const bool activates = !testAttribute(Qt::WA_ShowWithoutActivating);
     expectActivationEcho_ = activates && s_active != this;
     show();
     raise();
-    if (activates)
+    keepOwnedWindowsAbove();
+    if (activates) {
         activateWindow();
-}
-
-QMargins FormBase::expectedFrame() const
-{
-    if (borderStyle_ == BorderStyle::None)
-        return {};
-    if (windowHandle() && !windowHandle()->frameMargins().isNull())
-        return windowHandle()->frameMargins();
-    // Before the window manager has framed this window, another framed window of the program
-    // tells how wide a frame is; failing that, a generous title bar.
-    for (const FormBase* other : {owner_.data(), s_active})
-        if (other && other != this && other->borderStyle_ != BorderStyle::None && other->windowHandle()
-            && !other->windowHandle()->frameMargins().isNull())
-            return other->windowHandle()->frameMargins();
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return {};
-    const int border = 4;
-    return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border, border, border};
-}
-
-void FormBase::fitToScreen(const QRect& area, const QMargins& frame)
-{
-    // A window designed larger than the screen keeps its designed layout and gets scroll bars
-    // around it, sized so that window and frame lie wholly on the screen.
-    const QSize design = client_->size();
-    const QSize room = area.size().shrunkBy(frame);
-    const auto menuHeight = [this](int width) {
-        return menuBar_ && !menuBar_->isHidden() ? menuBar_->heightForWidth(width) : 0;
-    };
-    const bool fits = design.width() <= room.width() && design.height() + menuHeight(design.width()) <= room.height();
-    if (fits) {
-        if (scroll_) {
-            scroll_->takeWidget();
-            layout_->replaceWidget(scroll_, client_);
-            client_->show();
-            delete scroll_;
-            scroll_ = nullptr;
-        }
-        return;
+        if (staleFocus)
+            QApplication::setActiveWindow(this);
     }
-    if (!scroll_) {
-        scroll_ = new QScrollArea(this);
-        scroll_->setObjectName(QStringLiteral("fitToScreen"));
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setWidgetResizable(false);
-        layout_->replaceWidget(client_, scroll_);
-        scroll_->setWidget(client_);
-        scroll_->setPalette(client_->palette());
-    }
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    int width = std::min(design.width(), room.width());
-    bool horizontal = design.width() > width, vertical = false;
-    int height = 0;
-    for (int round = 0; round < 2; ++round) {
-        const int menu = menuHeight(width);
-        height = std::min(design.height() + (horizontal ? bar : 0), room.height() - menu);
-        vertical = design.height() + (horizontal ? bar : 0) > height;
-        width = std::min(design.width() + (vertical ? bar : 0), room.width());
-        horizontal = design.width() + (vertical ? bar : 0) > width;
-    }
-    scroll_->setFixedSize(width, height);
-    layout_->activate();
 }
 
 void FormBase::showModal(FormBase* owner, OwnerDuring during)
@@ -960,7 +710,7 @@ void FormBase::setCommandKey(int key, std::function<void()> command)
 bool FormBase::takeCommandKey(QWidget* receiver, const QKeyEvent* k)
 {
     if (commandKeys_.empty() || (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        || !isEnabled() || QApplication::activePopupWidget())
+        || !isEnabled() || QApplication::activePopupWidget() || qobject_cast<QMenuBar*>(receiver))
         return false;
     const int key = k->key() == Qt::Key_Enter ? Qt::Key_Return : k->key();
     const auto it = commandKeys_.find(key);

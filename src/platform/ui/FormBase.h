@@ -135,7 +135,8 @@ public:
     // window, it runs the command before the control sees it, and goes no further. Enter stands
     // for both Enter keys. A control keeps the key only where it needs it itself: Enter and Esc
     // while a grid cell is being edited store or drop the cell, and a combo's list, a date
-    // picker's calendar or a menu open over the window keeps every key until it closes.
+    // picker's calendar or a menu open over the window keeps every key until it closes, and the
+    // menu bar keeps them while it has the keyboard.
     void setCommandKey(int key, std::function<void()> command);
 
     // The window of the program that is active (last activated), or null.
@@ -176,6 +177,9 @@ private:
     void restoreDesignSnapshot();
     std::vector<FormPart*> parts() const;
     void showWindow(FormBase* owner);
+    // FormPlacement.cpp: the frame, the fit to the screen, the place and the owned windows.
+    void placeOnScreen(FormBase* owner);
+    void keepOwnedWindowsAbove();
     QMargins expectedFrame() const;
     void fitToScreen(const QRect& area, const QMargins& frame);
     void becameActive();

@@ -12,11 +12,45 @@
 
 namespace ui {
 
+namespace {
+// The largest quantity or price in absolute value; every rate stays below the second bound.
+constexpr double kLegnagyobbOsszeg = 1e12;
+constexpr double kArfolyamHatar = 1e15;
+} // namespace
+
+bool amountHeld(double d)
+{
+    return std::fabs(d) <= kLegnagyobbOsszeg;
+}
+
+bool rateHeld(double d)
+{
+    return aboveZeroAsShown(d) && d < kArfolyamHatar;
+}
+
+// Decided by the text the windows show, so that "zero" means what a person sees and what a
+// document prints, at whatever decimals numberText writes.
+bool shownAsZero(double d)
+{
+    double shown = 1;
+    return parseNumber(numberText(d), shown) && shown == 0;
+}
+
+bool aboveZeroAsShown(double d)
+{
+    return d > 0 && !shownAsZero(d);
+}
+
+bool quantityTaken(double q)
+{
+    return aboveZeroAsShown(q) && amountHeld(q);
+}
+
 bool heldExactly(const QString& typed, Figure figure)
 {
     double value = 0;
     if (!parseNumber(typed, value)) return true;
-    if (figure == Figure::Amount && std::fabs(value) > 1e12) return false;
+    if (!(figure == Figure::Amount ? amountHeld(value) : rateHeld(value))) return false;
     // The digits from the first to the last that is not zero, the exponent left aside.
     QString digits = typed;
     const qsizetype e = digits.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
@@ -45,8 +79,9 @@ QString notHeldExactlyMessage(const QString& caption, Figure figure)
                ? QStringLiteral("A(z) %1 mezőbe írt szám túl nagy vagy túl sok jegyű, nem tárolható pontosan! "
                                 "Legfeljebb 15 értékes jegyű, legfeljebb 1 000 000 000 000 abszolút értékű szám adható meg.")
                      .arg(caption)
-               : QStringLiteral("A(z) %1 mezőbe írt szám túl sok jegyű, nem tárolható pontosan! "
-                                "Legfeljebb 15 értékes jegyű szám adható meg.")
+               : QStringLiteral("A(z) %1 mezőbe írt szám nem árfolyam: nulla, negatív, túl nagy, vagy túl sok jegyű, "
+                                "nem tárolható pontosan! Az árfolyam nullánál nagyobb (15 tizedesjegyre kerekítve sem nulla), "
+                                "1 000 000 000 000 000-nél kisebb, legfeljebb 15 értékes jegyű szám lehet.")
                      .arg(caption);
 }
 

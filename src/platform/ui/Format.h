@@ -23,10 +23,22 @@ using engine::text::parseNumber;
 
 // The figures a box takes only as far as a number holds them exactly: at most 15 significant
 // digits, and for a quantity or a price at most 1e12 in absolute value. Beyond that the stored
-// figure is not the typed one (a 30-digit quantity would put 1e+30 into the stock).
+// figure is not the typed one (a 30-digit quantity would put 1e+30 into the stock). A rate is a
+// price in forints: above zero as shown (see aboveZeroAsShown) and below 1e15, the largest figure
+// the windows show in the digits it was typed with.
 enum class Figure { Amount, Rate };
 // False for a number typed beyond that range; true for any other text, a number or not.
 bool heldExactly(const QString& typed, Figure figure = Figure::Amount);
+// The same range for a figure already read or computed.
+bool amountHeld(double d);
+bool rateHeld(double d);
+// True for a figure that the windows show and the documents print as 0: numberText rounds it to
+// 0 at the decimals it writes. Such a figure changes nothing a person can see.
+bool shownAsZero(double d);
+bool aboveZeroAsShown(double d);
+// A quantity that changes a stock: above zero as shown and within an amount's range. The books
+// refuse any other, whoever calls them, as the windows do.
+bool quantityTaken(double q);
 // The figure a field holds: a rate for the rate tables' rate column, an amount otherwise.
 Figure figureOfField(const QString& field);
 // True for a field of a type that holds a number (not a text, a yes/no or a date).

@@ -328,6 +328,7 @@ void kepFelett(QAbstractButton* button, const QPixmap& picture)
 {
     button->setIcon(QIcon(picture));
     button->setIconSize(picture.size());
+    button->setProperty("kepFelett", true);   // what a check of the layout reads
     if (!button->findChild<KepFelettFesto*>(QString(), Qt::FindDirectChildrenOnly))
         button->installEventFilter(new KepFelettFesto(button));
     button->update();

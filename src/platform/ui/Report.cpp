@@ -711,7 +711,8 @@ void ReportWindow::makeDialog()
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, showPage);
     shownPage_ = showPage;
     // A page readable at once on a common screen, and never taller or wider than the screen
-    // (the frame's title bar included), so that its buttons and page count stay in sight.
+    // (the frame's title bar included), so that its buttons and page count stay in sight. The
+    // user may make it larger to read a page whole.
     QSize size(900, 860);
     if (const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));

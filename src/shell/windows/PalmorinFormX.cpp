@@ -11,6 +11,7 @@
 #include "SzervizFormX.h"
 #include "UzemeltetokForm.h"
 #include "WarehouseCheck.h"
+#include "WarehouseLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -356,6 +357,9 @@ void PalmorinFormX::Form_Initialize()
     QString hibasFajl;
     ui::dbStep(
         [&hibasFajl] {
+            // During a maintenance run the files are neither looked at nor touched, and no run
+            // starts while the start-up looks at them.
+            const engine::WarehouseUse raktar(QDir::currentPath(), engine::WarehouseUse::LockFileMissing::HoldNothing);
             // Nothing is written into the warehouse unless every database file of it is the
             // warehouse's, whole and writable: a damaged, foreign, empty or read-only file is
             // named with its cause here, not met later as a missing table or a refused save.
@@ -388,7 +392,9 @@ void PalmorinFormX::Form_Initialize()
         {.arrow = false, .beep = false, .report = [this, &hibasFajl](const engine::DbError& e) {
              const QString folder = QDir::toNativeSeparators(QDir::currentPath());
              const bool hianyzik = !QFileInfo::exists(engine::Database::resolvePath(QStringLiteral("vixrakt.kmx")));
-             if (hianyzik)
+             if (dynamic_cast<const engine::MaintenanceRunning*>(&e))
+                 inditasiHiba_ = e.message() + QString::fromUtf8("\n\nA program kilép.");
+             else if (hianyzik)
                  inditasiHiba_ = QString::fromUtf8("A munkakönyvtárban nem található a fő adatbázis: vixrakt.kmx\n\n"
                                                    "Munkakönyvtár: %1\n\nA programot a raktár mappájából kell "
                                                    "indítani. A program kilép.")

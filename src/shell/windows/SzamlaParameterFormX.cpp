@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "HelpFormX.h"
 #include "Module1.h"
+#include "SerultFajl.h"
 
 #include <QApplication>
 #include <QImage>
@@ -63,6 +64,14 @@ SzamlaParameterFormX::SzamlaParameterFormX()
 SzamlaParameterFormX& SzamlaParameterFormX::instance()
 {
     return ui::Forms::get<SzamlaParameterFormX>();
+}
+
+void SzamlaParameterFormX::Form_Load()
+{
+    // A damaged parameter.kmx is said here, naming it, and the window closes before its row is
+    // made or anything else is written into the file.
+    if (Module1::SerultAdatbazis(QStringLiteral("parameter.kmx"), QStringLiteral("EmblemaPath")))
+        unload();
 }
 
 void SzamlaParameterFormX::Form_Activate()

@@ -28,6 +28,7 @@ public:
     QAction* Kilepes = nullptr;
 
 protected:
+    void Form_Load() override;
     void Form_Activate() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

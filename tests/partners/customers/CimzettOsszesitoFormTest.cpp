@@ -60,26 +60,29 @@ TEST_F(CimzettOsszesitoTest, ACustomersLinesTheirNetTurnoverAndTheTotalsPerDescr
 
     struct Case {
         QString nev;
-        int sorok;
+        QStringList sorok;   // the lines' descriptions, in the order they were entered
         QString felirat;
         std::map<QString, QString> leirasok;
     };
     const Case cases[] = {
-        {"Alfa Kft.", 3, Netto + " 450,5", {{"Anya", "1|200"}, {"Csavar", "3|120"}}},
-        {"O'Brien Kft.", 1, Netto + " 40", {{"Csavar", "4|24"}}},
-        {"Üres Bt.", 0, Netto, {}},
-        {"Alfa Kft", 1, Netto + " 15", {{"Rugó", "5|5"}}},
+        {"Alfa Kft.", {"Csavar", "Anya", "Csavar"}, Netto + " 450,5", {{"Anya", "1|200"}, {"Csavar", "3|120"}}},
+        {"O'Brien Kft.", {"Csavar"}, Netto + " 40", {{"Csavar", "4|24"}}},
+        {"Üres Bt.", {}, Netto, {}},
+        {"Alfa Kft", {"Rugó"}, Netto + " 15", {{"Rugó", "5|5"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nev.toStdString());
         vevo(w, c.nev);
         w.DBGrid1_Click();
         w.DBGrid1_DblClick();
-        EXPECT_EQ(w.CegKivetAdodc.recordCount(), c.sorok);
-        EXPECT_EQ(w.DataGrid1.model()->rowCount(), c.sorok);
+        QStringList sorok;
+        for (int i = 0; i < w.DataGrid1.model()->rowCount(); ++i)
+            sorok << w.DataGrid1.model()->index(i, 0).data().toString();
+        EXPECT_EQ(sorok.join(", ").toStdString(), c.sorok.join(", ").toStdString());
+        EXPECT_EQ(w.CegKivetAdodc.recordCount(), c.sorok.size());
         EXPECT_EQ(w.Label12->text(), c.felirat);
         EXPECT_EQ(forgalom(w), c.leirasok);
-        if (c.sorok > 0) {
+        if (!c.sorok.isEmpty()) {
             w.KeszletAdodc.rs().moveFirst();
             EXPECT_EQ(w.KeszletAdodc.rs().value(3).asText().compare(c.nev, Qt::CaseInsensitive), 0) << "the customer's name";
         }

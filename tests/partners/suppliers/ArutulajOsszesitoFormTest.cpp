@@ -4,9 +4,12 @@
 #include "ArutulajOsszesitoForm.h"
 #include "Format.h"
 #include "SupplierFixture.h"
+#include "Collation.h"
 #include "partners/ListaLapFelvevo.h"
 #include "support/HungarianTraps.h"
+#include "support/LinesWriter.h"
 
+#include <QSet>
 #include <map>
 
 using engine::Value;
@@ -228,23 +231,13 @@ TEST_F(ArutulajTest, TheMovementSheetBeforeAnyLinesAndWithNullsAndCancelled)
     EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("FIGYELEM!"));
 }
 
-namespace {
-
-// The rows of a set in sorted order (the stock has no order of its own).
-QStringList sorokRendezve(engine::Recordset& rs)
-{
-    QStringList out = support::foldedRows(rs);
-    out.sort();
-    return out;
-}
-
-} // namespace
-
 // The summaries are read a page at a time and the stock is found through the name and description
-// index; the same rows must come as from the statements read whole, on names and descriptions that
-// differ only in letter case, accents, digraphs and their doubled forms, or are Null or empty.
+// index; the same rows must come, in the same order, as from the statements read whole, on names
+// and descriptions that differ only in letter case, accents, digraphs and their doubled forms, or
+// are Null or empty. The stock comes in the order the groups come in: by name, then description.
 TEST_F(ArutulajTest, SummariesGiveTheRowsOfTheirStatementsReadWhole)
 {
+    const auto sorok = [](engine::Recordset& rs) { return support::foldedRows(rs); };
     supplier(QStringLiteral("Alfa Kft."), 1);
     supplier(QStringLiteral("gyár"), 2);
     const QStringList megnevezesek = support::hungarianDescriptions();
@@ -275,19 +268,19 @@ TEST_F(ArutulajTest, SummariesGiveTheRowsOfTheirStatementsReadWhole)
         "MEGNEVEZES order by VEVONEV,MEGNEVEZES");
     const QString regiKeszlet = QStringLiteral(
         "SELECT SUM(MENNYISEG)-(SELECT IIF(isnull(SUM(MENNYISEG)),0,SUM(MENNYISEG)) FROM KIVET WHERE VEVONEV=ELADONEV AND "
-        "MEGNEVEZES=BEVET.MEGNEVEZES) as Mennyiség, ELADONEV,MEGNEVEZES FROM BEVET GROUP BY ELADONEV,MEGNEVEZES");
+        "MEGNEVEZES=BEVET.MEGNEVEZES) as Mennyiség, ELADONEV,MEGNEVEZES FROM BEVET GROUP BY ELADONEV,MEGNEVEZES ORDER BY ELADONEV,MEGNEVEZES");
     const auto egeszen = [&](const QString& sql, const engine::Params& p = {}) {
         auto rs = vix->openRecordset(sql, p, engine::OpenMode::Snapshot);
-        return sorokRendezve(*rs);
+        return sorok(*rs);
     };
 
     ArutulajOsszesitoForm& w = ablak();
     EXPECT_FALSE(w.KeszletAdodc.rs().recordCountKnown()) << "the stock opens with its first groups only";
     const QStringList keszlet = egeszen(regiKeszlet);
     ASSERT_GT(keszlet.size(), 256) << "the groups run over several pages";
-    EXPECT_EQ(sorokRendezve(w.KeszletAdodc.rs()), keszlet);
-    EXPECT_EQ(sorokRendezve(w.BevetAdodc.rs()), egeszen(regiBevet));
-    EXPECT_EQ(sorokRendezve(w.KivetAdodc.rs()), egeszen(regiKivet));
+    EXPECT_EQ(sorok(w.KeszletAdodc.rs()), keszlet);
+    EXPECT_EQ(sorok(w.BevetAdodc.rs()), egeszen(regiBevet));
+    EXPECT_EQ(sorok(w.KivetAdodc.rs()), egeszen(regiKivet));
 
     // One owner's, by a name that others spell in another letter case.
     const QString egy = QStringLiteral("gyár");
@@ -299,6 +292,84 @@ TEST_F(ArutulajTest, SummariesGiveTheRowsOfTheirStatementsReadWhole)
     w.Command2_Click();
     const QStringList egyKeszlet = egyNeve(regiKeszlet, QStringLiteral("GROUP BY"));
     ASSERT_FALSE(egyKeszlet.isEmpty());
-    EXPECT_EQ(sorokRendezve(w.KeszletAdodc.rs()), egyKeszlet);
-    EXPECT_EQ(sorokRendezve(w.BevetAdodc.rs()), egyNeve(regiBevet, QStringLiteral("group by")));
+    EXPECT_EQ(sorok(w.KeszletAdodc.rs()), egyKeszlet);
+    EXPECT_EQ(sorok(w.BevetAdodc.rs()), egyNeve(regiBevet, QStringLiteral("group by")));
+}
+
+// The stock grid scrolled to its end while another workstation adds receipt lines and removes them
+// again between the pages it reads (new groups among those shown and those not yet shown, lines of
+// groups that stay, a group with no name): every group there was throughout shows exactly once, and
+// the rows come by name, then description, as the program compares texts.
+TEST_F(ArutulajTest, TheStockGridShowsEveryGroupOnceAndInOrderWhileAnotherWorkstationWrites)
+{
+    supplier(QStringLiteral("Alfa Kft."), 1);
+    const QStringList megnevezesek = support::hungarianDescriptions();
+    const QStringList nevek = support::hungarianPartners();
+    const auto szoveg = [](const QString& s) { return s.isNull() ? Value::null() : Value(s); };
+    auto vix = db("vixrakt.kmx");
+    vix->transaction([&] {
+        for (int i = 0; i < 1200; ++i) {
+            const QString& m = megnevezesek[(i * 7) % megnevezesek.size()];
+            vix->execute(QStringLiteral("insert into BEVET (ELADONEV, MEGNEVEZES, MENNYISEG) values (?, ?, ?)"),
+                         {szoveg(nevek[i % nevek.size()]), m.isNull() ? Value::null() : Value(m + QStringLiteral(" %1").arg(i % 7)),
+                          Value(double(i % 9 + 1))});
+        }
+    });
+    ArutulajOsszesitoForm& w = ablak();
+    ui::RecordsetModel* racs = w.DataGrid4->model();
+    int nevOszlop = -1, megnevezesOszlop = -1;
+    for (int c = 0; c < racs->columnCount(); ++c) {
+        if (racs->columnField(c) == QLatin1String("ELADONEV")) nevOszlop = c;
+        if (racs->columnField(c) == QLatin1String("MEGNEVEZES")) megnevezesOszlop = c;
+    }
+    ASSERT_GE(nevOszlop, 0);
+    ASSERT_GE(megnevezesOszlop, 0);
+    const auto csoport = [](const QString& nev, const QString& megnevezes) { return (nev + QLatin1Char('|') + megnevezes).toCaseFolded(); };
+    QStringList vart;
+    auto egesz = vix->openRecordset(w.KeszletAdodc.recordSource(), {}, engine::OpenMode::Snapshot);
+    for (; !egesz->eof(); egesz->moveNext())
+        vart << csoport(ui::displayText(egesz->value("ELADONEV")), ui::displayText(egesz->value("MEGNEVEZES")));
+    vart.sort();
+    ASSERT_GT(vart.size(), 256) << "the groups run over several pages";
+
+    {
+        LinesWriter masik(QStringLiteral(LINES_PEER), warehouse.file(QStringLiteral("vixrakt.kmx")));
+        engine::test_access::StatementLog lapok(*w.KeszletAdodc.database());
+        masik.step();
+        for (int i = 0; i < 100; ++i) {
+            const bool tobb = racs->canFetchMore({});
+            if (!lapok.statements().isEmpty()) {
+                lapok.clear();
+                masik.step();
+            }
+            if (!tobb)
+                break;
+            w.DataGrid4->view()->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_FALSE(racs->canFetchMore({}));
+        EXPECT_GE(masik.steps(), 4) << "the other workstation wrote between the pages";
+    }
+
+    QStringList maradt;
+    QSet<QString> latott;
+    QString ketszer, sorrenden;
+    for (int r = 0; r < racs->rowCount(); ++r) {
+        const QString nev = racs->index(r, nevOszlop).data().toString();
+        const QString megnevezes = racs->index(r, megnevezesOszlop).data().toString();
+        const QString kulcs = csoport(nev, megnevezes);
+        if (latott.contains(kulcs) && ketszer.isEmpty()) ketszer = kulcs;
+        latott.insert(kulcs);
+        if (!megnevezes.contains(QStringLiteral("átmeneti"))) maradt << kulcs;
+        if (r > 0 && sorrenden.isEmpty()) {
+            const QString elozoNev = racs->index(r - 1, nevOszlop).data().toString();
+            const int c = engine::huCompare(elozoNev, nev);
+            if (c > 0 || (c == 0 && engine::huCompare(racs->index(r - 1, megnevezesOszlop).data().toString(), megnevezes) >= 0))
+                sorrenden = csoport(elozoNev, racs->index(r - 1, megnevezesOszlop).data().toString()) + " / " + kulcs;
+        }
+    }
+    EXPECT_EQ(ketszer.toStdString(), "") << "a group shown twice";
+    EXPECT_EQ(sorrenden.toStdString(), "") << "two rows out of order";
+    maradt.sort();
+    EXPECT_EQ(maradt.join(QLatin1Char('\n')).toStdString(), vart.join(QLatin1Char('\n')).toStdString()) << "every group that stayed, once";
 }

@@ -77,3 +77,21 @@ TEST_F(Links, NoCharacterOfTheSourceFoldersNameChangesWhichFileIsRead)
         EXPECT_EQ(main->scalar("SELECT UzNev FROM Bettorzs").asText(), name);
     }
 }
+
+TEST_F(Links, AStatementThroughALinkReadsTheFileAnotherWorkstationMovedTheLinkTo)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkpath("masik"));
+    auto moved = Database::create(QDir(folder.path()).filePath("masik/betarol.mdb"));
+    moved->createTable("Cikkszám", {{"cikkszám", FieldType::Text, 30}, {"MENNYISEG", FieldType::Double}});
+    moved->execute("INSERT INTO Cikkszám (cikkszám, MENNYISEG) VALUES ('C2', 7)");
+    main->createLink("Cikkszám", "Cikkszám", connect());
+    const QString sql = "SELECT cikkszám FROM Cikkszám WHERE MENNYISEG > ?";
+    EXPECT_EQ(main->scalar(sql, {Value(0)}).asText(), "C1");
+    EXPECT_EQ(main->openRecordset(sql, {Value(0)})->value("cikkszám").asText(), "C1");
+
+    // Another workstation's connection points the link at the other file; this one reads the
+    // same statements again.
+    Database::openIsolated(main->path())->createLink("Cikkszám", "Cikkszám", ";DATABASE=" + moved->path(), /*replace=*/true);
+    EXPECT_EQ(main->scalar(sql, {Value(0)}).asText(), "C2");
+    EXPECT_EQ(main->openRecordset(sql, {Value(0)})->value("cikkszám").asText(), "C2");
+}

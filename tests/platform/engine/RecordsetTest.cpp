@@ -531,6 +531,14 @@ TEST_F(RecordsetTest, APrefixFindThroughTheDescriptionsRangeFindsTheRowsOfTheLik
                             {Value(QStringLiteral("P%1").arg(n++)), null ? Value() : Value(name)});
                 if (!null) names << name;
             }
+        // Descriptions whose prefixes end in a digit ("Csavar M9*"), among texts that go on with
+        // further digits, letters, blanks and accented letters after it.
+        for (int d = 0; d <= 9; ++d)
+            for (const char* rest : {"", "0", "9", " x", "z", "\xC3\xB6"}) {
+                const QString name = QString::fromUtf8("Csavar M%1%2").arg(d).arg(QString::fromUtf8(rest));
+                db->execute(QString::fromUtf8("INSERT INTO Cikkszám (cikkszám, megnevezés) VALUES (?, ?)"),
+                            {Value(QStringLiteral("P%1").arg(n++)), Value(d % 2 ? name.toUpper() : name)});
+            }
     });
     sqlite3* raw = test_access::handle(*db);
     ASSERT_EQ(sqlite3_exec(raw, "CREATE INDEX megnevezes ON \"Cikkszám\" (\"megnevezés\")", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -541,6 +549,7 @@ TEST_F(RecordsetTest, APrefixFindThroughTheDescriptionsRangeFindsTheRowsOfTheLik
             patterns << names[i].left(len) + '*';
             patterns << names[i].left(len).toLower() + '*';
         }
+    for (int d = 0; d <= 9; ++d) patterns << QStringLiteral("Csavar M%1*").arg(d) << QStringLiteral("csavar m%1*").arg(d);
     patterns.removeDuplicates();
 
     // The rows the `like` alone selects: the form the find had before it used the range.

@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +76,76 @@ TEST_F(SuperJournal, AKilledTwoFileCommitLeavesNothingTheNextStartDoesNotSettle)
         for (const QString& f : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(folder.file(f));
     }
+}
+
+TEST_F(SuperJournal, OneWhoseFileAChangeHoldsIsLeftToThatChange)
+{
+    // As a commit leaves it the moment it has created its super-journal: nothing listed yet, or
+    // the journal of a file that has not written its own yet.
+    makeFiles();
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"nothing listed yet", {}},
+        {"a journal not yet written", QFile::encodeName(folder.file("vixrakt.kmx-journal")) + QByteArray(1, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString super = QStringLiteral("vixrakt.kmx-mj0A1B2C9D");
+        QFile f(folder.file(super));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        auto vixrakt = Database::open("vixrakt.kmx");
+        vixrakt->transaction([&] {
+            vixrakt->execute("UPDATE BEVET SET n = n + 1");
+            EXPECT_EQ(Database::removeStaleSuperJournals(folder.path()), QStringList());
+        });
+        EXPECT_EQ(Database::removeStaleSuperJournals(folder.path()), QStringList{super});
+    }
+}
+
+TEST_F(SuperJournal, StartsRacingTwoFileCommitsLeaveEveryAnsweredChangeAsItWasAnswered)
+{
+    makeFiles();
+    // Two workstations commit changes over both files while others start, each start cleaning
+    // the folder's super-journals.
+    std::vector<std::unique_ptr<QProcess>> workstations;
+    for (int w = 1; w <= 2; ++w) {
+        workstations.push_back(std::make_unique<QProcess>());
+        workstations.back()->start(QStringLiteral(COMMIT_PEER),
+                                   {"commits", folder.path(), QString::number(1000 * w), QStringLiteral("25")});
+        ASSERT_TRUE(workstations.back()->waitForStarted());
+    }
+    for (bool running = true; running;) {
+        Database::removeStaleSuperJournals(folder.path());
+        running = false;
+        for (auto& p : workstations) {
+            p->waitForFinished(1);
+            running = running || p->state() != QProcess::NotRunning;
+        }
+    }
+
+    std::set<int> done, refused;
+    for (auto& p : workstations) {
+        ASSERT_EQ(p->exitStatus(), QProcess::NormalExit);
+        for (const QString& line : QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(u' ');
+            (parts[0] == "OK" ? done : refused).insert(parts[1].toInt());
+        }
+    }
+    EXPECT_EQ(done.size() + refused.size(), 50u);
+    EXPECT_FALSE(done.empty());
+    auto vixrakt = Database::open("vixrakt.kmx");
+    auto betarol = Database::open("betarol.mdb");
+    for (const auto& [numbers, stored] : {std::pair{done, true}, std::pair{refused, false}})
+        for (int n : numbers) {
+            EXPECT_EQ(vixrakt->scalar("SELECT count(*) FROM BEVET WHERE n = ?", {Value(n)}).asInt(), stored ? 1 : 0) << n;
+            EXPECT_EQ(betarol->scalar("SELECT count(*) FROM Cikkszám WHERE n = ?", {Value(n)}).asInt(), stored ? 1 : 0) << n;
+        }
+    EXPECT_TRUE(superJournals().isEmpty());
 }
 
 TEST_F(SuperJournal, APrivateSuperJournalOfAnotherAccountDoesNotRefuseTheNextStart)

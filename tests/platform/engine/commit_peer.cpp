@@ -5,7 +5,12 @@
 //   commit_peer start <folder>        what a workstation's start does: the super-journal
 //                                     clean-up, both files opened, the clean-up again; prints
 //                                     both figures
-// The change adds 1 to BEVET.n of vixrakt.kmx and to Cikkszám.n of betarol.mdb together.
+//   commit_peer commits <folder> <first> <count>
+//                                     count changes, each adding the row n = first, first + 1, ...
+//                                     to BEVET of vixrakt.kmx and Cikkszám of betarol.mdb together,
+//                                     on a disk slow to sync the super-journal (as a shared folder
+//                                     is); prints "OK n" or "FAILED n <message>" for each
+// The killed change adds 1 to BEVET.n of vixrakt.kmx and to Cikkszám.n of betarol.mdb together.
 // With COMMIT_PEER_UID set (and run as root) it works as that user account; with
 // COMMIT_PEER_UMASK set, under that file-creation mask (octal).
 #include "Database.h"
@@ -25,6 +30,7 @@ namespace {
 
 enum class KillAt { Never, SuperJournalWritten, FirstPage };
 KillAt killAt = KillAt::Never;
+bool slowSuperJournal = false;
 bool superJournalMade = false;
 sqlite3_vfs* realVfs = nullptr;
 sqlite3_vfs shim;
@@ -40,6 +46,12 @@ int killingSync(sqlite3_file* f, int flags)
     return rc;
 }
 
+int slowSync(sqlite3_file* f, int flags)
+{
+    ::usleep(20000);
+    return realSync(f, flags);
+}
+
 int killingWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
 {
     if (superJournalMade) std::raise(SIGKILL);
@@ -52,10 +64,10 @@ int shimOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* ou
     if (rc != SQLITE_OK || !f->pMethods) return rc;
     if (flags & SQLITE_OPEN_SUPER_JOURNAL) {
         superJournalMade = true;
-        if (killAt == KillAt::SuperJournalWritten) {
+        if (killAt == KillAt::SuperJournalWritten || slowSuperJournal) {
             superMethods = *f->pMethods;
             realSync = superMethods.xSync;
-            superMethods.xSync = killingSync;
+            superMethods.xSync = slowSuperJournal ? slowSync : killingSync;
             f->pMethods = &superMethods;
         }
     } else if ((flags & SQLITE_OPEN_MAIN_DB) && killAt == KillAt::FirstPage) {
@@ -104,6 +116,26 @@ int main(int argc, char** argv)
             t.commit();
             std::printf("COMMITTED\n");   // the kill never came
             return 6;
+        }
+        if (a[1] == QLatin1String("commits") && a.size() > 4) {
+            slowSuperJournal = true;
+            installShim();
+            auto vixrakt = Database::open(QStringLiteral("vixrakt.kmx"));
+            auto betarol = Database::open(QStringLiteral("betarol.mdb"));
+            const int first = a[3].toInt();
+            for (int n = first; n < first + a[4].toInt(); ++n) {
+                try {
+                    MultiFileTransaction t({vixrakt, betarol});
+                    t.execute(*vixrakt, QStringLiteral("INSERT INTO BEVET (n) VALUES (?)"), {Value(n)});
+                    t.execute(*betarol, QStringLiteral("INSERT INTO Cikkszám (n) VALUES (?)"), {Value(n)});
+                    t.commit();
+                    std::printf("OK %d\n", n);
+                } catch (const DbError& e) {
+                    std::printf("FAILED %d %s\n", n, e.message().toUtf8().constData());
+                }
+                std::fflush(stdout);
+            }
+            return 0;
         }
         if (a[1] == QLatin1String("start")) {
             Database::removeStaleSuperJournals(QDir::currentPath());

@@ -15,8 +15,11 @@
 #include "support/TempFolder.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -229,6 +232,40 @@ TEST_F(CommandKeysTest, AnOpenComboListKeepsEsc)
     EXPECT_FALSE(w.Combo2->view()->isVisible()) << "Esc closed the list";
     EXPECT_EQ(w.runs[Qt::Key_Escape], 0);
     EXPECT_TRUE(w.isVisible());
+    w.unload();
+}
+
+TEST_F(CommandKeysTest, TheMenuBarKeepsEnterAndEscWhileItHasTheKeyboard)
+{
+    KeysProbe& w = shown<KeysProbe>();
+    w.menuBar()->addMenu(QString::fromUtf8("&Adatok"))->addAction(QString::fromUtf8("Új adat"));
+    int back = 0;
+    QObject::connect(w.menuBar()->addAction(QString::fromUtf8("&Vissza")), &QAction::triggered, [&] { ++back; });
+    // Keys go where the window system sends them: to an open menu, else to the window.
+    const auto press = [&w](int key) {
+        if (QWidget* menu = QApplication::activePopupWidget())
+            QTest::keyClick(menu, Qt::Key(key));
+        else
+            QTest::keyClick(w.windowHandle(), Qt::Key(key));
+    };
+
+    // From the menu to the command beside it; Enter runs the command, not the window's Enter.
+    pressIn(w.Text1, Qt::Key_A, Qt::AltModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    press(Qt::Key_Right);
+    ASSERT_EQ(w.menuBar()->activeAction()->text(), QString::fromUtf8("&Vissza"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(back, 1);
+    EXPECT_EQ(w.runs[Qt::Key_Return], 0);
+
+    // Esc closes the menu, the next leaves the bar; only then is Esc the window's again.
+    pressIn(w.Text1, Qt::Key_A, Qt::AltModifier);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(w.menuBar()->activeAction(), nullptr);
+    EXPECT_EQ(w.runs[Qt::Key_Escape], 0);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(w.runs[Qt::Key_Escape], 1);
     w.unload();
 }
 

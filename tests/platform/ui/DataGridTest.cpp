@@ -254,6 +254,22 @@ TEST_F(DataGridTest, EditableCellsWriteTheirFieldAndReadOnlyOnesRefuse)
     EXPECT_EQ(typed, 1);
 }
 
+TEST_F(DataGridTest, ATextCellKeepsALongDigitStringAsTypedWhereANumberCellRefusesIt)
+{
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    w.load();
+    w.DBGrid1.setAllowUpdate(true);
+    RecordsetModel* m = w.DBGrid1.model();
+    const QString bankszamla = QStringLiteral("117080012034567800000000");   // 24 digits, a bank account
+    EXPECT_TRUE(m->setData(m->index(1, 1), bankszamla, Qt::EditRole));
+    EXPECT_EQ(db->scalar(QString::fromUtf8("select BerSzekhely from beraktar where recordID = 2")).asText(), bankszamla);
+    EXPECT_EQ(dialogs.messageCount(), 0);
+
+    // The same digits are no number a number column holds exactly.
+    EXPECT_FALSE(m->setData(m->index(1, 2), bankszamla, Qt::EditRole));
+    EXPECT_EQ(db->scalar(QString::fromUtf8("select recordID from beraktar where BerNev = 'Ábécé Bt.'")).asInt(), 2);
+}
+
 TEST_F(DataGridTest, ACellEditorTakesNoMoreCharactersThanItsColumn)
 {
     SupplierProbe& w = Forms::get<SupplierProbe>();

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -37,12 +38,18 @@ void whenBoxOpens(std::function<void(QWidget*)> act)
     timer->start(10);
 }
 
+// A button's text as the person reads it (the underlined letter's marker left out).
+QString shown(const QPushButton* b)
+{
+    return QString(b->text()).remove(QLatin1Char('&'));
+}
+
 QStringList buttonTexts(QWidget* box)
 {
     QStringList out;
     for (QPushButton* b : box->findChildren<QPushButton*>())
         if (b->isVisible())
-            out << b->text();
+            out << shown(b);
     out.sort();
     return out;
 }
@@ -50,7 +57,7 @@ QStringList buttonTexts(QWidget* box)
 QPushButton* buttonNamed(QWidget* box, const QString& text)
 {
     for (QPushButton* b : box->findChildren<QPushButton*>())
-        if (b->text() == text)
+        if (shown(b) == text)
             return b;
     return nullptr;
 }
@@ -89,6 +96,45 @@ TEST(RealDialogs, MessageBoxesCarryHungarianButtonsAndTheProgramTitle)
         EXPECT_EQ(title, "Palmorin");
     }
     setProgramTitle({});
+}
+
+TEST(RealDialogs, QuestionsAnswerTheirButtonsUnderlinedLetters)
+{
+    QtDialogs real;
+    const struct {
+        Buttons buttons;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Answer expected;
+    } cases[] = {
+        {Buttons::YesNo, Qt::Key_I, Qt::NoModifier, Answer::Yes},
+        {Buttons::YesNo, Qt::Key_N, Qt::NoModifier, Answer::No},
+        {Buttons::YesNo, Qt::Key_I, Qt::AltModifier, Answer::Yes},
+        {Buttons::YesNo, Qt::Key_N, Qt::AltModifier, Answer::No},
+        {Buttons::YesNoCancel, Qt::Key_N, Qt::NoModifier, Answer::No},
+        {Buttons::YesNoCancel, Qt::Key_I, Qt::AltModifier, Answer::Yes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.modifiers | c.key).toString().toStdString() + (c.buttons == Buttons::YesNo ? " YesNo" : " YesNoCancel"));
+        bool underlined = false, leftOpen = false;
+        whenBoxOpens([&](QWidget* box) {
+            underlined = buttonNamed(box, "Igen")->text() == "&Igen" && buttonNamed(box, "Nem")->text() == "&Nem";
+            // Through the window system, as the keyboard sends it.
+            QTest::keyClick(box->windowHandle(), c.key, c.modifiers);
+            // A box the key did not answer is closed by Mégse, after a while, to end the case.
+            QTimer::singleShot(5000, box, [&leftOpen, box] {
+                leftOpen = true;
+                if (QPushButton* b = buttonNamed(box, "Mégse"))
+                    b->click();
+                else
+                    buttonNamed(box, "Igen")->click();
+            });
+        });
+        const Answer got = real.message("Menti az adatokat?", {}, Icon::Question, c.buttons);
+        EXPECT_FALSE(leftOpen) << "the key did not answer the question";
+        EXPECT_EQ(got, c.expected);
+        EXPECT_TRUE(underlined);
+    }
 }
 
 TEST(RealDialogs, InputBoxGivesTheTypedTextOrEmptyOnCancel)

@@ -212,6 +212,24 @@ TEST_F(FormLifetime, ClosingAModalChildActivatesTheWindowThatShowedIt)
     EXPECT_EQ(child.activated, 2);
 }
 
+TEST_F(FormLifetime, AWindowCentredOnItsOwnerIsCentredOnItWhereverTheOwnerStandsAtEveryOpening)
+{
+    ScriptedDialogs d;
+    ProbeForm& owner = Forms::get<ProbeForm>();
+    ChildForm& child = Forms::get<ChildForm>();
+    child.setClientSizeTwips(3000, 1500);
+    child.setStartPosition(StartPosition::CenterOwner);
+    owner.showModeless();
+    const QRect screen = owner.screen()->availableGeometry();
+    for (const QPoint moved : {QPoint(0, 0), QPoint(-screen.width() / 8, screen.height() / 10), QPoint(screen.width() / 8, 0)}) {
+        owner.move(screen.center() - QPoint(owner.width() / 2, owner.height() / 2) + moved);
+        child.showModal(&owner);
+        settle();
+        EXPECT_EQ(child.frameGeometry().center(), owner.frameGeometry().center()) << "owner moved by " << moved.x() << "," << moved.y();
+        child.unload();
+    }
+}
+
 TEST_F(FormLifetime, MessageAndInputBoxesDoNotActivateTheWindowAgain)
 {
     QtDialogs real;
@@ -485,18 +503,24 @@ TEST_F(FormLifetime, AWindowLargerThanTheScreenIsFittedWhollyOnItAndReopensInThe
     struct Case {
         const char* name;
         int width, height;
+        int pixelHeight = 0;   // instead of the height in twips
     } cases[] = {
         {"SmallFormX", 6000, 3000},
         {"WideFormX", wide, 3000},
         {"HighFormX", 6000, high},
         {"LargeFormX", wide, high},
+        // The design alone fits; under the menu bar it would run off the screen's bottom.
+        {"JustFitsFormX", 6000, 0, screen.height() - 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProbeForm form(QString::fromLatin1(c.name));
         form.setClientSizeTwips(c.width, c.height);
+        if (c.pixelHeight)
+            form.client()->setFixedHeight(c.pixelHeight);
         const QSize design = form.client()->size();
-        const bool larger = design.width() > screen.width() || design.height() > screen.height();
+        const int menu = form.menuBar()->heightForWidth(design.width());
+        const bool larger = design.width() > screen.width() || design.height() + menu > screen.height();
         form.showModeless();
         settle();
         EXPECT_TRUE(screen.contains(form.frameGeometry()));

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <gtest/gtest.h>
@@ -39,9 +40,25 @@ int largestDifference(const QImage& a, const QImage& b)
     return most;
 }
 
+// The toolkit's own style by name. Once a window of the program has been made, the
+// application's style is the program's, and a reference made from it would draw from the kept
+// pictures as well: a fault in them would pass unseen whenever other tests ran first.
+QString toolkitStyle()
+{
+    QStyle* s = QApplication::style();
+    if (auto* proxy = qobject_cast<QProxyStyle*>(s))
+        s = proxy->baseStyle();
+    return s->name();
+}
+
 struct Styles {
-    std::unique_ptr<QStyle> plain{QStyleFactory::create(QApplication::style()->name())};
-    std::unique_ptr<QStyle> kept{new StyleCache(QStyleFactory::create(QApplication::style()->name()))};
+    Styles()
+    {
+        StyleCache::install();   // as after any window of the program
+        EXPECT_NE(plain, nullptr) << toolkitStyle().toStdString();
+    }
+    std::unique_ptr<QStyle> plain{QStyleFactory::create(toolkitStyle())};
+    std::unique_ptr<QStyle> kept{new StyleCache(QStyleFactory::create(toolkitStyle()))};
 };
 
 } // namespace
@@ -54,9 +71,11 @@ TEST(StyleCache, AScrollBarLooksTheSameInEveryState)
         QSize size;
         int maximum, value, page;
         bool enabled;
+        int draggedTo = -1;   // the slider dragged there without tracking: the value stays
     };
     const Case cases[] = {
         {Qt::Vertical, {16, 300}, 100, 0, 10, true},  {Qt::Vertical, {16, 300}, 100, 50, 10, true},
+        {Qt::Vertical, {16, 300}, 100, 50, 10, true, 80},
         {Qt::Vertical, {16, 300}, 100, 100, 10, true}, {Qt::Vertical, {16, 120}, 0, 0, 10, true},
         {Qt::Horizontal, {400, 16}, 20, 7, 5, true},  {Qt::Horizontal, {400, 16}, 20, 7, 5, false},
         {Qt::Vertical, {16, 300}, 100, 50, 10, false},
@@ -69,10 +88,14 @@ TEST(StyleCache, AScrollBarLooksTheSameInEveryState)
         bar.setPageStep(c.page);
         bar.setValue(c.value);
         bar.setEnabled(c.enabled);
+        if (c.draggedTo >= 0) {
+            bar.setTracking(false);
+            bar.setSliderPosition(c.draggedTo);
+        }
         const QImage fresh = drawn(bar, s.plain.get());
         const QImage kept = drawn(bar, s.kept.get());
         ASSERT_EQ(fresh.size(), kept.size());
-        EXPECT_EQ(largestDifference(fresh, kept), 0) << c.size.width() << "x" << c.size.height() << " value " << c.value;
+        EXPECT_EQ(largestDifference(fresh, kept), 0) << c.size.width() << "x" << c.size.height() << " value " << c.value << " slider at " << bar.sliderPosition();
     }
 }
 

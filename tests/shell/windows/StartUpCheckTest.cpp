@@ -27,17 +27,11 @@ protected:
     static std::map<QString, QByteArray> folderContent()
     {
         std::map<QString, QByteArray> out;
-        for (const QString& f : QDir::current().entryList(QDir::Files | QDir::Hidden)) {
-            QFile file(path(f));
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
-            out[f] = file.readAll();
-        }
+        for (const QString& f : QDir::current().entryList(QDir::Files | QDir::Hidden)) out[f] = content(f);
         return out;
     }
     // Enough lines that the movement table spans many pages; then one page in the middle of
-    // the file overwritten, as a failing disk leaves it, and the journal that a workstation
-    // stopped in the middle of a change leaves (one whose header was never written). The schema
-    // stays readable.
+    // the file overwritten, as a failing disk leaves it. The schema stays readable.
     static void damageAPageOfTheMainDatabase()
     {
         {
@@ -56,7 +50,12 @@ protected:
         ASSERT_GT(pages, 10);
         f.seek((pages / 2) * pageSize);
         f.write(QByteArray(pageSize, char(0xA5)));
-        overwrite("vixrakt.kmx-journal", QByteArray(4616, '\0'));
+    }
+    static QByteArray content(const QString& file)
+    {
+        QFile f(path(file));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        return f.readAll();
     }
 };
 
@@ -71,7 +70,14 @@ TEST_F(StartUpCheck, AnUnusableFileStopsTheStartNamingItsCauseAndNoFileIsWritten
         QString cause;
     };
     const Case cases[] = {
-        {"a damaged page in the main database", "vixrakt.kmx", [] { damageAPageOfTheMainDatabase(); }, QString::fromUtf8("sérült")},
+        // With the journal that a workstation stopped in the middle of a change leaves (one
+        // whose header was never written).
+        {"a damaged page in the main database", "vixrakt.kmx",
+         [] {
+             damageAPageOfTheMainDatabase();
+             overwrite("vixrakt.kmx-journal", QByteArray(4616, '\0'));
+         },
+         QString::fromUtf8("sérült")},
         {"an empty article file", "betarol.mdb", [] { overwrite("betarol.mdb", {}); }, QString::fromUtf8("üres (0 bájt)")},
         {"another program's database as the article file", "betarol.mdb",
          [] {
@@ -84,6 +90,13 @@ TEST_F(StartUpCheck, AnUnusableFileStopsTheStartNamingItsCauseAndNoFileIsWritten
          QString::fromUtf8("nem a raktár adatbázisa")},
         {"a text file as the customer file", "kitarol.mdb", [] { overwrite("kitarol.mdb", "Vevők listája\n"); },
          QString::fromUtf8("nem adatbázis")},
+        {"a log file cut inside its last page", "regiszt.mdb",
+         [] {
+             QFile f(path("regiszt.mdb"));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.resize(f.size() - 1000));
+         },
+         QString::fromUtf8("csonka")},
         {"a read-only log file", "regiszt.mdb",
          [] { ASSERT_EQ(::chmod(QFile::encodeName(path("regiszt.mdb")).constData(), 0444), 0); }, QString::fromUtf8("írásvédett")},
     };
@@ -112,5 +125,20 @@ TEST_F(StartUpCheck, AnUnusableFileStopsTheStartNamingItsCauseAndNoFileIsWritten
 TEST_F(StartUpCheck, AWholeWarehouseStarts)
 {
     EXPECT_TRUE(PalmorinFormX::instance().Elindult()) << PalmorinFormX::instance().InditasiHiba().toStdString();
+    EXPECT_EQ(d->messageCount(), 0);
+}
+
+TEST_F(StartUpCheck, ADamagedPageAfterACleanStopIsNotWrittenByTheStart)
+{
+    // The start before the damage has pointed the links where they belong; every workstation
+    // then ended cleanly. The page is found by the window that reads it, not at start.
+    ASSERT_TRUE(PalmorinFormX::instance().Elindult());
+    ui::Forms::clear();
+    damageAPageOfTheMainDatabase();
+    const QByteArray before = content("vixrakt.kmx");
+
+    EXPECT_TRUE(PalmorinFormX::instance().Elindult()) << PalmorinFormX::instance().InditasiHiba().toStdString();
+
+    EXPECT_TRUE(content("vixrakt.kmx") == before) << "the start wrote into the main database";
     EXPECT_EQ(d->messageCount(), 0);
 }

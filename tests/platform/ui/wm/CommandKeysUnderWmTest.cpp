@@ -1,17 +1,23 @@
 // The inventory window's command keys as a user presses them under a real window manager (run by
 // run-under-wm.sh): the keys go through the X server to whatever has the focus, as typed. After
 // Enter has listed the day, F3 still shows the printed list's preview; Esc closes the preview,
-// and so round after round; Esc again, back in the inventory window, closes that.
+// and so round after round; Esc again, back in the inventory window, closes that. A box shown
+// while the progress window holds the keyboard answers the keys typed into it.
 #include "Database.h"
 #include "Dialogs.h"
 #include "Report.h"
 #include "WmSupport.h"
 #include "frmLeltar.h"
+#include "frmProgress.h"
 #include "rptLeltar.h"
+#include "support/BoxesWithoutPrinter.h"
 #include "support/Rows.h"
 #include "support/Warehouse.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QPrintPreviewDialog>
 #include <QStandardPaths>
 #include <QTest>
@@ -27,42 +33,110 @@ void emptyList(queries::frmLeltar& w)
     ASSERT_EQ(w.Data1.recordset()->recordCount(), 0);
 }
 
+// Runs act on the message box that comes up next, while its own event loop runs.
+void whenBoxUp(const std::function<void(QMessageBox&)>& act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*box);
+    });
+    timer->start();
+}
+
+// A warehouse with one receipt line of today, for the day's inventory.
+class CommandKeysUnderAWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("BEVET"),
+                           {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNY_EGYS", QStringLiteral("kg")}, {"AFA", 27},
+                            {"NETTO", 100.0}, {"MENNYISEG", 5.0}, {"BEDATUM", engine::Value(QDate::currentDate())}});
+    }
+    void TearDown() override { ui::Forms::clear(); }
+
+    Warehouse wh;
+};
+
 } // namespace
 
-TEST(CommandKeysUnderAWindowManager, AfterTheQueryF3ShowsThePreviewAndEscClosesTheInventoryWindow)
+TEST_F(CommandKeysUnderAWindowManager, ThePrinterBoxOverTheProgressWindowAnswersEnterAndEsc)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
-    Warehouse wh;
-    support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("BEVET"),
-                       {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNY_EGYS", QStringLiteral("kg")}, {"AFA", 27},
-                        {"NETTO", 100.0}, {"MENNYISEG", 5.0}, {"BEDATUM", engine::Value(QDate::currentDate())}});
     queries::frmLeltar& w = queries::frmLeltar::instance();
     w.showModeless();
-    ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; })) << "the window never got the focus";
+    ASSERT_TRUE(wm::hasKeyboard(w));
+    wm::keys(QStringLiteral("Return"));
+    ASSERT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }));
+    ASSERT_TRUE(wm::hasKeyboard(w));
+    wm::keys(QStringLiteral("F3"));
+    ASSERT_TRUE(wm::waitUntil([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }));
+    QWidget& preview = *w.TrptLeltar()->Ablak().dialog();
+    ASSERT_TRUE(wm::hasKeyboard(preview));
 
-    // The day's query, then its preview and back, three times over: the keys reach the window
-    // wherever the query left the keyboard, also when a query is quicker than the window manager.
+    BoxesWithoutPrinter real(wh.path());
+    for (const char* key : {"Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        QString text;
+        bool progressUp = false, hadKeyboard = false, answered = false;
+        whenBoxUp([&](QMessageBox& box) {
+            text = box.text();
+            progressUp = w.TrptLeltar()->Folyamat() && w.TrptLeltar()->Folyamat()->isVisible();
+            hadKeyboard = wm::hasKeyboard(box);
+            if (hadKeyboard) {
+                wm::keys(QString::fromLatin1(key));
+                answered = wm::waitUntil([&] { return !box.isVisible(); });
+            }
+            if (box.isVisible())
+                box.buttons().first()->click();
+        });
+        // The preview's print, as its button gives it.
+        EXPECT_TRUE(w.TrptLeltar()->Ablak().print());
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("Nincs beállított nyomtató, a nyomat PDF-fájlba került"))) << text.toStdString();
+        EXPECT_TRUE(progressUp) << "the box came up over the progress window";
+        EXPECT_TRUE(hadKeyboard) << "the box did not get the keyboard";
+        EXPECT_TRUE(answered) << "the box did not answer the key";
+        EXPECT_FALSE(w.TrptLeltar()->Folyamat()->isVisible());
+        EXPECT_TRUE(preview.isVisible()) << "the key went on to the preview";
+        ASSERT_TRUE(wm::hasKeyboard(preview)) << "the keyboard did not come back to the preview";
+    }
+    w.unload();
+}
+
+TEST_F(CommandKeysUnderAWindowManager, AfterTheQueryF3ShowsThePreviewAndEscClosesTheInventoryWindow)
+{
+    queries::frmLeltar& w = queries::frmLeltar::instance();
+    w.showModeless();
+    ASSERT_TRUE(wm::hasKeyboard(w)) << "the window never got the keyboard";
+
+    // The day's query, then its preview and back, three times over, each key typed once the
+    // person sees where it goes: the keys reach the window wherever the query left the keyboard,
+    // also when a query is quicker than the window manager.
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         emptyList(w);
-        wm::press(QStringLiteral("Return"));
+        wm::keys(QStringLiteral("Return"));
         ASSERT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }))
             << "Enter did not list the day";
-        QTest::qWait(100);   // the window manager's answers to the progress window's show and hide
-        ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; }))
-            << "the keyboard did not stay with the inventory window over the query";
-        wm::press(QStringLiteral("F3"));
+        ASSERT_TRUE(wm::waitUntil([&] { return !w.Progress()->isVisible(); })) << "the progress window stayed up";
+        ASSERT_TRUE(wm::hasKeyboard(w)) << "the keyboard did not stay with the inventory window over the query";
+        wm::keys(QStringLiteral("F3"));
         ASSERT_TRUE(wm::waitUntil([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }))
             << "F3 showed no preview";
+        QWidget* preview = w.TrptLeltar()->Ablak().dialog();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(wm::hasKeyboard(*preview)) << "the preview did not get the keyboard";
         // Esc in the preview closes the preview; the next Esc is the inventory window's.
-        wm::press(QStringLiteral("Escape"));
-        ASSERT_TRUE(wm::waitUntil([&] { return !w.TrptLeltar()->Ablak().isVisible(); })) << "Esc left the preview open";
-        QTest::qWait(300);   // the window manager gives the focus back, as a person waits to see it
-        ASSERT_TRUE(wm::waitUntil([&] { return QApplication::activeWindow() == &w; }))
-            << "the keyboard did not come back to the inventory window when the preview closed";
+        wm::keys(QStringLiteral("Escape"));
+        ASSERT_TRUE(wm::unmapped(*preview)) << "Esc left the preview open";
+        ASSERT_TRUE(wm::hasKeyboard(w)) << "the keyboard did not come back to the inventory window when the preview closed";
     }
-    wm::press(QStringLiteral("Escape"));
+    wm::keys(QStringLiteral("Escape"));
     EXPECT_TRUE(wm::waitUntil([&] { return !w.isLoaded(); })) << "Esc did not close the window";
-    ui::Forms::clear();
 }

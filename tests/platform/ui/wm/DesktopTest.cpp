@@ -12,11 +12,14 @@
 #include "support/Rows.h"
 #include "support/Warehouse.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -42,7 +45,7 @@ protected:
         PalmorinFormX& main = PalmorinFormX::instance();
         main.showModeless();
         EXPECT_TRUE(wm::framed(main)) << "the window manager did not frame the main window";
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+        EXPECT_TRUE(wm::hasKeyboard(main)) << "the main window did not get the keyboard";
         return main;
     }
     static void choose(ui::FormBase& w, const char* item)
@@ -60,10 +63,29 @@ protected:
             throw std::runtime_error(std::string(name) + " is not registered");
         return *w;
     }
+    // A point near a corner of the window's frame that none of the other windows covers, with
+    // nothing of the window under it that a click would run; null when they cover all four.
+    static QPoint freeSpot(const QWidget& w, std::initializer_list<const QWidget*> others)
+    {
+        const QRect f = wm::frameOf(w);
+        for (QPoint p : {f.bottomLeft() + QPoint(20, -20), f.bottomRight() + QPoint(-20, -20), f.topLeft() + QPoint(40, 60),
+                         f.topRight() + QPoint(-40, 60)})
+            if (std::none_of(others.begin(), others.end(), [&](const QWidget* o) { return o && wm::frameOf(*o).contains(p); })
+                && !qobject_cast<QAbstractButton*>(QApplication::widgetAt(p)) && !qobject_cast<QMenuBar*>(QApplication::widgetAt(p)))
+                return p;
+        return {};
+    }
     static QString highlighted(ui::FormBase& w)
     {
         QAction* a = w.menuBar()->activeAction();
         return a ? a->text() : QString();
+    }
+    // Types keys and waits until the window's menu bar highlights item ("" for none, the menu
+    // bar left); whether it came to that. What the keys do is known once it has.
+    static bool typedTo(ui::FormBase& w, const char* keys, const QString& item)
+    {
+        wm::keys(QString::fromLatin1(keys));
+        return wm::waitUntil([&] { return highlighted(w) == item && (!item.isEmpty() || !QApplication::activePopupWidget()); });
     }
 
     Warehouse wh;
@@ -77,36 +99,65 @@ TEST_F(OnTheDesktop, ASharedMenuLetterOnlyMovesBetweenItsItemsAndEnterRunsTheHig
 {
     PalmorinFormX& main = start();
 
-    wm::keys("alt+k");
-    EXPECT_EQ(highlighted(main), "&Kalkulátor");
+    ASSERT_TRUE(typedTo(main, "alt+k", "&Kalkulátor")) << highlighted(main).toStdString();
     EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the menu opens";
-    wm::keys("alt+k");
-    EXPECT_EQ(highlighted(main), "&Kilépés");
+    EXPECT_TRUE(typedTo(main, "alt+k", "&Kilépés")) << "the second Alt+K stayed on " << highlighted(main).toStdString();
     wm::screenshot("menu-kilepes");
     EXPECT_EQ(ends, 0) << "the second Alt+K ended the program";
     EXPECT_TRUE(main.isVisible());
-    wm::keys("alt+k");
-    EXPECT_EQ(highlighted(main), "&Kalkulátor") << "the letter goes round";
+    EXPECT_TRUE(typedTo(main, "alt+k", "&Kalkulátor")) << "the letter goes round";
 
     // Closed and pressed again later: the first item again, not the next in turn.
-    wm::keys("Escape");
-    wm::keys("Escape");
-    wm::keys("alt+r");
-    EXPECT_EQ(highlighted(main), "&Raktárkezelés");
-    wm::keys("alt+r");
-    EXPECT_EQ(highlighted(main), "&Regisztráció");
+    ASSERT_TRUE(typedTo(main, "Escape Escape", ""));
+    EXPECT_TRUE(typedTo(main, "alt+r", "&Raktárkezelés")) << highlighted(main).toStdString();
+    EXPECT_TRUE(typedTo(main, "alt+r", "&Regisztráció")) << "the second Alt+R stayed on " << highlighted(main).toStdString();
     EXPECT_FALSE(d.modalShows().contains("UzemeltetokForm")) << "the second Alt+R opened \"Felhasználó adatai\"";
     EXPECT_TRUE(main.isVisible());
-    wm::keys("Escape");
-    wm::keys("Escape");
-    wm::keys("alt+k");
-    EXPECT_EQ(highlighted(main), "&Kalkulátor");
+    ASSERT_TRUE(typedTo(main, "Escape Escape", ""));
+    EXPECT_TRUE(typedTo(main, "alt+k", "&Kalkulátor")) << highlighted(main).toStdString();
     EXPECT_EQ(ends, 0);
 
     // Enter runs the highlighted command.
-    wm::keys("alt+k");
+    EXPECT_TRUE(typedTo(main, "alt+k", "&Kilépés")) << highlighted(main).toStdString();
     wm::keys("Return");
-    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(wm::waitUntil([&] { return ends == 1; })) << "Enter did not run \"Kilépés\"";
+}
+
+TEST_F(OnTheDesktop, EnterRunsAMenuBarCommandReachedWithTheArrowKeys)
+{
+    // From a menu opened by a shared letter and by a letter of its own, to the command beside it,
+    // and back and forth as a person looks around; the command ends with the main window
+    // unloaded, and each case starts it again.
+    const struct {
+        const char *letters, *menu, *arrows;
+    } cases[] = {
+        {"alt+s", "&Segédlet", "Right Right Left Right"},
+        {"alt+r alt+r", "&Regisztráció", "Right Left Right"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letters);
+        PalmorinFormX& main = start();
+        const int before = ends;
+        ASSERT_TRUE(typedTo(main, c.letters, QString::fromUtf8(c.menu))) << highlighted(main).toStdString();
+        ASSERT_TRUE(typedTo(main, c.arrows, "&Kilépés")) << highlighted(main).toStdString();
+        EXPECT_EQ(ends, before) << "reaching the command ran it";
+        wm::keys("Return");
+        EXPECT_TRUE(wm::waitUntil([&] { return ends == before + 1; })) << "Enter did not run \"Kilépés\"";
+    }
+}
+
+TEST_F(OnTheDesktop, AMenuItemChosenByASharedLetterLeavesTheFocusWhereItWas)
+{
+    PalmorinFormX& main = start();
+    QWidget* before = main.focusWidget();
+    ASSERT_TRUE(typedTo(main, "alt+k", "&Kalkulátor")) << highlighted(main).toStdString();
+    wm::keys("Return");   // "Valutaváltó"
+    ui::FormBase& valto = window("ValutavaltoFormX");
+    ASSERT_TRUE(wm::hasKeyboard(valto)) << "the converter did not open";
+    valto.unload();
+    ASSERT_TRUE(wm::hasKeyboard(main));
+    EXPECT_EQ(main.focusWidget(), before) << (main.focusWidget() ? main.focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(highlighted(main), QString());
 }
 
 TEST_F(OnTheDesktop, TheIssueWindowsSecondLetterTDoesNotAskToDelete)
@@ -118,13 +169,11 @@ TEST_F(OnTheDesktop, TheIssueWindowsSecondLetterTDoesNotAskToDelete)
     ui::FormBase& kivet = window("KivetFormX");
     kivet.showModal();
     ASSERT_TRUE(wm::framed(kivet)) << d.messageTexts().join('|').toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&kivet));
-    wm::keys("alt+t");
-    EXPECT_EQ(highlighted(kivet), "&Törzsek");
-    wm::keys("alt+t");
-    EXPECT_EQ(highlighted(kivet), "&Tétel törlése");
+    ASSERT_TRUE(wm::hasKeyboard(kivet));
+    EXPECT_TRUE(typedTo(kivet, "alt+t", "&Törzsek")) << highlighted(kivet).toStdString();
+    EXPECT_TRUE(typedTo(kivet, "alt+t", "&Tétel törlése")) << highlighted(kivet).toStdString();
     wm::screenshot("kivet-tetel-torlese");
-    wm::keys("Escape");
+    EXPECT_TRUE(typedTo(kivet, "Escape", ""));
     EXPECT_FALSE(d.messageTexts().contains(QString::fromUtf8("Törölhető ez a kivét?"))) << "the second Alt+T asked to delete";
     EXPECT_TRUE(kivet.isVisible());
 }
@@ -148,11 +197,14 @@ TEST_F(OnTheDesktop, MegseInTheExitQuestionKeepsTheProgramAndTheTypedCount)
     d.answer(ui::Answer::Cancel, QString::fromUtf8("Kivánja menteni a megváltozott adatokat?"));
     choose(main, "Kilepes");
     d.answer(ui::Answer::Cancel, QString::fromUtf8("Kivánja menteni a megváltozott adatokat?"));
-    main.activateWindow();
-    QTest::qWaitForWindowActive(&main);
+    // A click on the main window, where the person sees it, to give it the keyboard.
+    const QPoint spot = freeSpot(main, {&leltar, sor.data()});
+    ASSERT_FALSE(spot.isNull()) << "the main window is covered";
+    wm::click(spot);
+    ASSERT_TRUE(wm::hasKeyboard(main));
     wm::keys("alt+F4");
 
-    EXPECT_TRUE(d.scriptUsedUp()) << "both closings asked";
+    EXPECT_TRUE(wm::waitUntil([&] { return d.scriptUsedUp(); })) << "both closings asked";
     EXPECT_EQ(ends, 0);
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(leltar.isVisible());
@@ -173,9 +225,9 @@ TEST_F(OnTheDesktop, TheReceiptWindowLiesWhollyOnTheScreen)
     ui::FormBase& bevet = window("UjVixFormX");
     ASSERT_TRUE(wm::framed(bevet));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(bevet.frameGeometry()))
-        << "frame " << bevet.frameGeometry().x() << "," << bevet.frameGeometry().y() << " "
-        << bevet.frameGeometry().width() << "×" << bevet.frameGeometry().height() << " on " << wm::screenName().toStdString();
+    const QRect frame = wm::frameOf(bevet);
+    EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×"
+                                        << frame.height() << " on " << wm::screenName().toStdString();
     // The designed layout stays whole; what the screen cannot hold is reached by scrolling.
     const QSize design = bevet.client()->size();
     if (design.width() > screen.width() || design.height() > screen.height()) {
@@ -192,12 +244,12 @@ TEST_F(OnTheDesktop, AReopenedWindowOpensWhereItOpenedTheFirstTime)
     choose(main, "VixValValt");
     ui::FormBase& valto = window("ValutavaltoFormX");
     ASSERT_TRUE(wm::framed(valto));
-    const QRect first = valto.frameGeometry();
+    const QRect first = wm::frameOf(valto);
     valto.unload();
     main.setEnabled(true);
     choose(main, "VixValValt");
     ASSERT_TRUE(wm::framed(valto));
-    EXPECT_EQ(valto.frameGeometry(), first);
+    EXPECT_EQ(wm::frameOf(valto), first);
     wm::screenshot("valutavalto");
 }
 
@@ -211,14 +263,11 @@ TEST_F(OnTheDesktop, TheInventoryWindowStaysAboveTheMainWindow)
         << wm::property(leltar.winId(), "WM_TRANSIENT_FOR").toStdString();
 
     // A click on a part of the main window that the inventory window does not cover.
-    const QRect m = main.frameGeometry(), l = leltar.frameGeometry();
-    QPoint spot;
-    for (QPoint p : {m.bottomLeft() + QPoint(20, -20), m.bottomRight() + QPoint(-20, -20), m.topLeft() + QPoint(40, 60),
-                     m.topRight() + QPoint(-40, 60)})
-        if (!l.contains(p))
-            spot = p;
+    const QPoint spot = freeSpot(main, {&leltar});
     ASSERT_FALSE(spot.isNull()) << "the inventory window covers the main window";
     wm::click(spot);
+    // The window manager's answer to the click: the main window is the active one.
+    ASSERT_TRUE(wm::waitUntil([&] { return wm::activeWindow() == main.winId(); })) << "the click did not reach the main window";
     const QStringList stacking = wm::property(0, "_NET_CLIENT_LIST_STACKING").split(QLatin1Char(','));
     const auto at = [&](WId id) {
         for (int i = 0; i < stacking.size(); ++i)

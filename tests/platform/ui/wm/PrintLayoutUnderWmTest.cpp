@@ -18,7 +18,6 @@
 #include "support/KepPontok.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -78,12 +77,8 @@ TEST_F(PrintLayoutUnderWm, AltF4OnADocumentsLayoutWindowIsMegseAndWritesNoLogRow
         shown = wm::active(page);
         wm::screenshot(QStringLiteral("bevbiznyom"));
         // To the focused window, as a person's Alt+F4 goes (the window manager's binding).
-        wm::press(QStringLiteral("alt+F4"));
-        QElapsedTimer t;
-        t.start();
-        while (page.isVisible() && t.elapsed() < 5000)
-            QTest::qWait(50);
-        if (page.isVisible()) {
+        wm::keys(QStringLiteral("alt+F4"));
+        if (!wm::unmapped(page)) {
             closedInTime = false;
             static_cast<BevBizNyomFormX&>(page).continueButton()->click();
         }

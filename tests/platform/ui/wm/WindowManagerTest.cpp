@@ -1,5 +1,6 @@
 // Windows as a user sees them under a real window manager (run by run-under-wm.sh): a message
-// box whose instruction is in its title is wide enough for the whole title, and the tariff
+// box whose instruction is in its title is wide enough for the whole title, a question answers
+// the underlined letters of its buttons typed into it, and the tariff
 // window, a fixed single border without control box, cannot be maximised (some window managers,
 // openbox among them, still draw the buttons they always draw; the window then keeps its size).
 // Screenshots of both are left beside the test program (look-<manager>-*.png) to be viewed.
@@ -21,7 +22,8 @@
 
 namespace {
 
-// Runs check on the modal box that code opens next, then closes it with its last button.
+// Runs check on the modal box that code opens next, then closes it with its last button if it is
+// still open.
 void whenBoxOpens(const std::function<void(QWidget&)>& check)
 {
     auto* timer = new QTimer;
@@ -33,7 +35,7 @@ void whenBoxOpens(const std::function<void(QWidget&)>& check)
         timer->stop();
         check(*box);
         const auto buttons = box->findChildren<QPushButton*>();
-        if (!buttons.isEmpty())
+        if (box->isVisible() && !buttons.isEmpty())
             buttons.last()->click();
         timer->deleteLater();
     });
@@ -64,6 +66,29 @@ TEST(UnderAWindowManager, TheStockingQuestionIsWideEnoughForItsWholeTitle)
     EXPECT_GE(frameWidth, fm.horizontalAdvance(title) + 4 * fm.height()) << "frame " << frameWidth;
 }
 
+TEST(UnderAWindowManager, AQuestionAnswersItsButtonsLettersTypedIntoIt)
+{
+    ui::QtDialogs real;
+    const struct {
+        const char* keys;
+        ui::Answer expected;
+    } cases[] = {{"n", ui::Answer::No}, {"i", ui::Answer::Yes}, {"alt+n", ui::Answer::No}, {"alt+i", ui::Answer::Yes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        bool answered = false;
+        whenBoxOpens([&](QWidget& box) {
+            if (!wm::hasKeyboard(box))
+                return;
+            wm::keys(QString::fromLatin1(c.keys));
+            answered = wm::waitUntil([&] { return !box.isVisible(); });
+        });
+        const ui::Answer got = static_cast<ui::Dialogs&>(real).message(QString::fromUtf8("Menti a változásokat?"), {},
+                                                                       ui::Icon::Question, ui::Buttons::YesNoCancel);
+        EXPECT_TRUE(answered) << "the box did not answer the letter";
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 TEST(UnderAWindowManager, TheTariffWindowCannotBeMaximised)
 {
     Warehouse wh;
@@ -78,10 +103,13 @@ TEST(UnderAWindowManager, TheTariffWindowCannotBeMaximised)
         if (wm::framed(w)) {
             actions = wm::property(w.winId(), "_NET_WM_ALLOWED_ACTIONS");
             before = w.size();
-            // What a double click on the title bar or a maximise key would ask for.
+            // What a double click on the title bar or a maximise key would ask for; then a move,
+            // which the window manager answers after it has answered the maximise request.
+            const QPoint at = wm::shownAt(w.winId()).topLeft();
             w.showMaximized();
-            QTest::qWait(500);
-            after = w.size();
+            w.windowHandle()->setPosition(w.windowHandle()->position() + QPoint(1, 1));
+            if (wm::waitUntil([&] { return wm::shownAt(w.winId()).topLeft() != at; }))
+                after = wm::shownAt(w.winId()).size();
             wm::screenshot(QStringLiteral("vamtarifaszam"));
         }
         w.unload();

@@ -6,27 +6,73 @@
 # Usage: [WM_SCREEN=WIDTHxHEIGHT] run-under-wm.sh WINDOW_MANAGER PROGRAM [ARGUMENTS...]
 wm="$1"; shift
 screen="${WM_SCREEN:-1600x1000}"
-for tool in Xvfb xvfb-run xprop xdotool "$wm"; do
+for tool in Xvfb xprop xwininfo xdotool "$wm"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "not installed: $tool"
     [ "$CI" = "true" ] && exit 1
     exit 77
   fi
 done
-# xvfb-run keeps its authority file under TMPDIR and hands that path to the X server unquoted, so
-# a folder name with spaces breaks it: it gets /tmp, the test program the folder it was given.
-exec env RUN_UNDER_WM_TMPDIR="${TMPDIR-}" TMPDIR=/tmp xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" sh -c '
-  if [ -n "$RUN_UNDER_WM_TMPDIR" ]; then export TMPDIR="$RUN_UNDER_WM_TMPDIR"; else unset TMPDIR; fi
-  wm="$1"; shift
+
+# In /tmp, whatever TMPDIR holds: the window manager is handed a path in a command line.
+work=$(mktemp -d /tmp/run-under-wm.XXXXXX) || exit 1
+xvfb_pid=; wm_pid=
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' INT TERM
+
+# The X server takes the first display number free at the moment it claims it and tells which
+# (-displayfd): two servers started at once never share one, as they can when a free number is
+# guessed beforehand.
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for i in $(seq 1 600); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.05
+done
+display=$(head -n 1 "$work/display" 2>/dev/null)
+if [ -z "$display" ]; then
+  echo "the virtual screen did not start"; cat "$work/xvfb.log"
+  exit 1
+fi
+export DISPLAY=":$display"
+
+# The first key typed from outside switches the server's keyboard to the typing device and sends
+# every client a new keyboard map; a window manager then takes its keys again, and a key typed
+# meanwhile (a test's first Alt+F4) would reach the program instead. One key now, before any
+# window manager or program runs, makes that switch here.
+xdotool key shift >/dev/null 2>&1
+
+# The window manager is up once it has claimed the screen; openbox claims it before it has taken
+# its keys (Alt+F4 would reach the program instead), and tells when it is wholly up by running
+# its start-up command.
+if [ "$wm" = openbox ]; then
+  openbox --startup "touch $work/wm-ready" >/dev/null 2>&1 &
+else
   "$wm" >/dev/null 2>&1 &
-  wm_pid=$!
-  # The window manager is up once it has claimed the screen.
-  for i in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
-  QT_QPA_PLATFORM=xcb WINDOW_MANAGER="$wm" "$@"
-  rc=$?
-  kill "$wm_pid" 2>/dev/null
-  exit $rc
-' sh "$wm" "$@"
+fi
+wm_pid=$!
+up=
+for i in $(seq 1 600); do
+  if [ "$wm" = openbox ]; then
+    [ -e "$work/wm-ready" ] && { up=1; break; }
+  else
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { up=1; break; }
+  fi
+  kill -0 "$wm_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ -z "$up" ]; then
+  echo "$wm did not start on $DISPLAY"
+  exit 1
+fi
+
+QT_QPA_PLATFORM=xcb WINDOW_MANAGER="$wm" "$@"
+rc=$?
+exit $rc
