@@ -1,58 +1,63 @@
 #pragma once
-// Filling a warehouse file for a benchmark straight through SQLite, on a connection that has the
-// program's collation and functions (the indexed text columns compare in Hungarian order).
+// The large warehouse every benchmark program measures on, and the helpers they share.
+//
+// The warehouse (100,000 articles, 1,000,000 receipt and 1,000,000 issue lines, 300 suppliers and
+// 300 customers, a receipt document row for every receipt line) is made once, straight through
+// SQLite on connections with the program's collation and functions, in a folder kept between
+// runs: PALMORIN_BENCH_DIR, or palmorin-bench-warehouse in the system's temporary folder. It is
+// made again when it is missing or out of date (its maker's version, its size or the templates'
+// schema changed); on a later day its "today" lines are moved to the new day. Each benchmark
+// program works on a copy of it, made at its start beside it and removed at its end, so that
+// what the windows and the writing benchmarks change never reaches the kept warehouse.
 #include "Connection.h"
+#include "Database.h"
+#include "Recordset.h"
 
 #include <QDate>
 #include <QString>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <sqlite3.h>
 
 namespace bench {
 
-// A benchmark program's run: its warehouse made by fixture(), then every benchmark it registers.
-template <class Fixture>
-void runAfter(int& argc, char** argv, Fixture fixture)
-{
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-}
+constexpr int kArticles = 100000;
+constexpr int kPartners = 300;
+// Rows a grid shows at once, and a report page's lines with room to spare.
+constexpr int kScreen = 24;
 
-// A window's opening and closing timed, once() each time: the first opening is not timed, as
-// Qt's own first-use work (fonts, styles) is not the window's.
-template <class Once>
-void timeOpenings(benchmark::State& state, Once once)
-{
-    once();
-    for (auto _ : state)
-        once();
-}
+// Receipt lines, and as many issue lines: 1,000,000 each; PALMORIN_BENCH_LINES shrinks both for a
+// quick look at one benchmark (in a warehouse folder of its own).
+int movementLines();
 
-inline sqlite3* openPlain(const QString& path)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) qFatal("open %s", qPrintable(path));
-    engine::registerFunctions(db);
-    return db;
-}
+// The kept warehouse's folder, made or brought to today when needed.
+QString keptWarehouse();
+// This program's copy of the warehouse, made at the first call (the kept warehouse made or
+// brought to today first when needed) and made the working folder.
+QString useWarehouse();
+// The same files without the covering indexes (BEVET's and KIVET's on partner name and on
+// description with the summed columns, and the articles' stock index): what those indexes cost
+// on writing. Made with the warehouse.
+QString withoutCoveringIndexes();
 
+// What the warehouse holds, for benchmarks that look rows up.
+QByteArray articleName(int i);     // in a scrambled order, with Hungarian letters
+QByteArray articleNumber(int i);   // "C000042"
+QByteArray partnerName(int i);     // "Partner 042"
+// Line i of either movement table is of article i % kArticles (ten lines of each article in a
+// million), of partner (i / 7) % kPartners, dated over 1,000 days; every thousandth line today.
+
+sqlite3* openPlain(const QString& path);
 // The same, keeping as many of the file's pages in memory as the engine's connections do: the
 // least work compared with the engine's, not with its page cache.
-inline sqlite3* openPlainWithEngineCache(const QString& path)
-{
-    sqlite3* db = openPlain(path);
-    const QByteArray pragma = "PRAGMA cache_size=-" + QByteArray::number(engine::kPageCacheKiB);
-    if (sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("cache_size: %s", sqlite3_errmsg(db));
-    return db;
-}
+sqlite3* openPlainWithEngineCache(const QString& path);
+void exec(sqlite3* db, const char* sql);
 
 // Runs an insert n times in one transaction; bind(st, i) binds the i-th row.
 template <class F>
 void fill(sqlite3* db, const char* sql, int n, F bind)
 {
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("BEGIN: %s", sqlite3_errmsg(db));
+    exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) qFatal("prepare: %s", sqlite3_errmsg(db));
     for (int i = 0; i < n; ++i) {
@@ -61,58 +66,56 @@ void fill(sqlite3* db, const char* sql, int n, F bind)
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("COMMIT: %s", sqlite3_errmsg(db));
+    exec(db, "COMMIT");
 }
 
-// The large warehouse's sizes: 100,000 articles and 1,000,000 movement lines, half receipts,
-// half issues. PALMORIN_BENCH_LINES shrinks the movement tables for a quick look at one benchmark.
-constexpr int kArticles = 100000;
-inline int movementLines()
+// A benchmark program's run: the warehouse made or checked, then fixture(), then every
+// benchmark it registers. Each benchmark also reports the load average at its end.
+template <class Fixture>
+void runAfter(int& argc, char** argv, Fixture fixture)
 {
-    return qEnvironmentVariableIsSet("PALMORIN_BENCH_LINES") ? qEnvironmentVariableIntValue("PALMORIN_BENCH_LINES") : 1000000;
+    benchmark::Initialize(&argc, argv);
+    useWarehouse();
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
 }
 
-// Descriptions in a scrambled order, with Hungarian letters, so that sorting has work to do.
-inline QByteArray articleName(int i)
-{
-    static const char* words[] = {"Csavar", "Őrölt", "anya", "Ábécé", "Zsák", "éjjeli", "Gyűrű", "kábel"};
-    return QStringLiteral("%1 %2").arg(QString::fromUtf8(words[(unsigned(i) * 7919u) % 8u])).arg((unsigned(i) * 104729u) % unsigned(kArticles)).toUtf8();
-}
-inline QByteArray articleNumber(int i) { return QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8(); }
+// The load average and the process's peak memory as counters of a benchmark.
+void reportLoad(benchmark::State& state);
 
-inline void fillArticles(sqlite3* db)
+// The timed work of a benchmark whose share of instructions a profile tells: a profiler that
+// collects only while this function runs (valgrind --tool=callgrind
+// --toggle-collect='bench::measured*') sees the timed work, not the untimed set-up between runs.
+[[gnu::noinline]] void measured(const std::function<void()>& work);
+
+// A window's opening and closing timed, once() each time: the first opening is not timed, as
+// Qt's own first-use work (fonts, styles) is not the window's.
+template <class Once>
+void timeOpenings(benchmark::State& state, Once once)
 {
-    fill(db, "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\", \"AFA\", \"ARUKOD\") VALUES (?,?,?,?,27,'8471')",
-         kArticles, [](sqlite3_stmt* st, int i) {
-             const QByteArray no = articleNumber(i);
-             const QByteArray name = articleName(i);
-             sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-             sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-             sqlite3_bind_double(st, 3, i % 50);
-             sqlite3_bind_double(st, 4, 100 + i % 900);
-         });
+    once();
+    for (auto _ : state)
+        measured(once);
+    reportLoad(state);
 }
 
-// n lines of BEVET or KIVET over 5,000 of the articles (100 lines each in a million), dated
-// over 1,000 days.
-inline void fillMovements(sqlite3* db, const char* table, int n)
-{
-    const bool receipt = qstrcmp(table, "BEVET") == 0;
-    const QByteArray sql = QByteArray("INSERT INTO ") + table + " (MEGNEVEZES, ARUKOD, MENNYISEG, NETTO, Cikkszám, " +
-                           (receipt ? "BEDATUM, ELADONEV" : "KIDATUM, VEVONEV") + ") VALUES (?,?,?,?,?,?,?)";
-    fill(db, sql.constData(), n, [](sqlite3_stmt* st, int i) {
-        const QByteArray name = articleName(i % 5000);
-        const QByteArray no = articleNumber(i % 5000);
-        const QByteArray day = QDate(2020, 1, 1).addDays(i % 1000).toString(Qt::ISODate).toUtf8();
-        const QByteArray partner = QStringLiteral("Partner %1").arg(i % 300).toUtf8();
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, "8471", 4, SQLITE_STATIC);
-        sqlite3_bind_double(st, 3, 1 + i % 10);
-        sqlite3_bind_double(st, 4, 250);
-        sqlite3_bind_text(st, 5, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 6, day.constData(), int(day.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 7, partner.constData(), int(partner.size()), SQLITE_TRANSIENT);
-    });
-}
+// 10,000 receipt lines appended to BEVET through an engine recordset over it, in one transaction,
+// as a window's data control adds them (the texts, the quantity, the price and the day set), each
+// run into the same table: the lines the run before added are deleted untimed, through plain.
+void timeEngineAppends(benchmark::State& state, engine::Database& vixrakt, sqlite3* plain);
+
+// Every row of a table past the highest row id it had when made: what a benchmark that appends
+// deletes after each run, so that its later runs and the next benchmarks find the same table.
+class RowsAfter {
+public:
+    RowsAfter(sqlite3* db, const char* table);
+    void removeAdded() const;
+
+private:
+    sqlite3* db_;
+    QByteArray table_;
+    sqlite3_int64 max_ = 0;
+};
 
 } // namespace bench

@@ -1,8 +1,11 @@
-// Dorvalin's migration of a whole warehouse (100,000 articles, 1,000,000 movement lines: half
-// receipts, half issues) against the same work done straight through SQLite's C API: each file
-// moved into a backup folder, its template copied in its place, the backup attached and every
-// table copied with one insert-select over the shared columns. The ratio is the tool's own cost
-// (table definitions, row counts for the report, its transactions and its window).
+// Dorvalin's migration of the benchmarks' warehouse (100,000 articles, 1,000,000 receipt and
+// 1,000,000 issue lines, a document row for each receipt line) against the same work done
+// straight through SQLite's C API: each file moved into a backup folder, its template copied in
+// its place, the backup attached and every table copied with one insert-select over the shared
+// columns. The ratio is the tool's own cost (a backup that is a checked copy, table
+// definitions, row counts for the report, its transactions and its window); the same direct
+// work with the tool's backup (each file copied under a temporary name, flushed to the disk,
+// checked by SQLite and renamed) tells how much of it the backup is.
 #include "BenchSupport.h"
 #include "Connection.h"
 #include "Database.h"
@@ -15,64 +18,21 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sqlite3.h>
-
-using bench::fill;
+#include <unistd.h>
 
 namespace {
 
-constexpr int kArticles = 100000;
-// PALMORIN_BENCH_LINES shrinks the movement tables for a quick look.
-const int kLines = qEnvironmentVariableIsSet("PALMORIN_BENCH_LINES") ? qEnvironmentVariableIntValue("PALMORIN_BENCH_LINES") : 1000000;
-
 QString templatesFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/Data"); }
 
-void fillMovements(sqlite3* db, const char* table, const char* partner, int n)
-{
-    const QByteArray sql = QByteArray("INSERT INTO ") + table + " (MEGNEVEZES, ARUKOD, MENNYISEG, NETTO, AFA, BRUTTO, " +
-                           partner + ", Cikkszám, Készletezve) "
-                           "VALUES (?,?,?,?,27,?,?,?,-1)";
-    fill(db, sql.constData(), n, [](sqlite3_stmt* st, int i) {
-        const QByteArray name = QStringLiteral("Őrölt kávé %1").arg(i % 5000).toUtf8();
-        const QByteArray no = QStringLiteral("C%1").arg(i % kArticles, 6, 10, QLatin1Char('0')).toUtf8();
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, "8471", 4, SQLITE_STATIC);
-        sqlite3_bind_double(st, 3, 1 + i % 10);
-        sqlite3_bind_double(st, 4, 250);
-        sqlite3_bind_double(st, 5, 317.5);
-        sqlite3_bind_text(st, 6, "Építő és Szállító Kft.", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 7, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-    });
-}
-
-// The installed warehouse, made once; every iteration works on a fresh copy of it.
+// The warehouse as installed: this program's copy of the benchmarks' warehouse. Every run works
+// on a fresh copy of it.
 struct Original {
-    QTemporaryDir dir;
-    Original()
-    {
-        for (const auto& f : data::files())
-            QFile::copy(QDir(templatesFolder()).filePath(f.name), dir.filePath(f.name));
-        auto open = [&](const char* name) {
-            return bench::openPlain(dir.filePath(QString::fromLatin1(name)));
-        };
-        sqlite3* betarol = open(data::BetarolMdb);
-        fill(betarol, "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\", \"AFA\") VALUES (?,?,?,?,27)",
-             kArticles, [](sqlite3_stmt* st, int i) {
-                 const QByteArray no = QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-                 const QByteArray name = QStringLiteral("Árvíztűrő tükörfúrógép %1").arg(i).toUtf8();
-                 sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-                 sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                 sqlite3_bind_double(st, 3, i % 50);
-                 sqlite3_bind_double(st, 4, 100 + i % 900);
-             });
-        sqlite3_close(betarol);
-        sqlite3* vixrakt = open(data::VixraktKmx);
-        fillMovements(vixrakt, "BEVET", "ELADONEV", kLines / 2);
-        fillMovements(vixrakt, "KIVET", "VEVONEV", kLines - kLines / 2);
-        sqlite3_close(vixrakt);
-    }
+    QString dir = bench::useWarehouse();
+    QString filePath(const QString& name) const { return QDir(dir).filePath(name); }
 };
 
 Original& original()
@@ -87,7 +47,7 @@ struct WorkCopy {
     QString previous = QDir::currentPath();
     WorkCopy()
     {
-        for (const auto& f : data::files()) QFile::copy(original().dir.filePath(f.name), dir.filePath(f.name));
+        for (const auto& f : data::files()) QFile::copy(original().filePath(f.name), dir.filePath(f.name));
         QDir::setCurrent(dir.path());
     }
     ~WorkCopy() { QDir::setCurrent(previous); }
@@ -112,7 +72,7 @@ void BM_Dorvalin(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    state.counters["rows"] = kArticles + kLines;
+    bench::reportLoad(state);
 }
 
 // The same migration with nothing but SQLite: the tables the template delivers filled keep
@@ -121,17 +81,48 @@ void BM_Dorvalin(benchmark::State& state)
 // a file copied by one insert-select in one transaction (one journal and one sync per file, not
 // per table), on a connection keeping as many pages in memory as the tool's (the new file's
 // indexes are built as the rows go in, and their pages stay in memory meanwhile).
-void directMigration()
+//
+// With the tool's backup, each file is copied instead, under a temporary name, flushed to the
+// disk, checked by SQLite's integrity check and renamed, and the new file is filled under a
+// temporary name and renamed into place: a run stopped anywhere leaves no file that looks whole
+// and is not.
+void flushed(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0 || ::fsync(fd) != 0) qFatal("fsync %s", path.c_str());
+    ::close(fd);
+}
+
+void checkedBackup(const std::string& name, const std::string& backup)
+{
+    namespace fs = std::filesystem;
+    const std::string temporary = backup + name + ".tmp";
+    fs::copy_file(name, temporary, fs::copy_options::overwrite_existing);
+    flushed(temporary, O_RDONLY);
+    sqlite3* copy = bench::openPlain(QString::fromStdString(temporary));
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(copy, "PRAGMA integrity_check", -1, &st, nullptr);
+    if (sqlite3_step(st) != SQLITE_ROW || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0)
+        qFatal("backup of %s is not sound", name.c_str());
+    sqlite3_finalize(st);
+    sqlite3_close(copy);
+    fs::rename(temporary, backup + name);
+    flushed(backup, O_RDONLY | O_DIRECTORY);
+}
+
+void directMigration(bool toolsBackup)
 {
     namespace fs = std::filesystem;
     const QString backup = QStringLiteral("SAVE-direct/");
     fs::create_directory(backup.toStdString());
     for (const auto& f : data::files()) {
         const std::string name = f.name.toStdString();
-        fs::rename(name, backup.toStdString() + name);
-        fs::copy_file(QDir(templatesFolder()).filePath(f.name).toStdString(), name, fs::copy_options::overwrite_existing);
+        const std::string filled = toolsBackup ? name + ".new" : name;
+        if (toolsBackup) checkedBackup(name, backup.toStdString());
+        else fs::rename(name, backup.toStdString() + name);
+        fs::copy_file(QDir(templatesFolder()).filePath(f.name).toStdString(), filled, fs::copy_options::overwrite_existing);
         sqlite3* db = nullptr;
-        sqlite3_open(name.c_str(), &db);
+        sqlite3_open(filled.c_str(), &db);
         engine::registerFunctions(db);
         sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(engine::kPageCacheKiB)).c_str(), nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
@@ -159,10 +150,11 @@ void directMigration()
         }
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("commit: %s", sqlite3_errmsg(db));
         sqlite3_close(db);
+        if (toolsBackup) fs::rename(filled, name);
     }
 }
 
-void BM_DirectSqlite(benchmark::State& state)
+void direct(benchmark::State& state, bool toolsBackup)
 {
     original();
     for (auto _ : state) {
@@ -170,16 +162,21 @@ void BM_DirectSqlite(benchmark::State& state)
         {
             WorkCopy work;
             state.ResumeTiming();
-            directMigration();
+            directMigration(toolsBackup);
             state.PauseTiming();
         }
         state.ResumeTiming();
     }
-    state.counters["rows"] = kArticles + kLines;
+    bench::reportLoad(state);
 }
 
-BENCHMARK(BM_DirectSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Dorvalin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+void BM_DirectSqlite(benchmark::State& state) { direct(state, false); }
+void BM_DirectSqliteWithToolsBackup(benchmark::State& state) { direct(state, true); }
+
+// One run each: a run of the tool on this warehouse takes minutes.
+BENCHMARK(BM_DirectSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DirectSqliteWithToolsBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Dorvalin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
@@ -187,8 +184,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runAfter(argc, argv, original);
     ui::Forms::clear();
     return 0;
 }

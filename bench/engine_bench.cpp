@@ -1,19 +1,18 @@
-// The engine against the least work that gives the same answer, on a warehouse of 100,000
-// articles and 1,000,000 movement lines (half receipts, half issues). Each "LeastWork"
-// benchmark is the fastest SQLite work for the engine operation's result that was found with
-// the file's indexes (the plans tried are named beside each), on a connection of its own to
-// the same files with the same collation, functions and page cache. The ratio is what the
-// engine costs over the least it could do.
+// The engine against the least work that gives the same answer, on the benchmarks' warehouse
+// (100,000 articles, 1,000,000 receipt and 1,000,000 issue lines). Each "LeastWork" benchmark is
+// the fastest SQLite work for the engine operation's result that was found with the file's
+// indexes, on a connection of its own to the same files with the same collation, functions and
+// page cache; where more than one plan is a candidate, each is a benchmark of its own ("Plan_")
+// and the fastest in the run is the least work. The ratio is what the engine costs over the
+// least it could do.
 #include "BenchSupport.h"
 #include "Connection.h"
 #include "Database.h"
 #include "Recordset.h"
 #include "Schema.h"
-#include "Templates.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -24,24 +23,17 @@ using bench::openPlainWithEngineCache;
 namespace {
 
 using bench::kArticles;
-const int kLines = bench::movementLines();
 
 struct Fixture {
-    QTemporaryDir dir;
     std::shared_ptr<Database> betarol, vixrakt;
     sqlite3* plainBetarol = nullptr;   // the least-work side's own connections
     sqlite3* plainVixrakt = nullptr;
 
     Fixture()
     {
-        QDir::setCurrent(dir.path());
-        data::createDatabaseFile(*data::file(data::BetarolMdb), dir.filePath(data::BetarolMdb));
-        data::createDatabaseFile(*data::file(data::VixraktKmx), dir.filePath(data::VixraktKmx));
-        plainBetarol = openPlainWithEngineCache(dir.filePath(data::BetarolMdb));
-        plainVixrakt = openPlainWithEngineCache(dir.filePath(data::VixraktKmx));
-        bench::fillArticles(plainBetarol);
-        bench::fillMovements(plainVixrakt, "BEVET", kLines / 2);
-        bench::fillMovements(plainVixrakt, "KIVET", kLines - kLines / 2);
+        bench::useWarehouse();
+        plainBetarol = openPlainWithEngineCache(QString::fromLatin1(data::BetarolMdb));
+        plainVixrakt = openPlainWithEngineCache(QString::fromLatin1(data::VixraktKmx));
         betarol = Database::open(data::BetarolMdb);
         vixrakt = Database::open(data::VixraktKmx);
     }
@@ -91,6 +83,16 @@ void Engine_OpenAndMoveLast(benchmark::State& state)
         benchmark::DoNotOptimize(rs->value(1));
     }
 }
+// The opening alone: the set's highest row id and its first rows, which a window's grid and
+// boxes show at once.
+void Engine_Open(benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state) {
+        auto rs = f.betarol->openRecordset(QString::fromUtf8("Cikkszám"));
+        benchmark::DoNotOptimize(rs->value(1));
+    }
+}
 // The last row alone, found at the end of the table's row id tree: one page read per level.
 // The engine does more than this for the same row, because its recordset also knows the last
 // row's position (the row count), which the grids' scroll bars and the record position read.
@@ -101,6 +103,16 @@ void LeastWork_OpenAndMoveLast(benchmark::State& state)
         if (!last.row()) state.SkipWithError("no row");
         last.readRow();
         last.done();
+    }
+}
+// The count alone, through the narrowest index: what the last row's position costs.
+void Count_Articles(benchmark::State& state)
+{
+    Stmt count(fixture().plainBetarol, "SELECT count(*) FROM \"Cikkszám\"");
+    for (auto _ : state) {
+        count.row();
+        benchmark::DoNotOptimize(sqlite3_column_int64(count.st, 0));
+        count.done();
     }
 }
 
@@ -201,8 +213,10 @@ void Engine_SortedReopen(benchmark::State& state)
     auto rs = fixture().betarol->openRecordset(QString::fromUtf8("Cikkszám"));
     bool desc = false;
     for (auto _ : state) {
-        rs->sortBy(QString::fromUtf8("megnevezés"), desc = !desc);
-        for (int r = 0; r < kScreenful; ++r) benchmark::DoNotOptimize(rs->valueAt(r, 1));
+        bench::measured([&] {
+            rs->sortBy(QString::fromUtf8("megnevezés"), desc = !desc);
+            for (int r = 0; r < kScreenful; ++r) benchmark::DoNotOptimize(rs->valueAt(r, 1));
+        });
     }
 }
 // The first screenful's rows in the new order, in one statement: the description index read
@@ -233,12 +247,6 @@ void Engine_GroupedSum(benchmark::State& state)
         benchmark::DoNotOptimize(rs->recordCount());
     }
 }
-// The table read in row order and sorted by description. The same statement through the
-// description index reads the lines in description order, one random row read per line: more
-// than three times as long on this warehouse.
-const char* kGroupedSumByScan =
-    "select MEGNEVEZES, sum(MENNYISEG) as m, sum(NETTO*MENNYISEG) as ne from BEVET NOT INDEXED group by MEGNEVEZES";
-
 void readGroupedSum(benchmark::State& state, const char* sql)
 {
     Stmt s(fixture().plainVixrakt, sql);
@@ -254,10 +262,26 @@ void readGroupedSum(benchmark::State& state, const char* sql)
         benchmark::DoNotOptimize(rows);
     }
 }
-void LeastWork_GroupedSum(benchmark::State& state) { readGroupedSum(state, kGroupedSumByScan); }
-// The same scan and sum grouped by the descriptions' bytes: what the Hungarian comparison costs
+// The plans for the same groups, sums and order: the covering index on description, unit, VAT
+// rate, quantity and net price read in its order (no row read, no sort); the table read as it
+// lies and sorted by description; the description index, one random row read per line.
+void Plan_GroupedSumByCoveringIndex(benchmark::State& state)
+{
+    readGroupedSum(state, "select MEGNEVEZES, sum(MENNYISEG) as m, sum(NETTO*MENNYISEG) as ne from BEVET "
+                          "INDEXED BY BEVET_MEGNEVEZES_MENNY_EGYS_AFA_MENNYISEG_NETTO group by MEGNEVEZES");
+}
+void Plan_GroupedSumByTableScan(benchmark::State& state)
+{
+    readGroupedSum(state, "select MEGNEVEZES, sum(MENNYISEG) as m, sum(NETTO*MENNYISEG) as ne from BEVET NOT INDEXED group by MEGNEVEZES");
+}
+void Plan_GroupedSumByDescriptionIndex(benchmark::State& state)
+{
+    readGroupedSum(state, "select MEGNEVEZES, sum(MENNYISEG) as m, sum(NETTO*MENNYISEG) as ne from BEVET "
+                          "INDEXED BY BEVET_MEGNEVEZES group by MEGNEVEZES");
+}
+// The table scan's sort grouped by the descriptions' bytes: what the Hungarian comparison costs
 // over the cheapest one (its groups differ where only letter case does).
-void Binary_GroupedSum(benchmark::State& state)
+void Binary_GroupedSumByTableScan(benchmark::State& state)
 {
     readGroupedSum(state, "select MEGNEVEZES, sum(MENNYISEG) as m, sum(NETTO*MENNYISEG) as ne from BEVET NOT INDEXED "
                           "group by MEGNEVEZES COLLATE BINARY");
@@ -267,21 +291,7 @@ void Binary_GroupedSum(benchmark::State& state)
 
 void Engine_Append10000(benchmark::State& state)
 {
-    auto& f = fixture();
-    auto rs = f.vixrakt->openRecordset("BEVET");
-    for (auto _ : state) {
-        f.vixrakt->transaction([&] {
-            for (int i = 0; i < 10000; ++i) {
-                rs->addNew();
-                rs->setValue(0, QStringLiteral("Új cikk"));
-                rs->setValue(3, double(i % 7));
-                rs->setValue(5, 199.5);
-                rs->setValue(18, Value(QDate(2026, 12, 14)));
-                rs->setValue(10, QStringLiteral("Szállító Kft."));
-                rs->update();
-            }
-        });
-    }
+    bench::timeEngineAppends(state, *fixture().vixrakt, fixture().plainVixrakt);
 }
 // One prepared insert, the texts bound as they stand, in one transaction: each line's row and
 // its index entries, nothing else.
@@ -293,7 +303,11 @@ void LeastWork_Append10000(benchmark::State& state)
     sqlite3_bind_double(insert.st, 3, 199.5);
     sqlite3_bind_text(insert.st, 4, "2026-12-14", -1, SQLITE_STATIC);
     sqlite3_bind_text(insert.st, 5, "Szállító Kft.", -1, SQLITE_STATIC);
+    const bench::RowsAfter added(db, "BEVET");
     for (auto _ : state) {
+        state.PauseTiming();
+        added.removeAdded();
+        state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i = 0; i < 10000; ++i) {
             sqlite3_bind_double(insert.st, 2, i % 7);
@@ -302,6 +316,7 @@ void LeastWork_Append10000(benchmark::State& state)
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
+    added.removeAdded();
 }
 
 // --- back to a bookmarked row of a sorted set -------------------------------------------------
@@ -334,6 +349,8 @@ void LeastWork_Bookmark(benchmark::State& state)
 
 BENCHMARK(Engine_OpenAndMoveLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeastWork_OpenAndMoveLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(Count_Articles)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_FirstMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeastWork_FirstMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_FindNext)->Unit(benchmark::kMillisecond);
@@ -341,8 +358,10 @@ BENCHMARK(LeastWork_FindNext)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_SortedReopen)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeastWork_SortedReopen)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_GroupedSum)->Unit(benchmark::kMillisecond);
-BENCHMARK(LeastWork_GroupedSum)->Unit(benchmark::kMillisecond);
-BENCHMARK(Binary_GroupedSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plan_GroupedSumByCoveringIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plan_GroupedSumByTableScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plan_GroupedSumByDescriptionIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(Binary_GroupedSumByTableScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_Append10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeastWork_Append10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_Bookmark)->Unit(benchmark::kMillisecond);

@@ -1,36 +1,25 @@
-// The stock window on a large warehouse: opening it with its day's figures and the movement
-// history of one description, against the same figures and lists read directly with SQLite on
-// the same files, with as many pages kept in memory as the program's connections keep.
-// 100,000 articles, 1,000,000 receipt and 1,000,000 issue lines spread over 1,000 days.
+// The stock window on the benchmarks' warehouse: opening it with its day's figures and the
+// movement history of one description, against the same figures and lists read directly with
+// SQLite on the same files, with as many pages kept in memory as the program's connections keep.
+// 100,000 articles, 1,000,000 receipt and 1,000,000 issue lines over 1,000 days, 1,000 of each
+// dated today.
 #include "BenchSupport.h"
 #include "CiksszamListaFormX.h"
 #include "Database.h"
 #include "Format.h"
 #include "ScriptedDialogs.h"
 #include "Schema.h"
-#include "Templates.h"
 
 #include <QApplication>
 #include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-using bench::fill;
-
 namespace {
 
-constexpr int kArticles = 100000;
-const int kLines = qEnvironmentVariableIsSet("PALMORIN_BENCH_LINES") ? qEnvironmentVariableIntValue("PALMORIN_BENCH_LINES") : 1000000;
 const QByteArray kToday = QDate::currentDate().toString(Qt::ISODate).toUtf8();
 
-// The warehouse, filled straight through SQLite. PALMORIN_BENCH_DIR keeps it in that folder and
-// reuses it on the next run (the fill takes longer than the measurements).
 struct Fixture {
-    QTemporaryDir temp;
-    QString dir;
     // The direct side's own connections to the same files, keeping as many pages in memory as
     // the program's connections do.
     sqlite3* betarol = nullptr;
@@ -39,41 +28,12 @@ struct Fixture {
     std::shared_ptr<engine::Database> programBetarol, programVixrakt;
 
     Fixture()
-        : dir(qEnvironmentVariableIsSet("PALMORIN_BENCH_DIR") ? qEnvironmentVariable("PALMORIN_BENCH_DIR") : temp.path())
     {
-        QDir().mkpath(dir);
-        QDir::setCurrent(dir);
-        const bool fresh = !QFile::exists(QDir(dir).filePath(QString::fromLatin1(data::VixraktKmx)));
-        if (fresh)
-            for (const char* f : {data::BetarolMdb, data::VixraktKmx, data::RegisztMdb})
-                data::createDatabaseFile(*data::file(QString::fromLatin1(f)), QDir(dir).filePath(QString::fromLatin1(f)));
-        betarol = bench::openPlainWithEngineCache(QDir(dir).filePath(QString::fromLatin1(data::BetarolMdb)));
-        vixrakt = bench::openPlainWithEngineCache(QDir(dir).filePath(QString::fromLatin1(data::VixraktKmx)));
+        bench::useWarehouse();
+        betarol = bench::openPlainWithEngineCache(QString::fromLatin1(data::BetarolMdb));
+        vixrakt = bench::openPlainWithEngineCache(QString::fromLatin1(data::VixraktKmx));
         programBetarol = engine::Database::open(data::BetarolMdb);
         programVixrakt = engine::Database::open(data::VixraktKmx);
-        if (!fresh)
-            return;
-        fill(betarol, "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\") VALUES (?,?,?,?)",
-             kArticles, [](sqlite3_stmt* st, int i) {
-                 const QByteArray no = QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-                 const QByteArray name = QStringLiteral("Cikk %1").arg((unsigned(i) * 104729u) % unsigned(kArticles)).toUtf8();
-                 sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-                 sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                 sqlite3_bind_double(st, 3, i % 50);
-                 sqlite3_bind_double(st, 4, 100 + i % 900);
-             });
-        for (const char* sql : {"INSERT INTO BEVET (MEGNEVEZES, MENNYISEG, NETTO, BESZERZAR, BEDATUM) VALUES (?,?,?,?,?)",
-                                "INSERT INTO KIVET (MEGNEVEZES, MENNYISEG, NETTO, BESZERZAR, KIDATUM) VALUES (?,?,?,?,?)"}) {
-            fill(vixrakt, sql, kLines, [](sqlite3_stmt* st, int i) {
-                const QByteArray name = QStringLiteral("Cikk %1").arg(i % kArticles).toUtf8();
-                const QByteArray day = i % 1000 == 0 ? kToday : QDate(2020, 1, 1).addDays(i % 1000).toString(Qt::ISODate).toUtf8();
-                sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_double(st, 2, 1 + i % 10);
-                sqlite3_bind_double(st, 3, 250);
-                sqlite3_bind_double(st, 4, 200);
-                sqlite3_bind_text(st, 5, day.constData(), int(day.size()), SQLITE_TRANSIENT);
-            });
-        }
     }
 };
 
@@ -109,8 +69,8 @@ QByteArray firstDescription(sqlite3* betarol)
 
 // The figures the window shows, each by the least work SQLite needs for it: the day's
 // receipt and issue values through the date indexes, the count of articles without stock
-// (no index serves it: a scan, which the window shows and so cannot leave out), the history's
-// quantities through the description indexes.
+// through the stock index (the window shows it), the history's quantities through the
+// description indexes.
 double directFigures(sqlite3* betarol, sqlite3* vixrakt, const QByteArray& name)
 {
     const QByteArray tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate).toUtf8();
@@ -175,9 +135,9 @@ void Direct_FiguresAndGrids(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Window_OpenFiguresAndHistory)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(Direct_Figures)->Unit(benchmark::kMillisecond);
-BENCHMARK(Direct_FiguresAndGrids)->Unit(benchmark::kMillisecond);
+BENCHMARK(Window_OpenFiguresAndHistory)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(Direct_Figures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Direct_FiguresAndGrids)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

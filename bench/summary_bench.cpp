@@ -1,11 +1,9 @@
-// The summaries and the inventory count on a warehouse of the size of a working firm: the
-// goods-owner summary, the customer summary, the inventory snapshot and report, and the stock
-// window's day figures, each beside the fastest correct work for the same answer done directly
-// with SQLite on the same files (same collation, same page cache): a statement a skilled person
-// writes with the file's indexes, LIMIT for a first screenful.
-//
-// 131,072 articles; PALMORIN_BENCH_LINES receipt lines and as many issue lines (1,000,000 unless
-// set), over 300 partners. PALMORIN_BENCH_DIR keeps the warehouse in that folder and reuses it.
+// The summaries and the inventory count on the benchmarks' warehouse (100,000 articles, 300
+// suppliers and 300 customers, 1,000,000 receipt and 1,000,000 issue lines): the goods-owner
+// summary, the customer summary, the inventory snapshot and report, and the stock window's day
+// figures, each beside the fastest correct work for the same answer done directly with SQLite on
+// the same files (same collation, same page cache): a statement a skilled person writes with the
+// file's indexes, LIMIT for a first screenful.
 #include "BenchSupport.h"
 #include "ArutulajOsszesitoForm.h"
 #include "CimzettOsszesitoForm.h"
@@ -35,84 +33,30 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-
-using bench::fill;
 
 namespace {
 
-constexpr int kArticles = 131072;
-constexpr int kPartners = 300;
-constexpr int kScreen = 24;   // rows a grid shows at once, and a report page's lines with room to spare
-const int kLines = bench::movementLines();
+using bench::kScreen;
 const QByteArray kToday = QDate::currentDate().toString(Qt::ISODate).toUtf8();
-
-QByteArray description(int i)
-{
-    static const char* words[] = {"Csavar", "Őrölt", "anya", "Ábécé", "Zsák", "éjjeli", "Gyűrű", "kábel", "Lyukasztó", "szög"};
-    return QStringLiteral("%1 %2").arg(QString::fromUtf8(words[(unsigned(i) * 7919u) % 10u])).arg((unsigned(i) * 104729u) % unsigned(kArticles)).toUtf8();
-}
-QByteArray partner(int i) { return QStringLiteral("Partner %1").arg(i % kPartners, 3, 10, QLatin1Char('0')).toUtf8(); }
 
 void bindText(sqlite3_stmt* st, int col, const QByteArray& s) { sqlite3_bind_text(st, col, s.constData(), int(s.size()), SQLITE_TRANSIENT); }
 
 struct Fixture {
-    QTemporaryDir temp;
-    QString dir;
     sqlite3* betarol = nullptr;   // the direct side, with the engine's page cache
     sqlite3* vixrakt = nullptr;
     sqlite3* kitarol = nullptr;
+    sqlite3* regiszt = nullptr;
     std::shared_ptr<engine::Database> programBetarol, programVixrakt, programKitarol;
 
-    QString path(const char* f) const { return QDir(dir).filePath(QString::fromLatin1(f)); }
-
     Fixture()
-        : dir(qEnvironmentVariableIsSet("PALMORIN_BENCH_DIR") ? qEnvironmentVariable("PALMORIN_BENCH_DIR") : temp.path())
     {
-        QDir().mkpath(dir);
-        QDir::setCurrent(dir);
-        const bool fresh = !QFile::exists(path(data::VixraktKmx));
-        if (fresh)
-            for (const char* f : {data::BetarolMdb, data::VixraktKmx, data::RegisztMdb, data::KitarolMdb})
-                data::createDatabaseFile(*data::file(QString::fromLatin1(f)), path(f));
-        betarol = bench::openPlainWithEngineCache(path(data::BetarolMdb));
-        vixrakt = bench::openPlainWithEngineCache(path(data::VixraktKmx));
-        kitarol = bench::openPlainWithEngineCache(path(data::KitarolMdb));
-        if (fresh) {
-            fill(betarol, "INSERT INTO \"Cikkszám\" (\"cikkszám\", \"megnevezés\", \"MENNYISEG\", \"NETTO\") VALUES (?,?,?,?)",
-                 kArticles, [](sqlite3_stmt* st, int i) {
-                     bindText(st, 1, QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8());
-                     bindText(st, 2, description(i));
-                     sqlite3_bind_double(st, 3, i % 50);
-                     sqlite3_bind_double(st, 4, 100 + i % 900);
-                 });
-            fill(betarol, "INSERT INTO beraktar (BerNev, recordID) VALUES (?,?)", kPartners, [](sqlite3_stmt* st, int i) {
-                bindText(st, 1, partner(i));
-                sqlite3_bind_int(st, 2, i + 1);
-            });
-            fill(kitarol, "INSERT INTO \"Címzett\" (CimNev, recordID) VALUES (?,?)", kPartners, [](sqlite3_stmt* st, int i) {
-                bindText(st, 1, partner(i));
-                sqlite3_bind_int(st, 2, i + 1);
-            });
-            for (const char* sql :
-                 {"INSERT INTO BEVET (MEGNEVEZES, MENNY_EGYS, AFA, MENNYISEG, NETTO, BESZERZAR, BEDATUM, ELADONEV) VALUES (?,'db',27,?,?,?,?,?)",
-                  "INSERT INTO KIVET (MEGNEVEZES, MENNY_EGYS, AFA, MENNYISEG, NETTO, BESZERZAR, KIDATUM, VEVONEV) VALUES (?,'db',27,?,?,?,?,?)"}) {
-                const bool issue = QByteArray(sql).contains("KIVET");
-                fill(vixrakt, sql, kLines, [issue](sqlite3_stmt* st, int i) {
-                    bindText(st, 1, description(i % kArticles));
-                    sqlite3_bind_double(st, 2, 1 + i % (issue ? 5 : 10));
-                    sqlite3_bind_double(st, 3, 250);
-                    sqlite3_bind_double(st, 4, 200);
-                    bindText(st, 5, i % 1000 == 0 ? kToday : QDate(2020, 1, 1).addDays(i % 1000).toString(Qt::ISODate).toUtf8());
-                    bindText(st, 6, partner(i / 7));
-                });
-            }
-        }
+        bench::useWarehouse();
+        betarol = bench::openPlainWithEngineCache(QString::fromLatin1(data::BetarolMdb));
+        vixrakt = bench::openPlainWithEngineCache(QString::fromLatin1(data::VixraktKmx));
+        kitarol = bench::openPlainWithEngineCache(QString::fromLatin1(data::KitarolMdb));
+        regiszt = bench::openPlainWithEngineCache(QString::fromLatin1(data::RegisztMdb));
         programBetarol = engine::Database::open(data::BetarolMdb);
         programVixrakt = engine::Database::open(data::VixraktKmx);
         programKitarol = engine::Database::open(data::KitarolMdb);
@@ -138,15 +82,6 @@ double run(sqlite3* db, const char* sql, const QByteArray& a = {})
     if (rc != SQLITE_DONE) qFatal("%s: %s", sql, sqlite3_errmsg(db));
     sqlite3_finalize(st);
     return r;
-}
-
-void reportMemory(benchmark::State& state)
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    state.counters["peak_MB"] = double(u.ru_maxrss) / 1024.0;
-    double load[1] = {0};
-    if (getloadavg(load, 1) == 1) state.counters["load"] = load[0];
 }
 
 // Reads the first screenful of a set, as a grid shows it.
@@ -194,17 +129,18 @@ void Window_GoodsOwnerSummary(benchmark::State& state)
         w.mentkilep_Click();
     };
     bench::timeOpenings(state, once);
-    reportMemory(state);
 }
 
-// The three summaries' first screenful: receipts and issues summed per name and description
-// through the covering name-and-description indexes, and the stock of the first groups with
-// their issues summed through the issue index.
+// Every set the window opens, its first screenful: the partners, the empty line list, the
+// three summaries (receipts and issues summed per name and description through the covering
+// name-and-description indexes, and the stock of the first groups with their issues summed
+// through the issue index) and the activity log.
 void Direct_GoodsOwnerSummary(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
         double r = run(f.betarol, "SELECT * FROM beraktar LIMIT 24");
+        r += run(f.regiszt, "SELECT * FROM \"Regisztrálás\" LIMIT 24");
         r += run(f.vixrakt, "SELECT * FROM BEVET WHERE ELADONEV = '***'");
         r += run(f.vixrakt, "SELECT sum(MENNYISEG), ELADONEV, MEGNEVEZES FROM BEVET GROUP BY ELADONEV, MEGNEVEZES "
                             "ORDER BY ELADONEV, MEGNEVEZES LIMIT 24");
@@ -215,7 +151,7 @@ void Direct_GoodsOwnerSummary(benchmark::State& state)
                             "GROUP BY ELADONEV, MEGNEVEZES ORDER BY ELADONEV, MEGNEVEZES LIMIT 24) b");
         benchmark::DoNotOptimize(r);
     }
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 // A window's statements without the window's own widget work: each data control the window opens
@@ -229,22 +165,6 @@ void openedAgain(std::initializer_list<ui::DataControl*> controls)
     }
 }
 
-// The program's three summary statements alone, each opened and its first screenful read.
-void Engine_GoodsOwnerSummary(benchmark::State& state)
-{
-    fixture();
-    ui::ScriptedDialogs d;
-    ArutulajOsszesitoForm& w = ArutulajOsszesitoForm::instance();
-    w.showModal();
-    for (auto _ : state) {
-        w.Command1_Click();
-        for (ui::DataControl* dc : {&w.BevetAdodc, &w.KivetAdodc, &w.KeszletAdodc})
-            firstScreen(*dc);
-    }
-    w.mentkilep_Click();
-    reportMemory(state);
-}
-
 // Every statement the window opens with: the partners, the empty line list and the three summaries.
 void Statements_GoodsOwnerSummary(benchmark::State& state)
 {
@@ -256,7 +176,7 @@ void Statements_GoodsOwnerSummary(benchmark::State& state)
     for (auto _ : state)
         openedAgain({&w.Cimzett, &w.CegKivetAdodc, &w.BevetAdodc, &w.KivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
     w.mentkilep_Click();
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 void Engine_GoodsOwnerStatements(benchmark::State& state)
@@ -268,9 +188,9 @@ void Engine_GoodsOwnerStatements(benchmark::State& state)
     QApplication::processEvents();
     const std::vector<Opening> o = openings({&w.Cimzett, &w.CegKivetAdodc, &w.BevetAdodc, &w.KivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
     for (auto _ : state)
-        engineOpens(o);
+        bench::measured([&] { engineOpens(o); });
     w.mentkilep_Click();
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 // --- the customer summary ------------------------------------------------------------------------
@@ -287,7 +207,6 @@ void Window_CustomerSummary(benchmark::State& state)
         w.Kilepes_Click();
     };
     bench::timeOpenings(state, once);
-    reportMemory(state);
 }
 
 void Statements_CustomerSummary(benchmark::State& state)
@@ -300,7 +219,7 @@ void Statements_CustomerSummary(benchmark::State& state)
     for (auto _ : state)
         openedAgain({&w.Cimzett, &w.CegKivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
     w.Kilepes_Click();
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 void Engine_CustomerStatements(benchmark::State& state)
@@ -312,22 +231,26 @@ void Engine_CustomerStatements(benchmark::State& state)
     QApplication::processEvents();
     const std::vector<Opening> o = openings({&w.Cimzett, &w.CegKivetAdodc, &w.KeszletAdodc, &w.Regisztralas});
     for (auto _ : state)
-        engineOpens(o);
+        bench::measured([&] { engineOpens(o); });
     w.Kilepes_Click();
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
+// Every set the window opens, its first screenful: the customers, the empty line list, the
+// issues summed per description through the description index (the last customer of each), and
+// the activity log.
 void Direct_CustomerSummary(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
         double r = run(f.kitarol, "SELECT * FROM \"Címzett\" LIMIT 24");
+        r += run(f.regiszt, "SELECT * FROM \"Regisztrálás\" LIMIT 24");
         r += run(f.vixrakt, "SELECT * FROM KIVET WHERE VEVONEV = '***'");
         r += run(f.vixrakt, "SELECT MEGNEVEZES, sum(MENNYISEG), sum(BESZERZAR * MENNYISEG), jet_last(VEVONEV) FROM KIVET "
                             "GROUP BY MEGNEVEZES ORDER BY MEGNEVEZES LIMIT 24");
         benchmark::DoNotOptimize(r);
     }
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 // --- the inventory snapshot and report ------------------------------------------------------------
@@ -346,28 +269,42 @@ void Program_InventorySnapshot(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(queries::LeltarFelvetel(*f.programVixrakt));
     }
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
-// The same rows written by a join of the two grouped sums, each read from its covering index.
-void Direct_InventorySnapshot(benchmark::State& state)
+// The same rows written directly in one statement, in one of two plans (the fastest in the run is
+// the least work): a join of the two grouped sums, each read from its covering index; or the
+// receipts grouped through their covering index, each group's issues summed by a look-up in the
+// issues' covering index.
+void directSnapshot(benchmark::State& state, const char* select)
 {
     Fixture& f = fixture();
+    const QByteArray insert = QByteArray("INSERT INTO LELTAR (NEV, ME, AFA, EAR, K, VK, ELT, ELE, ELA) ") + select;
     for (auto _ : state) {
         state.PauseTiming();
         dropToday(f.vixrakt);
         state.ResumeTiming();
         run(f.vixrakt, "BEGIN IMMEDIATE");
-        run(f.vixrakt,
-            "INSERT INTO LELTAR (NEV, ME, AFA, EAR, K, VK, ELT, ELE, ELA) "
-            "SELECT b.m, b.e, b.a, b.ear, b.s - ifnull(k.s, 0), b.s - ifnull(k.s, 0), 0, 0, 0 FROM "
-            "(SELECT MEGNEVEZES AS m, MENNY_EGYS AS e, AFA AS a, avg(NETTO) AS ear, sum(MENNYISEG) AS s FROM BEVET "
-            " GROUP BY MEGNEVEZES, MENNY_EGYS, AFA) b LEFT JOIN "
-            "(SELECT MEGNEVEZES AS m, MENNY_EGYS AS e, AFA AS a, sum(MENNYISEG) AS s FROM KIVET "
-            " GROUP BY MEGNEVEZES, MENNY_EGYS, AFA) k ON k.m IS b.m AND k.e IS b.e AND k.a IS b.a");
+        run(f.vixrakt, insert.constData());
         run(f.vixrakt, "COMMIT");
     }
-    reportMemory(state);
+    bench::reportLoad(state);
+}
+void Direct_InventorySnapshot(benchmark::State& state)
+{
+    directSnapshot(state, "SELECT b.m, b.e, b.a, b.ear, b.s - ifnull(k.s, 0), b.s - ifnull(k.s, 0), 0, 0, 0 FROM "
+                          "(SELECT MEGNEVEZES AS m, MENNY_EGYS AS e, AFA AS a, avg(NETTO) AS ear, sum(MENNYISEG) AS s FROM BEVET "
+                          " GROUP BY MEGNEVEZES, MENNY_EGYS, AFA) b LEFT JOIN "
+                          "(SELECT MEGNEVEZES AS m, MENNY_EGYS AS e, AFA AS a, sum(MENNYISEG) AS s FROM KIVET "
+                          " GROUP BY MEGNEVEZES, MENNY_EGYS, AFA) k ON k.m IS b.m AND k.e IS b.e AND k.a IS b.a");
+}
+void Direct_InventorySnapshotByLookups(benchmark::State& state)
+{
+    directSnapshot(state, "SELECT m, e, a, ear, s, s, 0, 0, 0 FROM "
+                          "(SELECT b.MEGNEVEZES AS m, b.MENNY_EGYS AS e, b.AFA AS a, avg(b.NETTO) AS ear, sum(b.MENNYISEG) - "
+                          " ifnull((SELECT sum(k.MENNYISEG) FROM KIVET k WHERE k.MEGNEVEZES IS b.MEGNEVEZES "
+                          "  AND k.MENNY_EGYS IS b.MENNY_EGYS AND k.AFA IS b.AFA), 0) AS s "
+                          " FROM BEVET b GROUP BY b.MEGNEVEZES, b.MENNY_EGYS, b.AFA)");
 }
 
 void ensureSnapshot(Fixture& f)
@@ -384,12 +321,14 @@ void Program_InventoryReport(benchmark::State& state)
     ui::ScriptedDialogs d;
     queries::rptLeltar report;
     for (auto _ : state) {
-        report.Mutat(*f.programVixrakt, QDate::currentDate());
-        QApplication::processEvents();
+        bench::measured([&] {
+            report.Mutat(*f.programVixrakt, QDate::currentDate());
+            QApplication::processEvents();
+        });
         benchmark::DoNotOptimize(report.Ablak().pagesDrawn());
     }
     report.Ablak().close();
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 // The report's statements: the day's count and the lines of its first page.
@@ -402,7 +341,7 @@ void Statements_InventoryReport(benchmark::State& state)
         for (int i = 0; i < kScreen && i < data.rowCount(); ++i)
             benchmark::DoNotOptimize(data.rowAt(i).value(QStringLiteral("NEV")));
     }
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 // The day's count alone, which gives the report's page count: the report's statements less this
@@ -413,7 +352,7 @@ void Statements_InventoryReportCount(benchmark::State& state)
     ensureSnapshot(f);
     for (auto _ : state)
         benchmark::DoNotOptimize(queries::LeltarSorokSzama(*f.programVixrakt, QDate::currentDate()));
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 const char* const kFirstPageLines =
@@ -427,7 +366,7 @@ void Direct_InventoryReport(benchmark::State& state)
     ensureSnapshot(f);
     for (auto _ : state)
         benchmark::DoNotOptimize(run(f.vixrakt, kFirstPageLines));
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 // The first page as it is printed: its lines, and the day's count for the "1 / N" at its foot,
@@ -441,7 +380,7 @@ void Direct_InventoryReportWithPageCount(benchmark::State& state)
         r += run(f.vixrakt, kFirstPageLines);
         benchmark::DoNotOptimize(r);
     }
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 // --- the stock window's day figures ------------------------------------------------------------
@@ -458,7 +397,15 @@ void Window_StockFigures(benchmark::State& state)
         w.Kilepes_Click();
     };
     bench::timeOpenings(state, once);
-    reportMemory(state);
+}
+
+// The day's figures as the window computes them.
+void stockFigures(Fixture& f)
+{
+    const QDate today = QDate::currentDate();
+    benchmark::DoNotOptimize(queries::nullasKeszletSzama(*f.programBetarol));
+    benchmark::DoNotOptimize(queries::mozgas(*f.programVixrakt, QStringLiteral("BEVET"), queries::napok(QStringLiteral("BEDATUM"), today, today)).netto);
+    benchmark::DoNotOptimize(queries::mozgas(*f.programVixrakt, QStringLiteral("KIVET"), queries::napok(QStringLiteral("KIDATUM"), today, today)).netto);
 }
 
 // The figures and the three lists opened again, without the window.
@@ -469,15 +416,31 @@ void Statements_StockFigures(benchmark::State& state)
     CiksszamListaFormX& w = CiksszamListaFormX::instance();
     w.showModal();
     QApplication::processEvents();
-    const QDate today = QDate::currentDate();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(queries::nullasKeszletSzama(*f.programBetarol));
-        benchmark::DoNotOptimize(queries::mozgas(*f.programVixrakt, QStringLiteral("BEVET"), queries::napok(QStringLiteral("BEDATUM"), today, today)).netto);
-        benchmark::DoNotOptimize(queries::mozgas(*f.programVixrakt, QStringLiteral("KIVET"), queries::napok(QStringLiteral("KIDATUM"), today, today)).netto);
+        stockFigures(f);
         openedAgain({&w.Cikkszam, &w.BevetAdodc, &w.KivetAdodc});
     }
     w.Kilepes_Click();
-    reportMemory(state);
+    bench::reportLoad(state);
+}
+
+// The same through the engine alone, the lists without their data controls.
+void Engine_StockFiguresStatements(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    ui::ScriptedDialogs d;
+    CiksszamListaFormX& w = CiksszamListaFormX::instance();
+    w.showModal();
+    QApplication::processEvents();
+    const std::vector<Opening> o = openings({&w.Cikkszam, &w.BevetAdodc, &w.KivetAdodc});
+    for (auto _ : state) {
+        bench::measured([&] {
+            stockFigures(f);
+            engineOpens(o);
+        });
+    }
+    w.Kilepes_Click();
+    bench::reportLoad(state);
 }
 
 // The figures (the zero-stock count through the stock index, the day's values through the date
@@ -496,7 +459,7 @@ void Direct_StockFigures(benchmark::State& state)
         r += run(f.vixrakt, "SELECT * FROM KIVET ORDER BY MEGNEVEZES LIMIT 24");
         benchmark::DoNotOptimize(r);
     }
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 // The program's memory with every window of the menu opened once (shown, painted, closed, as the
@@ -533,31 +496,32 @@ void Program_EveryWindowOnce(benchmark::State& state)
         openOnce<CiksszamListaFormX>();
         openOnce<queries::frmLeltar>();
     }
-    reportMemory(state);
+    bench::reportLoad(state);
 }
 
 } // namespace
 
-BENCHMARK(Program_EveryWindowOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Window_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Engine_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Statements_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Engine_GoodsOwnerStatements)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Direct_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Window_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Statements_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Engine_CustomerStatements)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Direct_CustomerSummary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Program_InventorySnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Direct_InventorySnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Program_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Statements_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Statements_InventoryReportCount)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Direct_InventoryReport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Direct_InventoryReportWithPageCount)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Window_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Statements_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Direct_StockFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Program_EveryWindowOnce)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(Window_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Statements_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Engine_GoodsOwnerStatements)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Direct_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Window_CustomerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Statements_CustomerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Engine_CustomerStatements)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Direct_CustomerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Program_InventorySnapshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Direct_InventorySnapshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Direct_InventorySnapshotByLookups)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Program_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Statements_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Statements_InventoryReportCount)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Direct_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Direct_InventoryReportWithPageCount)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Window_StockFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Statements_StockFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Engine_StockFiguresStatements)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Direct_StockFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 
 int main(int argc, char** argv)
 {

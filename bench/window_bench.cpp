@@ -1,9 +1,10 @@
-// The windows a user waits for, on the large warehouse (100,000 articles, 500,000 receipt and
-// 500,000 issue lines, a document row for every receipt line): opening the article window, the
-// receipt window and the receipt document list, one type-ahead key in the receipt window's
-// description box, one "find next" of the article window's description search, and the
-// description rename, which holds the write lock of the main database while it runs. Each open
-// is the show as the menu does it plus the first paint; closing is not timed.
+// The windows a user waits for, on the benchmarks' warehouse (100,000 articles, 1,000,000
+// receipt and 1,000,000 issue lines, a document row for every receipt line): opening the article
+// window, the receipt window for browsing and for a new receipt, and the receipt document list,
+// one type-ahead key in the receipt window's description box, one "find next" of the article
+// window's description search, and the description rename, which holds the write lock of the
+// main database while it runs. Each open is the show as the menu does it plus the first paint;
+// closing is not timed.
 #include "ArticleBook.h"
 #include "BenchSupport.h"
 #include "BevetbizonylatFormX.h"
@@ -18,45 +19,15 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
+#include <functional>
 
 namespace {
 
-const int kLines = bench::movementLines();
-
 struct Fixture {
-    QTemporaryDir dir;
-
     Fixture()
     {
-        QDir::setCurrent(dir.path());
-        for (const data::FileDef& f : data::files())
-            data::createDatabaseFile(f, dir.filePath(f.name));
-        sqlite3* betarol = bench::openPlain(dir.filePath(data::BetarolMdb));
-        sqlite3* vixrakt = bench::openPlain(dir.filePath(data::VixraktKmx));
-        bench::fillArticles(betarol);
-        bench::fill(betarol, "INSERT INTO beraktar (BerNev, BerIrszam, BerSzekhely) VALUES (?, '1234', 'Győr')", 300,
-                    [](sqlite3_stmt* st, int i) {
-                        const QByteArray name = QStringLiteral("Partner %1").arg(i).toUtf8();
-                        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                    });
-        bench::fillMovements(vixrakt, "BEVET", kLines / 2);
-        bench::fillMovements(vixrakt, "KIVET", kLines - kLines / 2);
-        // Five lines to a receipt document.
-        bench::fill(vixrakt,
-                    "INSERT INTO BeveteliBizonylat (\"Sorszám\", \"Dátum\", \"EladóNeve\", \"Megnevezés\", \"Mennyiség\") "
-                    "VALUES (?, '2024-03-15', ?, ?, 1)",
-                    kLines / 2, [](sqlite3_stmt* st, int i) {
-                        const QByteArray partner = QStringLiteral("Partner %1").arg(i / 5 % 300).toUtf8();
-                        const QByteArray name = bench::articleName(i % 5000);
-                        sqlite3_bind_int(st, 1, 1 + i / 5);
-                        sqlite3_bind_text(st, 2, partner.constData(), int(partner.size()), SQLITE_TRANSIENT);
-                        sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                    });
-        sqlite3_close(betarol);
-        sqlite3_close(vixrakt);
+        bench::useWarehouse();
         Module1::JogosultsagSzint = QStringLiteral("0");
         Module1::TablakCsatolasa();
     }
@@ -80,22 +51,39 @@ W& show()
 
 // Opening a window again and again; its exit routine, between the opens, is not timed.
 template <class W>
-void benchOpen(benchmark::State& state)
+void benchOpen(benchmark::State& state, std::int16_t ujAdatMod = 0, std::function<void(ui::ScriptedDialogs&)> beforeExit = {})
 {
     fixture();
     ui::ScriptedDialogs d;
-    for (auto _ : state) {
-        Module1::UjAdatMod = 0;   // the receipt window browses the lines as they are
-        W& w = show<W>();
-        benchmark::DoNotOptimize(&w);
-        state.PauseTiming();
+    auto exit = [&](W& w) {
+        if (beforeExit) beforeExit(d);
         w.Kilepes_Click();
+    };
+    // The first opening is not timed: Qt's own first-use work (fonts, styles) is not the window's.
+    Module1::UjAdatMod = ujAdatMod;
+    exit(show<W>());
+    for (auto _ : state) {
+        Module1::UjAdatMod = ujAdatMod;
+        bench::measured([] { benchmark::DoNotOptimize(&show<W>()); });
+        state.PauseTiming();
+        exit(W::instance());
         state.ResumeTiming();
     }
+    bench::reportLoad(state);
 }
 
 void Window_ArticleOpen(benchmark::State& state) { benchOpen<cikkszamform>(state); }
+// The receipt window from "Bevétek": it browses the lines as they are, standing on the last.
 void Window_ReceiptOpen(benchmark::State& state) { benchOpen<UjVixFormX>(state); }
+// The receipt window from "Bevétel": it appends a line dated today and stands on it. Left
+// unstocked, the exit routine deletes the line again.
+void Window_NewReceiptOpen(benchmark::State& state)
+{
+    benchOpen<UjVixFormX>(state, 1, [](ui::ScriptedDialogs& d) {
+        d.answer(ui::Answer::No, QStringLiteral("Készletezi az adatot?"));
+        d.answer(ui::Answer::Yes, QStringLiteral("Törli az adatot?"));
+    });
+}
 void Window_ReceiptDocumentListOpen(benchmark::State& state) { benchOpen<BevetbizonylatFormX>(state); }
 
 // One key typed into the description box of the receipt window's article search: the grid
@@ -135,7 +123,7 @@ void Window_FindNext(benchmark::State& state)
 }
 
 // The rename as the article window runs it: every receipt and issue line of one description
-// (100 of each in a million) under the write lock, back and forth.
+// (10 of each in a million) under the write lock, back and forth.
 void Window_RenameUnderLock(benchmark::State& state)
 {
     fixture();
@@ -153,12 +141,13 @@ void Window_RenameUnderLock(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Window_ArticleOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(Window_ReceiptOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(Window_ReceiptDocumentListOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(Window_TypeAheadKey)->Unit(benchmark::kMillisecond);
-BENCHMARK(Window_FindNext)->Unit(benchmark::kMillisecond);
-BENCHMARK(Window_RenameUnderLock)->Unit(benchmark::kMillisecond);
+BENCHMARK(Window_ArticleOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Window_ReceiptOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Window_NewReceiptOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Window_ReceiptDocumentListOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Window_TypeAheadKey)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Window_FindNext)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Window_RenameUnderLock)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

@@ -356,7 +356,7 @@ void cikkszamform::CikkTorzsEllenorzes()
         dialogs().endProgram(EXIT_FAILURE);
         return;
     }
-    if (Cikkszam.recordCount() != 0)
+    if (vanCikk())
         return;
     // An empty table: after the warning the window opens on a new blank article, so that the
     // first article can be entered at once.
@@ -384,7 +384,7 @@ void cikkszamform::Form_Activate()
     Label20->setText(QStringLiteral("-"));
     RegiMegnevezes = Text2.text();
     RegiArukod = Text16.text();
-    if (cikkSorok() == 0)
+    if (!vanCikk())
         UjCikkC_Click();
     else
         FotoFrissites();
@@ -426,7 +426,7 @@ bool cikkszamform::eventFilter(QObject* watched, QEvent* e)
 void cikkszamform::OKE_Click()
 {
     dialogs().setPointer(Pointer::Hourglass);
-    if (cikkSorok() == 0) {
+    if (!vanCikk()) {
         UresSorVedelem({QStringLiteral("Az ADDNEW hibáról kérem értesítse a fejlesztőket!"),
                         QStringLiteral("A rekord még nem menthető! Valószínűleg nem volt frissítve a táblastruktúra!"),
                         QStringLiteral("FIGYELEM! (Cikkszam update HIBA)"),
@@ -505,7 +505,7 @@ void cikkszamform::UjCikkC_Click()
                      .title = QStringLiteral("UPDATE hiba! Valószínűleg futtatni kell a Dorvalin programot!")}))
         return;
     ui::dbQuiet([this] { Cikkszam.rs().moveLast(); });   // the new row is saved wherever the grid stands
-    if (cikkSorok() == 0)
+    if (!vanCikk())
         return;
     FotoFrissites();
 }
@@ -535,7 +535,7 @@ void cikkszamform::Kilepes_Click()
 void cikkszamform::Check1_Click()
 {
     dialogs().setPointer(Pointer::Hourglass);
-    if (cikkSorok() >= 1) {
+    if (vanCikk()) {
         const bool be = Check1.isChecked();
         Text38.setEnabled(be);
         Text39.setEnabled(be);
@@ -560,7 +560,7 @@ void cikkszamform::Command7_Click()
 
 cikkszamform::Vedelem cikkszamform::UresSorVedelem(const VedelemUzenetek& u)
 {
-    if (cikkSorok() > 0)
+    if (vanCikk())
         return Vedelem::NemKellett;
     if (!ui::dbStep([this] { Cikkszam.addNew(); },
                     {.text = u.hozzaadasSzoveg, .title = u.hozzaadasCim, .arrow = u.nyilHozzaadasHibanal}))
@@ -603,7 +603,7 @@ ui::Refusal cikkszamform::MentesiHiba()
 
 void cikkszamform::FotoFrissites()
 {
-    if (cikkSorok() == 0)
+    if (!vanCikk())
         return;
     // A photo that cannot be read leaves the frame empty rather than showing another
     // article's photo as if it were this one's.

@@ -109,7 +109,7 @@ private:
     // True when the window stands on an article; otherwise says that none is selected.
     bool KijeloltCikk();
     void AblakBezaras();
-    int cikkSorok() const { return Cikkszam.recordCount(); }
+    bool vanCikk() const { return Cikkszam.hasRows(); }
     // A refused save of the current article: the message, and the row keeps what was typed.
     ui::Refusal MentesiHiba();
     // False, after its message, for a computed figure beyond what its box stores exactly.

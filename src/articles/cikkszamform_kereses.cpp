@@ -28,7 +28,7 @@ const QString EredmenytelenCim = QStringLiteral("FIGYELEM! Eredm√©nytelen keres√
 void cikkszamform::KeresesPromptal(const QString& prompt, const QString& cim, const QString& mezo,
                                    const QString& nincsUzenet, bool sipol)
 {
-    if (cikkSorok() == 0) {
+    if (!vanCikk()) {
         dialogs().setPointer(Pointer::Arrow);
         return;
     }

@@ -77,7 +77,7 @@ void cikkszamform::CikkHibaC_Click()
 
 void cikkszamform::CikkTorlC_Click()
 {
-    if (cikkSorok() == 0) {
+    if (!vanCikk()) {
         dialogs().setPointer(Pointer::Arrow);
         dialogs().beep();
         dialogs().message(QStringLiteral("Minden adat törölve vagy nincs saját törzs!"), QStringLiteral("FIGYELEM!"),

@@ -36,6 +36,12 @@ QString szoveg(const Value& v)
     return Funcs::NullSzovegText(v);
 }
 
+// Whether the article master has any row: the first row tells, no count of the table.
+bool vanCikktorzs()
+{
+    return engine::Database::open(data::BetarolMdb)->scalar(QStringLiteral("select exists (select 1 from [Cikkszám])")).asInt() != 0;
+}
+
 // A number as the window writes it into a box or a label: no fixed decimals, decimal comma.
 QString szam(double d)
 {
@@ -314,7 +320,7 @@ void KivetFormX::Form_Load()
 void KivetFormX::Form_Activate()
 {
     dialogs().setPointer(ui::Pointer::Hourglass);
-    if (VevoData.recordCount() == 0) {
+    if (!VevoData.hasRows()) {
         uzenetElott();
         dialogs().message(QStringLiteral("Nincs vevő a törzsben! Az adat kötelező a kivéthez!"),
                           QStringLiteral("FIGYELEM! Hiányos adat a raktári kivéthez!"), Icon::Critical);
@@ -353,7 +359,7 @@ void KivetFormX::Form_Activate()
                     dialogs().beep();
                     dialogs().setPointer(ui::Pointer::Arrow);
                     dialogs().message(QStringLiteral("Nincs ilyen vevő"), QStringLiteral("FIGYELEM!"), Icon::Exclamation);
-                    if (VevoData.recordCount() > 0)
+                    if (VevoData.hasRows())
                         VevoData.rs().moveFirst();
                 }
             },
@@ -377,7 +383,7 @@ void KivetFormX::adatbazisHiba(const DbError& e)
 
 bool KivetFormX::vanSor() const
 {
-    return KivetData.isOpen() && KivetData.recordCount() > 0;
+    return KivetData.hasRows();
 }
 
 qint64 KivetFormX::aktualisSor() const
@@ -414,7 +420,7 @@ bool KivetFormX::ujSor()
 void KivetFormX::BeepuloFrissit()
 {
     bool vanCikk = false;
-    if (!ui::dbStep([&] { vanCikk = engine::Database::open(data::BetarolMdb)->recordCount(QStringLiteral("Cikkszám")) != 0; },
+    if (!ui::dbStep([&] { vanCikk = vanCikktorzs(); },
                     receipts::mozgasHiba())
         || !vanCikk)
         return;
@@ -475,7 +481,7 @@ void KivetFormX::Command1_Click()
         KivetLezar(false);
         return;
     }
-    if (engine::Database::open(data::BetarolMdb)->recordCount(QStringLiteral("Cikkszám")) == 0) {
+    if (!vanCikktorzs()) {
         uzenetElott();
         dialogs().message(QStringLiteral("NINCS CIKKTÖRZS!"), QStringLiteral("FIGYELEM! SÚLYOS KEZELŐI HIBA!"), Icon::Critical);
         Kilepes_Click();

@@ -189,7 +189,7 @@ void LiftekFormX::Form_Activate()
 {
     // A refusal here leaves the window working on with what it shows.
     ui::dbQuiet([this] {
-        if (LiftekData.recordCount() == 0) {
+        if (!LiftekData.hasRows()) {
             // An empty article table gets one blank row to hold the first lift.
             LiftekData.addNew();
             LiftekData.update();

@@ -145,7 +145,8 @@ void frmLeltar::Command1_Click()
         [&] {
             if (!db)
                 throw engine::DbError(engine::ErrorKind::Io, QString::fromUtf8("Az adatbázis nincs megnyitva."));
-            if (LeltarSorokSzama(*db, nap) == 0) {
+            // Whether the day has a snapshot: its first line tells, no count of the day.
+            if (db->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM LELTAR WHERE TS = ?)"), {engine::Value(nap)}).asInt() == 0) {
                 if (nap != QDate::currentDate()) {
                     NapListaja(nap);   // an empty list, not the last day's lines
                     nincsLeltar = true;

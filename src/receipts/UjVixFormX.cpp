@@ -357,7 +357,7 @@ void UjVixFormX::adatbazisHiba(const DbError& e)
 
 bool UjVixFormX::vanSor() const
 {
-    return BevetData.isOpen() && BevetData.recordCount() > 0;
+    return BevetData.hasRows();
 }
 
 qint64 UjVixFormX::aktualisSorAzonosito() const

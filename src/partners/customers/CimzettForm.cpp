@@ -163,14 +163,14 @@ void CimzettForm::Form_Activate()
     if (nyomtatas_ || !Cimzett.isOpen())
         return;
     engine::Recordset& rs = Cimzett.rs();
-    if (Cimzett.recordCount() == 0) {
+    if (!Cimzett.hasRows()) {
         // A table that cannot be written is passed over: the window opens on its empty list.
         ui::dbQuiet([&] {
             if (partners::CimzettKonyv::ElsoRekord(*Cimzett.database()))
                 rs.requery();
         });
     }
-    if (Cimzett.recordCount() > 0)
+    if (Cimzett.hasRows())
         ui::dbStep([&] { rs.moveFirst(); }, mentesiHiba());
 }
 
@@ -178,7 +178,7 @@ void CimzettForm::Form_Activate()
 
 bool CimzettForm::vanSor() const
 {
-    return Cimzett.isOpen() && Cimzett.recordCount() > 0;
+    return Cimzett.hasRows();
 }
 
 ui::Refusal CimzettForm::mentesiHiba()

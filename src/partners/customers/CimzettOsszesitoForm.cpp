@@ -179,7 +179,7 @@ void CimzettOsszesitoForm::Form_Activate()
 
 bool CimzettOsszesitoForm::vanCimzett() const
 {
-    return Cimzett.isOpen() && Cimzett.recordCount() > 0;
+    return Cimzett.hasRows();
 }
 
 // --- commands ----------------------------------------------------------------------------------

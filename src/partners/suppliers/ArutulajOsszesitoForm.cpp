@@ -196,7 +196,7 @@ void ArutulajOsszesitoForm::Form_Activate()
 
 bool ArutulajOsszesitoForm::vanTulajdonos() const
 {
-    return Cimzett.isOpen() && Cimzett.recordCount() > 0;
+    return Cimzett.hasRows();
 }
 
 // --- commands ----------------------------------------------------------------------------------

@@ -179,7 +179,7 @@ void BeraktarozokFormX::UresTorzsElsoRekord()
     ui::dbQuiet([this] {
         auto db = engine::Database::open(Beraktarozok.databaseName());
         db->transaction([&] {
-            if (db->scalar(QStringLiteral("select count(*) from beraktar")).asInt() == 0)
+            if (db->scalar(QStringLiteral("select exists (select 1 from beraktar)")).asInt() == 0)
                 db->execute(QStringLiteral("insert into beraktar (recordID, BerNev) values (?, ?)"), {Value(1), Value(QString(""))});
         });
     });
@@ -197,7 +197,7 @@ void BeraktarozokFormX::Form_Load()
 
 bool BeraktarozokFormX::vanSor() const
 {
-    return Beraktarozok.isOpen() && Beraktarozok.recordCount() > 0;
+    return Beraktarozok.hasRows();
 }
 
 ui::Refusal BeraktarozokFormX::mentesiHiba()

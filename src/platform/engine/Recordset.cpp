@@ -227,24 +227,6 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
         orderBy_ = !sortOrder_.isEmpty() ? sortOrder_
                    : simple->orderBy.isEmpty() ? QString() : conn.translate(simple->orderBy, schema_);
         reloadKeyset();
-        // The first rows in row id order, which a grid or a bound box shows at once, are read
-        // with the count, under the opening's lock of the file (a sorted set's come with its order).
-        if (orderBy_.isEmpty() && lazyBase_ > 0) {
-            sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid,") + selectList_ + QStringLiteral(" FROM ") + qualifiedTable() +
-                                            QStringLiteral(" WHERE ") + filterAnd() +
-                                            QStringLiteral("rowid <= ? ORDER BY rowid LIMIT %1").arg(kBatch));
-            bindParams(st, params_);
-            sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
-            int rc;
-            int row = 0;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                const qint64 id = sqlite3_column_int64(st, 0);
-                lazyKnown_[row++] = id;
-                cache_.emplace(id, rowFrom(st, 1));
-            }
-            sqlite3_reset(st);
-            if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
-        }
     } else {
         // A sort asked for later wraps the statement, and stays through a requery. A plain
         // select of one table without an order keeps the table's own order, whichever index
@@ -355,23 +337,33 @@ void Recordset::reloadKeyset()
     // Each order is read by one statement, so that a row another workstation adds meanwhile is
     // in all of its answers or in none, without a transaction of its own.
     if (orderBy_.isEmpty()) {
-        // Two subqueries, not one select of both: alone, count(*) is answered from the
-        // smallest index and max(rowid) from the end of the table, where together they would
-        // read every row. One statement reads both under one lock. The first rows are read
-        // when first asked for.
-        const QString table = qualifiedTable();
-        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT (SELECT count(*) FROM ") + table + filter +
-                                        QStringLiteral("), (SELECT max(rowid) FROM ") + table + filter + QLatin1Char(')'));
+        // The set's highest row id and its first rows, which a grid or a bound box shows at
+        // once, in one statement: no count. Counting a million rows takes longer than the rest
+        // of the opening, and a window that shows the first rows or learns whether there are
+        // any never needs it; the count is taken when something asks for it (the number of
+        // rows, a position beyond the first rows, the last row). A set of no more rows than
+        // were read is counted by the reading.
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid,(SELECT max(rowid) FROM ") + qualifiedTable() + filter +
+                                        QStringLiteral("),") + selectList_ + QStringLiteral(" FROM ") + qualifiedTable() + filter +
+                                        QStringLiteral(" ORDER BY rowid LIMIT %1").arg(kBatch + 1));
         Params twice = params_;
         twice.insert(twice.end(), params_.begin(), params_.end());
         bindParams(st, twice);
-        const int rc = sqlite3_step(st);
-        lazyBase_ = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-        lazyMax_ = rc == SQLITE_ROW ? sqlite3_column_int64(st, 1) : 0;
+        int rc;
+        int row = 0;
+        lazyMax_ = 0;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(st, 0);
+            lazyMax_ = sqlite3_column_int64(st, 1);
+            lazyKnown_[row++] = id;
+            cache_.emplace(id, rowFrom(st, 2));
+        }
         sqlite3_reset(st);
-        if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
-        if (lazyBase_ > 0) lazyKnown_[lazyBase_ - 1] = lazyMax_;
+        if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
         idsLoaded_ = false;
+        lazyBase_ = row <= kBatch ? row : 0;
+        lazyCounted_ = row <= kBatch;
+        lazyAtLeast_ = row;
     } else {
         // A sorted set's first rows in its order are read at opening, whole, in one statement:
         // what a list shows first. A set of no more rows than that is then whole; the places of
@@ -421,7 +413,7 @@ QString Recordset::keysetOrder() const
 void Recordset::loadIds() const
 {
     if (idsLoaded_) return;
-    // An uncounted set is not counted for this: the ids read are its rows. (Adding a row counts it.)
+    // An uncounted set is not counted for this: the ids read are its rows, then the rows it added.
     const int count = lazyCounted_ ? recordCount() : 0;
     const auto known = lazyKnown_.find(pos_);
     const qint64 current = lazyCounted_ && pos_ >= lazyBase_ && pos_ < count ? lazyAdded_[size_t(pos_ - lazyBase_)]
@@ -465,6 +457,8 @@ void Recordset::loadEdge(int row) const
     // A sorted set's first rows are known from its opening; the others come with the whole order.
     if (!orderBy_.isEmpty()) return;
     const bool head = row < kEdge;
+    // The last rows are placed from the end: that needs the count.
+    if (!head) countDeferred();
     if (!head && row < lazyBase_ - kEdge) return;
     Connection& conn = db_->connection();
     sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
@@ -530,9 +524,11 @@ qint64 Recordset::idAt(int row) const
     if (idsLoaded_) return ids_.at(size_t(row));
     auto it = lazyKnown_.find(row);
     if (it != lazyKnown_.end()) return it->second;
-    if (!orderBy_.isEmpty() && !(lazyCounted_ && row >= lazyBase_) && loadHead(row)) return lazyKnown_.at(row);
-    // An uncounted set has added no rows (adding counts it); a row beyond its known ones needs
-    // the whole order, which counts it as well.
+    // The first rows of an uncounted set, in either order, are read without counting it.
+    if ((!orderBy_.isEmpty() || !lazyCounted_) && !(lazyCounted_ && row >= lazyBase_) && loadHead(row)) return lazyKnown_.at(row);
+    // A row beyond them is placed by the count: a row this recordset added follows the rows
+    // counted; a sorted set's other rows need the whole order, which counts it as well.
+    if (orderBy_.isEmpty()) countDeferred();
     if (lazyCounted_ && row >= lazyBase_ && row < recordCount()) return lazyAdded_[size_t(row - lazyBase_)];
     loadEdge(row);
     it = lazyKnown_.find(row);
@@ -553,29 +549,38 @@ int Recordset::positionOf(qint64 rowid) const
         for (const auto& [row, id] : lazyKnown_)
             if (id == rowid) return row;
         const auto added = std::find(lazyAdded_.begin(), lazyAdded_.end(), rowid);
-        if (added != lazyAdded_.end()) return lazyBase_ + int(added - lazyAdded_.begin());
+        if (added != lazyAdded_.end()) {
+            countDeferred();   // an added row follows the rows counted
+            return lazyBase_ + int(added - lazyAdded_.begin());
+        }
         if (rowid > lazyMax_) return -1;
         if (!orderBy_.isEmpty()) {
             loadIds();
             return positionOf(rowid);
         }
-        // In row id order a row's position is the number of rows before it.
+        // In row id order a row's position is the number of rows before it. Once the set is
+        // counted, a row in its later half is placed by the rows after it instead (as its last
+        // rows are), so that finding a recent row counts a few rows, not the table.
+        const bool fromEnd = lazyCounted_ && rowid > lazyMax_ / 2;
         Connection& conn = db_->connection();
         const QString filter = filterAnd();
-        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT (SELECT count(*) FROM ") + qualifiedTable() +
-                                        QStringLiteral(" WHERE ") + filter + QStringLiteral("rowid < ?), EXISTS (SELECT 1 FROM ") +
-                                        qualifiedTable() + QStringLiteral(" WHERE ") + filter + QStringLiteral("rowid = ?)"));
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT (SELECT count(*) FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
+                                        filter + (fromEnd ? QStringLiteral("rowid > ? AND rowid <= ?") : QStringLiteral("rowid < ?")) +
+                                        QStringLiteral("), EXISTS (SELECT 1 FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") + filter +
+                                        QStringLiteral("rowid = ?)"));
         Params p = params_;
         p.push_back(Value(std::int64_t(rowid)));
+        if (fromEnd) p.push_back(Value(std::int64_t(lazyMax_)));
         p.insert(p.end(), params_.begin(), params_.end());
         p.push_back(Value(std::int64_t(rowid)));
         bindParams(st, p);
         const int rc = sqlite3_step(st);
-        const int before = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        const int counted = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
         const bool exists = rc == SQLITE_ROW && sqlite3_column_int(st, 1) != 0;
         sqlite3_reset(st);
         if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
-        if (!exists || before >= lazyBase_) return -1;
+        const int before = fromEnd ? lazyBase_ - 1 - counted : counted;
+        if (!exists || before < 0 || (lazyCounted_ && before >= lazyBase_)) return -1;
         lazyKnown_[before] = rowid;
         return before;
     }
@@ -727,9 +732,9 @@ bool Recordset::inSet(int row) const
         return row < int(rows_.size());
     }
     if (keyset_ && !idsLoaded_ && !lazyCounted_) {
-        if (row < lazyAtLeast_) return true;
-        // A sorted set's first rows are known without counting the set.
-        if (!orderBy_.isEmpty() && loadHead(row)) return true;
+        if (row < lazyAtLeast_ || lazyKnown_.count(row) != 0) return true;
+        // A set's first rows are known without counting the set.
+        if (loadHead(row)) return true;
     }
     return row < recordCount();
 }
@@ -741,19 +746,31 @@ void Recordset::countDeferred() const
 {
     if (!keyset_ || idsLoaded_ || lazyCounted_) return;
     Connection& conn = db_->connection();
-    const QString sql =
+    const QString count =
         where_.isEmpty()
-            ? QStringLiteral("SELECT (SELECT count(*) FROM %1) - (SELECT count(*) FROM %1 WHERE rowid > ?)").arg(qualifiedTable())
-            : QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND rowid <= ?").arg(qualifiedTable(), where_);
-    sqlite3_stmt* st = conn.prepare(sql);
-    bindParams(st, params_);
-    sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
+            ? QStringLiteral("(SELECT count(*) FROM %1) - (SELECT count(*) FROM %1 WHERE rowid > ?)").arg(qualifiedTable())
+            : QStringLiteral("(SELECT count(*) FROM %1 WHERE (%2) AND rowid <= ?)").arg(qualifiedTable(), where_);
+    // In row id order the set's last row comes with the count, in the same statement: a move to
+    // the last row reads nothing more than that row.
+    const bool withLast = orderBy_.isEmpty();
+    const QString last = QStringLiteral(", (SELECT max(rowid) FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") + filterAnd() +
+                         QStringLiteral("rowid <= ?)");
+    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT ") + count + (withLast ? last : QString()));
+    Params p = params_;
+    p.push_back(Value(std::int64_t(lazyMax_)));
+    if (withLast) {
+        p.insert(p.end(), params_.begin(), params_.end());
+        p.push_back(Value(std::int64_t(lazyMax_)));
+    }
+    bindParams(st, p);
     const int rc = sqlite3_step(st);
     const int n = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    const qint64 lastId = rc == SQLITE_ROW && withLast ? sqlite3_column_int64(st, 1) : 0;
     sqlite3_reset(st);
     if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
     lazyBase_ = n;
     lazyCounted_ = true;
+    if (n > 0 && lastId != 0) lazyKnown_[n - 1] = lastId;
 }
 
 int Recordset::rowsAtLeast(int n) const
@@ -763,7 +780,7 @@ int Recordset::rowsAtLeast(int n) const
         streamTo(n);
         return std::min(int(rows_.size()), n);
     }
-    if (!recordCountKnown() && n > lazyAtLeast_ && !orderBy_.isEmpty()) loadHead(std::min(n, kEdge) - 1);
+    if (!recordCountKnown() && n > lazyAtLeast_) loadHead(std::min(n, kEdge) - 1);
     if (recordCountKnown()) return std::min(recordCount(), n);
     if (n <= lazyAtLeast_) return n;
     Connection& conn = db_->connection();
@@ -779,12 +796,12 @@ int Recordset::rowsAtLeast(int n) const
     sqlite3_reset(st);
     if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
     if (found < n) {
-        // Fewer than asked for: that is the count.
+        // Fewer than asked for: that is the count, and the rows added follow.
         lazyBase_ = found;
         lazyCounted_ = true;
-    } else {
-        lazyAtLeast_ = n;
+        return std::min(recordCount(), n);
     }
+    lazyAtLeast_ = n;
     return found;
 }
 
@@ -1026,7 +1043,8 @@ void Recordset::update()
     runWrite(writeStmt(key), values);
     const qint64 id = sqlite3_last_insert_rowid(db_->handle());
     if (!idsLoaded_) {
-        countDeferred();   // an added row's position follows the counted rows
+        // An added row's position follows the counted rows: it is known once they are counted,
+        // when something asks for it.
         lazyAdded_.push_back(id);
     } else {
         if (idsAscending_ && !ids_.empty() && id <= ids_.back()) idsAscending_ = false;
@@ -1035,7 +1053,7 @@ void Recordset::update()
     }
     lastModified_ = Bookmark{bookmarkTable_, id};
     mode_ = EditMode::None;
-    if (recordCount() == 1) pos_ = 0;
+    if (recordCountKnown() && recordCount() == 1) pos_ = 0;
     if (!observers_.empty()) notifyReset();
 }
 

@@ -102,6 +102,8 @@ public:
     const std::shared_ptr<engine::Database>& database() const { ensureOpen(); return db_; }
     bool isOpen() const { ensureOpen(); return rs_ && rs_->isOpen(); }
     int recordCount() const { return isOpen() ? rs_->recordCount() : 0; }
+    // Whether there is any row: the first row tells, nothing is counted.
+    bool hasRows() const { return isOpen() && rs_->rowsAtLeast(1) > 0; }
     // True while the window is loaded and the recordset waits for its first use.
     bool openPending() const { return openPending_; }
     // The engine's text of the last failure to open; empty after a successful open.

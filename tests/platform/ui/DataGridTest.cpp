@@ -299,12 +299,15 @@ TEST_F(DataGridTest, AGridOver100000RowsReadsOnlyTheRowsOnScreen)
     w.form.showModeless();
     QTest::qWait(20);
 
-    EXPECT_EQ(grid.model()->rowCount(), 100000);
+    // The table is not counted to show its first rows: the grid shows a first step of them.
+    EXPECT_GE(grid.model()->rowCount(), 100);
+    EXPECT_LT(grid.model()->rowCount(), 100000);
     EXPECT_GT(ui::test_access::rowsRead(grid), 0);
     EXPECT_LT(ui::test_access::rowsRead(grid), 100);
 
     data.rs().moveLast();
     QTest::qWait(20);
+    EXPECT_EQ(grid.model()->rowCount(), 100000);
     EXPECT_EQ(grid.view()->currentIndex().row(), 99999);
     EXPECT_EQ(grid.model()->data(grid.model()->index(99999, 1), Qt::DisplayRole).toString(),
               QString::fromUtf8("Tétel 100000"));

@@ -1,0 +1,128 @@
+// A table opened in its row order is not counted until something asks for its number of rows or
+// for a position that needs it: opening it, showing its first rows, learning whether it has any
+// and adding a row count nothing; the last row, the count and a late row's position still come
+// out right, and a late row's position is counted from the end once the count is known.
+#include "Database.h"
+#include "EngineTestAccess.h"
+#include "Recordset.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+class TableCountOnDemandTest : public ::testing::Test {
+protected:
+    // n lines "S0".."S<n-1>" in row order, each of day 1 or 2 by turns.
+    std::shared_ptr<Database> lines(int n)
+    {
+        auto db = Database::create(folder.file(QStringLiteral("t%1.kmx").arg(++files_)));
+        db->createTable("BEVET", {{"MEGNEVEZES", FieldType::Text, 50}, {"NAP", FieldType::Long}});
+        db->transaction([&] {
+            for (int i = 0; i < n; ++i)
+                db->execute("INSERT INTO BEVET (MEGNEVEZES, NAP) VALUES (?, ?)", {Value(name(i)), Value(1 + i % 2)});
+        });
+        return db;
+    }
+    static QString name(int i) { return QStringLiteral("S%1").arg(i); }
+    static QStringList counts(const test_access::StatementLog& log) { return log.containing("count("); }
+
+    TempFolder folder;
+    int files_ = 0;
+};
+
+} // namespace
+
+TEST_F(TableCountOnDemandTest, OpeningShowingTheFirstRowsAndAddingCountNothing)
+{
+    auto db = lines(1000);
+    test_access::StatementLog log(*db);
+    auto rs = db->openRecordset("BEVET");
+    const int field = rs->fieldIndex("MEGNEVEZES");
+    EXPECT_FALSE(rs->recordCountKnown());
+    EXPECT_FALSE(rs->bof());
+    EXPECT_FALSE(rs->eof());
+    EXPECT_EQ(rs->rowsAtLeast(1), 1);
+    EXPECT_EQ(rs->value(field).asText(), "S0");
+    EXPECT_EQ(rs->valueAt(200, field).asText(), "S200");   // a grid's first step of rows
+    rs->setAbsolutePosition(100);
+    rs->moveNext();
+    EXPECT_EQ(rs->absolutePosition(), 101);
+    rs->addNew();
+    rs->setValue(field, Value(QStringLiteral("Új")));
+    rs->update();
+    EXPECT_TRUE(counts(log).isEmpty()) << log.statements().join('\n').toStdString();
+
+    // The last row and the count are asked for: one count, and the added row follows the others.
+    rs->moveLast();
+    EXPECT_EQ(rs->absolutePosition(), 1000);
+    EXPECT_EQ(rs->value(field).asText(), "Új");
+    EXPECT_EQ(rs->recordCount(), 1001);
+    rs->setBookmark(rs->lastModified());
+    EXPECT_EQ(rs->absolutePosition(), 1000);
+    EXPECT_EQ(counts(log).size(), 1) << counts(log).join('\n').toStdString();
+}
+
+TEST_F(TableCountOnDemandTest, ARowsPositionIsCountedFromTheNearerEndOnceTheCountIsKnown)
+{
+    auto db = lines(1000);
+    struct Case {
+        const char* source;
+        int row;          // the row looked up by its bookmark
+        int position;     // its place in the set
+        bool countFirst;  // the set counted before
+        const char* counted;   // what the position's count reads
+    };
+    const Case cases[] = {
+        {"BEVET", 900, 900, true, "rowid > ?"},
+        {"BEVET", 100, 100, true, "rowid < ?"},
+        {"BEVET", 900, 900, false, "rowid < ?"},
+        {"select * from BEVET where NAP = 2", 901, 450, true, "rowid > ?"},
+        {"select * from BEVET where NAP = 2", 901, 450, false, "rowid < ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source << ", row " << c.row << (c.countFirst ? ", counted" : ""));
+        auto rs = db->openRecordset(c.source);
+        auto finder = db->openRecordset("BEVET");
+        finder->setAbsolutePosition(c.row);
+        const Bookmark b = finder->bookmark();
+        if (c.countFirst) rs->recordCount();
+        test_access::StatementLog log(*db);
+        rs->setBookmark(b);
+        EXPECT_EQ(rs->absolutePosition(), c.position);
+        EXPECT_EQ(rs->value("MEGNEVEZES").asText(), name(c.row));
+        EXPECT_EQ(log.containing(QString::fromLatin1(c.counted)).size(), 1) << log.statements().join('\n').toStdString();
+        rs->moveNext();
+        EXPECT_EQ(rs->absolutePosition(), c.position + 1);
+    }
+}
+
+TEST_F(TableCountOnDemandTest, EverySizeAroundTheBoundariesIsWalkedToItsEndAndBack)
+{
+    // The rows read at opening (24 and one more), and the first rows read in one step (256).
+    for (const int n : {0, 1, 23, 24, 25, 26, 255, 256, 257, 300}) {
+        SCOPED_TRACE(testing::Message() << n << " rows");
+        auto db = lines(n);
+        auto forward = db->openRecordset("BEVET");
+        int i = 0;
+        for (; !forward->eof(); forward->moveNext(), ++i) {
+            ASSERT_LT(i, n);
+            EXPECT_EQ(forward->absolutePosition(), i);
+            EXPECT_EQ(forward->value("MEGNEVEZES").asText(), name(i));
+        }
+        EXPECT_EQ(i, n);
+        EXPECT_EQ(forward->recordCount(), n);
+
+        auto back = db->openRecordset("BEVET");
+        EXPECT_EQ(back->rowsAtLeast(n + 1), n);
+        back->moveLast();
+        for (i = n - 1; !back->bof(); back->movePrevious(), --i) {
+            ASSERT_GE(i, 0);
+            EXPECT_EQ(back->absolutePosition(), i);
+            EXPECT_EQ(back->value("MEGNEVEZES").asText(), name(i));
+        }
+        EXPECT_EQ(i, -1);
+    }
+}

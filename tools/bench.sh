@@ -1,0 +1,367 @@
+#!/usr/bin/env bash
+# Measures every row of the README's performance tables again, in one go:
+#   builds the benchmark programs, makes the large warehouse once (100,000 articles, 1,000,000 +
+#   1,000,000 lines; kept in $PALMORIN_BENCH_DIR, by default build/bench-warehouse, and made again
+#   only when missing or out of date), runs every benchmark, and prints each row with its program
+#   side, its least work (or its target) and its ratio: one line "ratio <row-id> <value>" per row
+#   (elapsed time; the CPU time's ratio on the readable line above it), the row-id being the one
+#   in the README's tables. Rows above 1.5x are printed with their measured reason: the parts
+#   timed apart, or a profile (valgrind's callgrind, instruction counts, which do not move with
+#   load) of where the program side's instructions go.
+#
+# Options:
+#   --repetitions N   runs of each benchmark, the median kept (3)
+#   --under-load N    runs everything beside N processes of "sha256sum /dev/zero"
+#   --load-test N     runs everything twice, as the machine is and beside N such processes, and
+#                     prints how much each row moved ("load <row-id> ..."): which rows move with load
+#   --no-profile      leaves out the profiles
+#   --only A,B        only these programs (engine,window,stock,summary,writecost,dorvalin,startup)
+# The figures and the printout go to build/bench-results/<time>/ as well.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$here/build}"
+export PALMORIN_BENCH_DIR="${PALMORIN_BENCH_DIR:-$build/bench-warehouse}"
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+
+repetitions=3
+under_load=0
+load_test=0
+profile=1
+only="engine,window,stock,summary,writecost,dorvalin,startup"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --repetitions) repetitions="$2"; shift 2 ;;
+    --under-load) under_load="$2"; shift 2 ;;
+    --load-test) load_test="$2"; shift 2 ;;
+    --no-profile) profile=0; shift ;;
+    --only) only="$2"; shift 2 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+if [ "$profile" = 1 ] && ! command -v valgrind >/dev/null; then
+  echo "valgrind is not installed: the rows' profiles are left out (apt-get install valgrind)." >&2
+  profile=0
+fi
+
+# --- build ----------------------------------------------------------------------------------------
+[ -f "$build/build.ninja" ] || cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+targets=(make_warehouse)
+for p in ${only//,/ }; do targets+=("${p}_bench"); done
+cmake --build "$build" -j4 --target "${targets[@]}" >&2
+bin="$build/bin"
+
+results="$build/bench-results/$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$results"
+echo "Warehouse: $("$bin/make_warehouse")" >&2
+
+# --- the machine ----------------------------------------------------------------------------------
+machine="$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GB", $2/1048576}' /proc/meminfo)"
+
+# --- load beside the run (processes this script starts and ends by their ids) ---------------------
+burners=()
+start_load() {
+  local n="$1"
+  for _ in $(seq 1 "$n"); do sha256sum /dev/zero >/dev/null & burners+=($!); done
+  [ "$n" -gt 0 ] && sleep 5
+  return 0
+}
+stop_load() {
+  for pid in "${burners[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${burners[@]}"; do wait "$pid" 2>/dev/null || true; done
+  burners=()
+}
+trap stop_load EXIT
+
+# --- one measuring pass: every program, its figures in <folder>/<program>.json ----------------------
+measure() {
+  local out="$1"
+  mkdir -p "$out"
+  cut -d' ' -f1-3 /proc/loadavg >"$out/load-before"
+  for p in ${only//,/ }; do
+    local reps="$repetitions"
+    [ "$p" = dorvalin ] && reps=1   # a run of the tool takes minutes
+    echo "Running ${p}_bench..." >&2
+    "$bin/${p}_bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+      --benchmark_out="$out/$p.json" --benchmark_out_format=json >"$out/$p.txt" 2>"$out/$p.err" \
+      || { echo "${p}_bench failed; see $out/$p.err" >&2; exit 1; }
+  done
+  cut -d' ' -f1-3 /proc/loadavg >"$out/load-after"
+}
+
+# The rows, their benchmarks and their reasons are listed once, in the Python below.
+rows() {
+  /usr/bin/python3 - "$@" <<'PYTHON'
+import json, os, re, subprocess, sys, collections
+
+mode, folder = sys.argv[1], sys.argv[2]
+
+# kind: "ratio" program ÷ least work (the fastest of the candidates in the run); "target" time ÷
+# target in ms; "window" a window ÷ its statements; "time" a time alone; "memory" a peak memory.
+# reason: ("parts", [benchmarks timed apart]) or ("profile", program) for rows above 1.5x.
+ROWS = [
+  # The engine
+  ("open-last", "ratio", "open the article table and move to its last row", ("engine", "Engine_OpenAndMoveLast"),
+   ("engine", ["LeastWork_OpenAndMoveLast"]), ("parts", [("engine", "Engine_Open"), ("engine", "Count_Articles")])),
+  ("find-first", "ratio", "first article whose description begins with a text", ("engine", "Engine_FirstMatch"),
+   ("engine", ["LeastWork_FirstMatch"]), None),
+  ("find-next", "ratio", "next match (*77*) from the current row, in description order", ("engine", "Engine_FindNext"),
+   ("engine", ["LeastWork_FindNext"]), None),
+  ("resort", "ratio", "re-sort the articles by description, first screenful", ("engine", "Engine_SortedReopen"),
+   ("engine", ["LeastWork_SortedReopen"]), None),
+  ("grouped-sum", "ratio", "grouped sum of the receipt lines by description", ("engine", "Engine_GroupedSum"),
+   ("engine", ["Plan_GroupedSumByCoveringIndex", "Plan_GroupedSumByTableScan", "Plan_GroupedSumByDescriptionIndex"]), None),
+  ("hu-compare", "ratio", "the grouped sum by table scan and sort: Hungarian ÷ byte order", ("engine", "Plan_GroupedSumByTableScan"),
+   ("engine", ["Binary_GroupedSumByTableScan"]), None),
+  ("append", "ratio", "append 10,000 receipt lines in one transaction", ("engine", "Engine_Append10000"),
+   ("engine", ["LeastWork_Append10000"]), None),
+  ("bookmark", "ratio", "back to a bookmarked row of a sorted set", ("engine", "Engine_Bookmark"),
+   ("engine", ["LeastWork_Bookmark"]), None),
+  # The covering indexes: with ÷ without
+  ("cover-append", "ratio", "covering indexes: append 10,000 receipt lines (with ÷ without)", ("writecost", "WithCovering_Append10000"),
+   ("writecost", ["WithoutCovering_Append10000"]), None),
+  ("cover-stock", "ratio", "covering indexes: stock one receipt line (with ÷ without)", ("writecost", "WithCovering_StockOneLine"),
+   ("writecost", ["WithoutCovering_StockOneLine"]), None),
+  ("cover-partner-sums", "ratio", "covering indexes: first screen of the receipts per partner and description", ("writecost", "WithCovering_PartnerSums"),
+   ("writecost", ["WithoutCovering_PartnerSums"]), None),
+  ("cover-grouped-sum", "ratio", "covering indexes: grouped sum of the receipt lines by description", ("writecost", "WithCovering_GroupedSum"),
+   ("writecost", ["WithoutCovering_GroupedSum"]), None),
+  ("cover-zero-stock", "ratio", "covering indexes: count of the articles without stock", ("writecost", "WithCovering_ZeroStockCount"),
+   ("writecost", ["WithoutCovering_ZeroStockCount"]), None),
+  # The windows a user waits for
+  ("article-open", "target", "open the article window", ("window", "Window_ArticleOpen"), 150, None),
+  ("receipt-open", "target", "open the receipt window (Bevétek)", ("window", "Window_ReceiptOpen"), 150, None),
+  ("receipt-new-open", "target", "open the receipt window on a new line (Bevétel)", ("window", "Window_NewReceiptOpen"), 150,
+   ("profile", "window")),
+  ("receipt-doclist-open", "target", "open the receipt document list", ("window", "Window_ReceiptDocumentListOpen"), 150, None),
+  ("type-ahead", "target", "one type-ahead key", ("window", "Window_TypeAheadKey"), 30, None),
+  ("window-find-next", "target", "one find next", ("window", "Window_FindNext"), 30, None),
+  ("rename", "target", "the description rename, under the write lock", ("window", "Window_RenameUnderLock"), 1000, None),
+  # The stock window
+  ("stock-window", "ratio", "stock window: open with the day's figures, then one description's history", ("stock", "Window_OpenFiguresAndHistory"),
+   ("stock", ["Direct_FiguresAndGrids"]), ("profile", "stock")),
+  # Summaries and reports: statements ÷ fastest, and the window ÷ its statements
+  ("goods-owner", "ratio", "goods-owner summary: its statements", ("summary", "Statements_GoodsOwnerSummary"),
+   ("summary", ["Direct_GoodsOwnerSummary"]), ("parts", [("summary", "Engine_GoodsOwnerStatements")])),
+  ("goods-owner-engine", "ratio", "goods-owner summary: its statements through the engine alone", ("summary", "Engine_GoodsOwnerStatements"),
+   ("summary", ["Direct_GoodsOwnerSummary"]), None),
+  ("customer", "ratio", "customer summary: its statements", ("summary", "Statements_CustomerSummary"),
+   ("summary", ["Direct_CustomerSummary"]), ("parts", [("summary", "Engine_CustomerStatements")])),
+  ("customer-engine", "ratio", "customer summary: its statements through the engine alone", ("summary", "Engine_CustomerStatements"),
+   ("summary", ["Direct_CustomerSummary"]), None),
+  ("inventory-report", "ratio", "inventory report: the day's count and the first page's lines", ("summary", "Statements_InventoryReport"),
+   ("summary", ["Direct_InventoryReportWithPageCount"]), None),
+  ("stock-figures", "ratio", "stock window: the day's figures and the three lists' first screens", ("summary", "Statements_StockFigures"),
+   ("summary", ["Direct_StockFigures"]), ("parts", [("summary", "Engine_StockFiguresStatements")])),
+  ("stock-figures-engine", "ratio", "stock window: the same through the engine alone", ("summary", "Engine_StockFiguresStatements"),
+   ("summary", ["Direct_StockFigures"]), None),
+  ("snapshot", "ratio", "inventory snapshot", ("summary", "Program_InventorySnapshot"),
+   ("summary", ["Direct_InventorySnapshot", "Direct_InventorySnapshotByLookups"]), None),
+  ("goods-owner-window", "window", "goods-owner summary opens (window and first paint)", ("summary", "Window_GoodsOwnerSummary"),
+   ("summary", ["Statements_GoodsOwnerSummary"]), ("profile", "summary")),
+  ("customer-window", "window", "customer summary opens", ("summary", "Window_CustomerSummary"),
+   ("summary", ["Statements_CustomerSummary"]), ("profile", "summary")),
+  ("inventory-report-window", "window", "inventory report: query and preview with its first page", ("summary", "Program_InventoryReport"),
+   ("summary", ["Statements_InventoryReport"]), ("profile", "summary")),
+  ("stock-figures-window", "window", "stock window opens with the day's figures", ("summary", "Window_StockFigures"),
+   ("summary", ["Statements_StockFigures"]), ("profile", "summary")),
+  # The maintenance tool and the start-up check
+  ("dorvalin", "ratio", "Dorvalin's migration of the whole warehouse", ("dorvalin", "BM_Dorvalin"), ("dorvalin", ["BM_DirectSqlite"]),
+   ("parts", [("dorvalin", "BM_DirectSqliteWithToolsBackup")])),
+  ("every-window-memory", "memory", "peak memory of the program with every window of the menu opened once", ("summary", "Program_EveryWindowOnce"), None, None),
+  ("startup-quick", "time", "start-up: SQLite's quick check of every page of every file", ("startup", "StartUp_QuickCheckOfEveryFile"), None, None),
+  ("startup-header", "time", "start-up: header, tables and write permission of every file", ("startup", "StartUp_HeaderAndSchemaOfEveryFile"), None, None),
+]
+
+def load(folder):
+    figures = {}
+    for name in os.listdir(folder):
+        if not name.endswith(".json"):
+            continue
+        program = name[:-5]
+        data = json.load(open(os.path.join(folder, name)))
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+        for b in data["benchmarks"]:
+            if b.get("error_occurred"):
+                continue
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+                continue
+            f = scale[b["time_unit"]]
+            # "Name/iterations:3/process_time": the benchmark's name is before the first slash.
+            figures[(program, b["run_name"].split("/")[0])] = {"real": b["real_time"] * f, "cpu": b["cpu_time"] * f,
+                                                               "load": b.get("load"), "peak_MB": b.get("peak_MB")}
+    return figures
+
+def ms(x):
+    return "—" if x is None else (f"{x:.3g} ms" if x < 1000 else f"{x / 1000:.3g} s")
+
+def side(figures, key):
+    return figures.get(key)
+
+def evaluate(figures):
+    out = {}
+    for rid, kind, text, prog, least, reason in ROWS:
+        p = side(figures, prog)
+        if p is None:
+            continue
+        row = {"id": rid, "kind": kind, "text": text, "program": prog, "p": p, "reason": reason}
+        if kind in ("ratio", "window"):
+            cands = [(side(figures, (least[0], n)), n) for n in least[1]]
+            cands = [c for c in cands if c[0]]
+            if not cands:
+                continue
+            best, name = min(cands, key=lambda c: c[0]["real"])
+            row.update(least=best, leastName=name, candidates=cands,
+                       ratio=p["real"] / best["real"] if best["real"] else None,
+                       cpuRatio=p["cpu"] / best["cpu"] if best["cpu"] else None)
+        elif kind == "target":
+            row.update(target=least, ratio=p["real"] / least, cpuRatio=p["cpu"] / least)
+        out[rid] = row
+    return out
+
+def profile_shares(program, benchmark):
+    """Where the program side's instructions go, from callgrind's self cost of each function."""
+    binary = os.path.join(os.environ["BENCH_BIN"], program + "_bench")
+    outfile = os.path.join(folder, f"callgrind-{benchmark}.out")
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + outfile, "--toggle-collect=bench::measured*",
+                    binary, "--benchmark_filter=^" + benchmark + "(/|$)", "--benchmark_min_time=0.01", "--benchmark_repetitions=1"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    names = {"ob": {}, "fl": {}, "fn": {}}
+    def name(kind, rest):
+        m = re.match(r"\((\d+)\)(?: (.*))?", rest)
+        if not m:
+            return rest
+        if m.group(2) is not None:
+            names[kind][m.group(1)] = m.group(2)
+        return names[kind].get(m.group(1), "?")
+    def category(ob, fl):
+        o = ob.rsplit("/", 1)[-1]
+        if "libsqlite3" in o:
+            return "SQLite"
+        if "/src/platform/engine/" in fl:
+            return "engine"
+        if re.search(r"libQt6|libfreetype|libharfbuzz|libpng|libfontconfig|libgraphite|libbrotli|libz\.|libglib|libpcre2|libicu|libdouble|libmd4c|libxkb", o):
+            return "Qt"
+        if ".so" not in o:
+            return "program"
+        return "other"
+    cost = collections.Counter()
+    ob = fl = fi = ""
+    skip = False
+    for line in open(outfile, errors="replace"):
+        line = line.rstrip("\n")
+        if not line:
+            continue
+        if line[0].isdigit() or line[0] in "+-*":
+            if skip:
+                skip = False
+                continue
+            parts = line.split()
+            if len(parts) >= 2:
+                cost[category(ob, fi or fl)] += int(parts[1])
+            continue
+        key, _, rest = line.partition("=")
+        if key == "ob": ob = name("ob", rest)
+        elif key == "fl": fl = name("fl", rest); fi = ""
+        elif key in ("fi", "fe"): fi = name("fl", rest)
+        elif key == "fn": name("fn", rest); fi = ""
+        elif key == "cob": name("ob", rest)
+        elif key in ("cfi", "cfl"): name("fl", rest)
+        elif key == "cfn": name("fn", rest)
+        elif key == "calls": skip = True
+    total = sum(cost.values()) or 1
+    return {k: 100.0 * v / total for k, v in cost.items()}
+
+def print_rows(figures, loads, machine, profiles):
+    rows = evaluate(figures)
+    print(f"Machine: {machine}")
+    print(f"Load average (1, 5, 15 min): {loads[0]} before, {loads[1]} after"
+          + (f"; beside {os.environ['UNDER_LOAD']} sha256sum processes" if os.environ.get("UNDER_LOAD", "0") != "0" else ""))
+    per = [r["p"]["load"] for r in rows.values() if r["p"].get("load")]
+    if per:
+        print(f"Load average at the end of each benchmark: {min(per):.1f}–{max(per):.1f}")
+    print("Times: median of the runs, elapsed (CPU in brackets); ratio lines are elapsed.")
+    print()
+    for rid, kind, *_ in ROWS:
+        r = rows.get(rid)
+        if r is None:
+            print(f"{rid}: not measured")
+            continue
+        p = r["p"]
+        print(f"{rid}: {r['text']}")
+        print(f"  program   {r['program'][1]}: {ms(p['real'])} ({ms(p['cpu'])} CPU)")
+        if kind in ("ratio", "window"):
+            label = "its statements" if kind == "window" else "least work"
+            for c, n in r["candidates"]:
+                mark = "  <- least" if n == r["leastName"] and len(r["candidates"]) > 1 else ""
+                print(f"  {label:9s} {n}: {ms(c['real'])} ({ms(c['cpu'])} CPU){mark}")
+            print(f"  ratio {r['ratio']:.2f} elapsed, {r['cpuRatio']:.2f} CPU")
+            print(f"ratio {rid} {r['ratio']:.2f}")
+        elif kind == "target":
+            print(f"  target    {r['target']} ms: {r['ratio']:.2f} of it elapsed, {r['cpuRatio']:.2f} CPU")
+            print(f"ratio {rid} {r['ratio']:.2f}")
+        elif kind == "memory":
+            print(f"memory {rid} {p['peak_MB']:.0f}")
+        else:
+            print(f"time {rid} {p['real']:.4g}")
+        reason = r["reason"]
+        # A row above 1.5x gives its reason; a target row where it names one (the new receipt window's profile).
+        if kind in ("ratio", "window", "target") and reason and (kind == "target" or r["ratio"] > 1.5):
+            if reason[0] == "parts":
+                for program, name in reason[1]:
+                    f = figures.get((program, name))
+                    if f:
+                        print(f"  reason    {name}: {ms(f['real'])} ({ms(f['cpu'])} CPU)")
+                        print(f"reason {rid} {name} {f['real']:.4g} ms")
+            elif reason[0] == "profile" and profiles:
+                shares = profile_shares(reason[1], r["program"][1])
+                text = ", ".join(f"{k} {v:.0f}%" for k, v in sorted(shares.items(), key=lambda kv: -kv[1]))
+                print(f"  reason    instructions of the program side (callgrind): {text}")
+                print(f"reason {rid} widgets {shares.get('Qt', 0) + shares.get('program', 0):.0f}% database "
+                      f"{shares.get('SQLite', 0) + shares.get('engine', 0):.0f}%")
+        print()
+    return rows
+
+def read_loads(folder):
+    def one(n):
+        try:
+            return open(os.path.join(folder, n)).read().strip()
+        except OSError:
+            return "?"
+    return one("load-before"), one("load-after")
+
+machine = os.environ["BENCH_MACHINE"]
+if mode == "report":
+    print_rows(load(folder), read_loads(folder), machine, os.environ.get("BENCH_PROFILE") == "1")
+elif mode == "compare":
+    quiet, loaded = evaluate(load(os.path.join(folder, "as-is"))), evaluate(load(os.path.join(folder, "loaded")))
+    print(f"Machine: {machine}")
+    print(f"Load average as is: {' / '.join(read_loads(os.path.join(folder, 'as-is')))}; "
+          f"beside the extra processes: {' / '.join(read_loads(os.path.join(folder, 'loaded')))}")
+    print("How far each row's ratio moved beside the extra load, elapsed and CPU; a row moves with load when its")
+    print("elapsed ratio moved by more than 25 % (one pair of runs: on a busy machine some of it is noise):")
+    for rid, *_ in ROWS:
+        a, b = quiet.get(rid), loaded.get(rid)
+        if not a or not b or a.get("ratio") is None:
+            continue
+        de = 100.0 * (b["ratio"] / a["ratio"] - 1.0)
+        dc = 100.0 * (b["cpuRatio"] / a["cpuRatio"] - 1.0)
+        print(f"  {rid}: elapsed {a['ratio']:.2f} -> {b['ratio']:.2f}, CPU {a['cpuRatio']:.2f} -> {b['cpuRatio']:.2f}")
+        print(f"load {rid} {'moves' if abs(de) > 25 else 'steady'} elapsed {de:+.0f}% cpu {dc:+.0f}%")
+PYTHON
+}
+
+export BENCH_MACHINE="$machine" BENCH_BIN="$bin" BENCH_PROFILE="$profile" UNDER_LOAD="$under_load"
+if [ "$load_test" -gt 0 ]; then
+  measure "$results/as-is"
+  start_load "$load_test"
+  measure "$results/loaded"
+  stop_load
+  rows compare "$results" | tee "$results/load-test.txt"
+else
+  start_load "$under_load"
+  measure "$results"
+  stop_load
+  rows report "$results" | tee "$results/summary.txt"
+fi
+echo "Figures kept in $results" >&2
