@@ -251,15 +251,17 @@ void readGroupedSum(benchmark::State& state, const char* sql)
 {
     Stmt s(fixture().plainVixrakt, sql);
     for (auto _ : state) {
-        int rows = 0;
-        while (s.row()) {
-            benchmark::DoNotOptimize(sqlite3_column_text(s.st, 0));
-            benchmark::DoNotOptimize(sqlite3_column_double(s.st, 1));
-            benchmark::DoNotOptimize(sqlite3_column_double(s.st, 2));
-            ++rows;
-        }
-        s.done();
-        benchmark::DoNotOptimize(rows);
+        bench::measured([&] {
+            int rows = 0;
+            while (s.row()) {
+                benchmark::DoNotOptimize(sqlite3_column_text(s.st, 0));
+                benchmark::DoNotOptimize(sqlite3_column_double(s.st, 1));
+                benchmark::DoNotOptimize(sqlite3_column_double(s.st, 2));
+                ++rows;
+            }
+            s.done();
+            benchmark::DoNotOptimize(rows);
+        });
     }
 }
 // The plans for the same groups, sums and order: the covering index on description, unit, VAT

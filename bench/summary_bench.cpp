@@ -502,26 +502,26 @@ void Program_EveryWindowOnce(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Program_EveryWindowOnce)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
-BENCHMARK(Window_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Statements_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Engine_GoodsOwnerStatements)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Direct_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Window_CustomerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Statements_CustomerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Engine_CustomerStatements)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Direct_CustomerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Window_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(Statements_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Engine_GoodsOwnerStatements)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Direct_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Window_CustomerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(Statements_CustomerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Engine_CustomerStatements)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Direct_CustomerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Program_InventorySnapshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(Direct_InventorySnapshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(Direct_InventorySnapshotByLookups)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Program_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Statements_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Statements_InventoryReportCount)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Direct_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Direct_InventoryReportWithPageCount)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Window_StockFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Statements_StockFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Engine_StockFiguresStatements)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-BENCHMARK(Direct_StockFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(Program_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(Statements_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Statements_InventoryReportCount)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Direct_InventoryReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Direct_InventoryReportWithPageCount)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Window_StockFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(Statements_StockFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Engine_StockFiguresStatements)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Direct_StockFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

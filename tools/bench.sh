@@ -108,11 +108,11 @@ ROWS = [
   ("find-next", "ratio", "next match (*77*) from the current row, in description order", ("engine", "Engine_FindNext"),
    ("engine", ["LeastWork_FindNext"]), None),
   ("resort", "ratio", "re-sort the articles by description, first screenful", ("engine", "Engine_SortedReopen"),
-   ("engine", ["LeastWork_SortedReopen"]), None),
+   ("engine", ["LeastWork_SortedReopen"]), ("profile", "engine")),
   ("grouped-sum", "ratio", "grouped sum of the receipt lines by description", ("engine", "Engine_GroupedSum"),
    ("engine", ["Plan_GroupedSumByCoveringIndex", "Plan_GroupedSumByTableScan", "Plan_GroupedSumByDescriptionIndex"]), None),
   ("hu-compare", "ratio", "the grouped sum by table scan and sort: Hungarian ÷ byte order", ("engine", "Plan_GroupedSumByTableScan"),
-   ("engine", ["Binary_GroupedSumByTableScan"]), None),
+   ("engine", ["Binary_GroupedSumByTableScan"]), ("profile", "engine")),
   ("append", "ratio", "append 10,000 receipt lines in one transaction", ("engine", "Engine_Append10000"),
    ("engine", ["LeastWork_Append10000"]), None),
   ("bookmark", "ratio", "back to a bookmarked row of a sorted set", ("engine", "Engine_Bookmark"),
@@ -144,17 +144,17 @@ ROWS = [
   ("goods-owner", "ratio", "goods-owner summary: its statements", ("summary", "Statements_GoodsOwnerSummary"),
    ("summary", ["Direct_GoodsOwnerSummary"]), ("parts", [("summary", "Engine_GoodsOwnerStatements")])),
   ("goods-owner-engine", "ratio", "goods-owner summary: its statements through the engine alone", ("summary", "Engine_GoodsOwnerStatements"),
-   ("summary", ["Direct_GoodsOwnerSummary"]), None),
+   ("summary", ["Direct_GoodsOwnerSummary"]), ("profile", "summary")),
   ("customer", "ratio", "customer summary: its statements", ("summary", "Statements_CustomerSummary"),
    ("summary", ["Direct_CustomerSummary"]), ("parts", [("summary", "Engine_CustomerStatements")])),
   ("customer-engine", "ratio", "customer summary: its statements through the engine alone", ("summary", "Engine_CustomerStatements"),
-   ("summary", ["Direct_CustomerSummary"]), None),
+   ("summary", ["Direct_CustomerSummary"]), ("profile", "summary")),
   ("inventory-report", "ratio", "inventory report: the day's count and the first page's lines", ("summary", "Statements_InventoryReport"),
    ("summary", ["Direct_InventoryReportWithPageCount"]), None),
   ("stock-figures", "ratio", "stock window: the day's figures and the three lists' first screens", ("summary", "Statements_StockFigures"),
    ("summary", ["Direct_StockFigures"]), ("parts", [("summary", "Engine_StockFiguresStatements")])),
   ("stock-figures-engine", "ratio", "stock window: the same through the engine alone", ("summary", "Engine_StockFiguresStatements"),
-   ("summary", ["Direct_StockFigures"]), None),
+   ("summary", ["Direct_StockFigures"]), ("profile", "summary")),
   ("snapshot", "ratio", "inventory snapshot", ("summary", "Program_InventorySnapshot"),
    ("summary", ["Direct_InventorySnapshot", "Direct_InventorySnapshotByLookups"]), None),
   ("goods-owner-window", "window", "goods-owner summary opens (window and first paint)", ("summary", "Window_GoodsOwnerSummary"),
@@ -317,8 +317,7 @@ def print_rows(figures, loads, machine, profiles):
                 shares = profile_shares(reason[1], r["program"][1])
                 text = ", ".join(f"{k} {v:.0f}%" for k, v in sorted(shares.items(), key=lambda kv: -kv[1]))
                 print(f"  reason    instructions of the program side (callgrind): {text}")
-                print(f"reason {rid} widgets {shares.get('Qt', 0) + shares.get('program', 0):.0f}% database "
-                      f"{shares.get('SQLite', 0) + shares.get('engine', 0):.0f}%")
+                print(f"reason {rid} " + " ".join(f"{k.lower()} {v:.0f}%" for k, v in sorted(shares.items(), key=lambda kv: -kv[1])))
         print()
     return rows
 
