@@ -309,7 +309,7 @@ void Direct_InventorySnapshotByLookups(benchmark::State& state)
 
 void ensureSnapshot(Fixture& f)
 {
-    if (queries::LeltarSorokSzama(*f.programVixrakt, QDate::currentDate()) == 0)
+    if (!queries::VanLeltar(*f.programVixrakt, QDate::currentDate()))
         queries::LeltarFelvetel(*f.programVixrakt);
 }
 

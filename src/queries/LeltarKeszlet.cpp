@@ -9,6 +9,11 @@ qint64 LeltarSorokSzama(engine::Database& vixrakt, const QDate& nap)
     return vixrakt.scalar(QStringLiteral("SELECT COUNT(*) AS C FROM LELTAR WHERE TS = ?"), {engine::Value(nap)}).asInt();
 }
 
+bool VanLeltar(engine::Database& vixrakt, const QDate& nap)
+{
+    return vixrakt.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM LELTAR WHERE TS = ?)"), {engine::Value(nap)}).asInt() != 0;
+}
+
 int LeltarFelvetel(engine::Database& vixrakt)
 {
     // Issues are matched with IS, so that a receipt group with no unit or no VAT rate is
@@ -25,7 +30,7 @@ int LeltarFelvetel(engine::Database& vixrakt)
     // One write transaction: the check is repeated under the file's write lock, so of two
     // workstations the second finds the first one's snapshot and leaves it (and its counts) alone.
     vixrakt.transaction([&] {
-        if (LeltarSorokSzama(vixrakt, QDate::currentDate()) > 0)
+        if (VanLeltar(vixrakt, QDate::currentDate()))
             return;
         beszurt = vixrakt.execute(beszuras);
         vixrakt.execute(QStringLiteral("UPDATE LELTAR SET VK=K,ELE=0,ELA=0,ELT=0 WHERE TS = DATE()"));

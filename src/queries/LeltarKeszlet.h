@@ -13,6 +13,9 @@ namespace queries {
 // The number of snapshot lines of a day.
 qint64 LeltarSorokSzama(engine::Database& vixrakt, const QDate& nap);
 
+// Whether a day has its snapshot: its first line tells, the day's lines are not counted.
+bool VanLeltar(engine::Database& vixrakt, const QDate& nap);
+
 // Takes today's snapshot when today has none: one line per description, unit and VAT rate of
 // the receipt lines, the mean receipt price, and the received quantity less the issued quantity
 // of the same description, unit and VAT rate (a Null unit or VAT rate matches a Null); the

@@ -145,8 +145,7 @@ void frmLeltar::Command1_Click()
         [&] {
             if (!db)
                 throw engine::DbError(engine::ErrorKind::Io, QString::fromUtf8("Az adatbázis nincs megnyitva."));
-            // Whether the day has a snapshot: its first line tells, no count of the day.
-            if (db->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM LELTAR WHERE TS = ?)"), {engine::Value(nap)}).asInt() == 0) {
+            if (!VanLeltar(*db, nap)) {
                 if (nap != QDate::currentDate()) {
                     NapListaja(nap);   // an empty list, not the last day's lines
                     nincsLeltar = true;

@@ -1,6 +1,7 @@
 #include "rptLeltar.h"
 
 #include "Database.h"
+#include "LeltarKeszlet.h"
 #include "Recordset.h"
 #include "frmProgress.h"
 
@@ -82,7 +83,7 @@ ui::ReportData rptLeltar::leltar(engine::Database& db, const QDate& TS)
 {
     // The day's lines come through the index on day and description, a page's worth at a time:
     // the count gives the page count, the first page needs only its own lines.
-    const int sorok = int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM LELTAR WHERE TS = ?"), {engine::Value(TS)}).asInt());
+    const int sorok = int(LeltarSorokSzama(db, TS));
     std::shared_ptr<engine::Recordset> rs = db.openRecordset(Sorok, {engine::Value(TS)}, engine::OpenMode::Streamed);
     return ui::ReportData(sorok, [rs](int i) {
         ui::ReportRow sor;
