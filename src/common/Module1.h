@@ -46,7 +46,9 @@ void TablakCsatolasa();
 // Re-creates one attached table from a file of the working folder; never reports a failure.
 // The new definition is proven before the old one goes: a missing source leaves the link as
 // it was. A link that already reads what it should is not written again, so that a start
-// writes nothing into the main database where nothing changes.
+// writes nothing into the main database where nothing changes; nor is one written into a main
+// database found damaged (the engine looks at every page first): the link then holds for this
+// program alone.
 void TablaCsatol(engine::Database& db, const QString& fajlNev, const QString& tablaNev);
 // ";DATABASE=" + folder + separator + file, with one separator also at a root folder.
 QString KapcsolatSzoveg(const QString& mappa, const QString& fajlNev);

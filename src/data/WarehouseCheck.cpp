@@ -84,4 +84,9 @@ QString damageOf(const QString& path, const QString& table, bool everyPage)
     return engine::damageOf(path, table, everyPage);
 }
 
+QString foundDamaged(const QString& path)
+{
+    return engine::damageFound(path, false);
+}
+
 } // namespace data

@@ -31,4 +31,9 @@ QString warehouseFileProblem(const QString& path, const QString& fileName, bool 
 // tell (a missing file, one another workstation holds locked). Reads only.
 QString damageOf(const QString& path, const QString& table = {}, bool everyPage = false);
 
+// Why the database file at path was found damaged in this run, as damageOf says it: a statement
+// met a damaged page of it, or the look at every page before its attached tables were re-pointed
+// found one. Empty when it was not.
+QString foundDamaged(const QString& path);
+
 } // namespace data

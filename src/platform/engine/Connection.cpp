@@ -735,14 +735,19 @@ void Connection::refreshNames(const QString& schema)
     if (checkedNow_ && checkedNow_->contains(schema)) return;
     SchemaNames& n = names_[schema];
     int version = -1;
+    int rc = SQLITE_ROW;
     try {
         VersionStmt& vs = versionStmts_[schema];
         if (vs.sql.isEmpty()) vs.sql = QStringLiteral("PRAGMA %1.schema_version").arg(schema);
         sqlite3_stmt* pv = prepareCached(vs.sql, vs.st, vs.generation);
-        if (sqlite3_step(pv) == SQLITE_ROW) version = sqlite3_column_int(pv, 0);
+        if ((rc = sqlite3_step(pv)) == SQLITE_ROW) version = sqlite3_column_int(pv, 0);
         sqlite3_reset(pv);
     } catch (const DbError&) {
+        if (!movedFileOf(db_).isEmpty()) throw;
     }
+    // A file replaced under the connection has no names to read: every opening of one of its
+    // tables says that it was replaced, not that the table is missing.
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && !movedFileBehind(db_, rc).isEmpty()) throwSqlite(db_, rc);
     if (checkedNow_) checkedNow_->append(schema);
     if (version == n.version && version != -1) return;
     // What was made from the names before (translations, plans) may no longer hold.

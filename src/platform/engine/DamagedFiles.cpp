@@ -93,7 +93,7 @@ namespace {
 struct Damaged {
     dev_t device;
     ino_t inode;
-    QString message;
+    QString cause;
 };
 
 struct Registry {
@@ -126,17 +126,17 @@ QString remembered(const QString& canonical)
     dev_t device{};
     ino_t inode{};
     if (!identityOf(canonical, device, inode) || device != it->second.device || inode != it->second.inode) return {};
-    return it->second.message;
+    return it->second.cause;
 }
 
-void remember(const QString& canonical, const QString& message)
+void remember(const QString& canonical, const QString& cause)
 {
     dev_t device{};
     ino_t inode{};
     if (!identityOf(canonical, device, inode)) return;
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    r.byPath[canonical] = Damaged{device, inode, message};
+    r.byPath[canonical] = Damaged{device, inode, cause};
     r.any.store(true, std::memory_order_release);
 }
 
@@ -153,22 +153,32 @@ QStringList filesOf(sqlite3* db)
 
 } // namespace
 
+QString damageFound(const QString& path, bool look)
+{
+    const QString canonical = canonicalPath(path);
+    if (registry().any.load(std::memory_order_acquire))
+        if (QString cause = remembered(canonical); !cause.isEmpty()) return cause;
+    if (!look) return {};
+    const QString cause = damageOf(path, {}, true);
+    if (!cause.isEmpty()) remember(canonical, cause);
+    return cause;
+}
+
+QString damagedFileText(const QString& path, const QString& cause)
+{
+    return QString::fromUtf8("A(z) %1 adatbázis sérült, a program nem ír bele.\n\n%2").arg(QFileInfo(path).fileName(), cause);
+}
+
 QString damagedFileMessage(sqlite3* db, bool look)
 {
     if (!db) return {};
     const QStringList files = filesOf(db);
-    if (registry().any.load(std::memory_order_acquire))
-        for (const QString& file : files)
-            if (QString message = remembered(canonicalPath(file)); !message.isEmpty()) return message;
+    // One found before is named without a look at the others.
+    for (const QString& file : files)
+        if (const QString cause = damageFound(file, false); !cause.isEmpty()) return damagedFileText(file, cause);
     if (!look) return {};
-    for (const QString& file : files) {
-        const QString cause = damageOf(file, {}, true);
-        if (cause.isEmpty()) continue;
-        const QString message = QString::fromUtf8("A(z) %1 adatbázis sérült, a program nem ír bele.\n\n%2")
-                                    .arg(QFileInfo(file).fileName(), cause);
-        remember(canonicalPath(file), message);
-        return message;
-    }
+    for (const QString& file : files)
+        if (const QString cause = damageFound(file, true); !cause.isEmpty()) return damagedFileText(file, cause);
     return {};
 }
 

@@ -58,6 +58,14 @@ bool damagedCode(int rc);
 // tell (a missing file, one another workstation holds locked). Reads only.
 QString damageOf(const QString& path, const QString& table = {}, bool everyPage = false);
 
+// Why the database file at path is damaged (a sentence naming its path, as damageOf gives it),
+// when it was found damaged in this run, or else, with look, when the look above finds it damaged
+// now (every page read); the file is then remembered as damaged for the run. Empty when neither.
+QString damageFound(const QString& path, bool look);
+
+// The message of a damaged file: its name, that the program writes nothing into it, and why.
+QString damagedFileText(const QString& path, const QString& cause);
+
 // The message of a damaged file among the files of a connection (its own and the attached
 // ones), naming the file: one found damaged earlier in this run, or else, with look, the first
 // one the look above finds damaged now (every page read), which is then remembered. Empty when

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Connection.h"
+#include "DamagedFiles.h"
 #include "EngineTestAccess.h"
 #include "JetSql.h"
 #include "LockFile.h"
@@ -350,6 +351,19 @@ bool storedLinkIs(Connection& conn, const QString& name, const QString& sourceTa
         return false;   // no link stored yet
     }
 }
+
+// The file's version as the connection sees it: it changes when another connection commits.
+qint64 dataVersion(Connection& conn)
+{
+    try {
+        sqlite3_stmt* st = conn.prepare(QStringLiteral("PRAGMA data_version"));
+        const qint64 version = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_reset(st);
+        return version;
+    } catch (const DbError&) {
+        return -1;
+    }
+}
 } // namespace
 
 void Database::createLink(const QString& name, const QString& sourceTable, const QString& connect, bool replace)
@@ -373,6 +387,15 @@ void Database::createLink(const QString& name, const QString& sourceTable, const
         setLocalLink(path_, name, Connection::Link{name, sourceTable, connect});
         return;
     }
+    // A start in a moved folder re-points the links before any statement may have met a damaged
+    // page: every page is read first, beside this connection, so that such a file is named
+    // instead of written. This workstation still reads through the links it asked for.
+    const qint64 version = dataVersion(*conn_);
+    if (const QString cause = damageFound(path_, version == -1 || version != wholeAtVersion_); !cause.isEmpty()) {
+        setLocalLink(path_, name, Connection::Link{name, sourceTable, connect});
+        throw DbError(ErrorKind::Io, damagedFileText(path_, cause), true);
+    }
+    wholeAtVersion_ = version;
     transaction([&] {
         conn_->execPlain("CREATE TABLE IF NOT EXISTS engine_links (name TEXT PRIMARY KEY, source_table TEXT, connect TEXT)");
         conn_->schemaChanged();

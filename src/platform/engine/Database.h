@@ -115,7 +115,10 @@ public:
     // (";DATABASE=" + path). The source is checked first: a missing file or table throws and
     // leaves every definition as it was. With replace, an attached table of that name is
     // swapped for the new one in the same step (a table of the file itself never is); one the
-    // file already holds exactly so is left unwritten.
+    // file already holds exactly so is left unwritten. A definition is written only into a file
+    // that a read-only look at every page finds whole (looked at again only after another
+    // connection changed the file); a file found damaged is not written: the definition then
+    // holds for this process alone, and DbError names the damaged file.
     void createLink(const QString& name, const QString& sourceTable, const QString& connect, bool replace = false);
     void deleteTableDef(const QString& name);           // a table or an attached table
 
@@ -147,6 +150,7 @@ private:
     Database(const QString& path, bool isolated, bool create);
     QString path_;
     std::unique_ptr<Connection> conn_;
+    qint64 wholeAtVersion_ = -1;   // the file's data version when a look before a link write found it whole
     std::vector<std::pair<QString, std::unique_ptr<LockFile>>> locks_;
 };
 

@@ -7,6 +7,7 @@
 #include "Kepek.h"
 #include "Module1.h"
 #include "PalmorinFelhasznaloiKezikonyvForm.h"
+#include "SerultFajl.h"
 #include "SzamlaAllapotFormX.h"
 #include "SzervizFormX.h"
 #include "UzemeltetokForm.h"
@@ -354,9 +355,9 @@ void PalmorinFormX::Form_Initialize()
 {
     // A warehouse that cannot be opened: the message says which file is missing or unusable and
     // why, and is kept so that the start-up can end the program.
-    QString hibasFajl;
+    QString hibasFajl, serultFo;
     ui::dbStep(
-        [&hibasFajl] {
+        [&hibasFajl, &serultFo] {
             // During a maintenance run the files are neither looked at nor touched, and no run
             // starts while the start-up looks at them.
             const engine::WarehouseUse raktar(QDir::currentPath(), engine::WarehouseUse::LockFileMissing::HoldNothing);
@@ -384,6 +385,9 @@ void PalmorinFormX::Form_Initialize()
                 engine::Database::removeStaleSuperJournals(QFileInfo(fo).absolutePath());
             }
             Module1::TablakCsatolasa();
+            // Links that had to be re-pointed (the folder moved) were written only into a main
+            // database found whole; a damaged one is left as it is and named, as the windows name it.
+            serultFo = data::foundDamaged(fo);
             // The openings have rolled back what such a change left in the files; the
             // super-journals that only their journals listed are no longer needed.
             if (QFileInfo::exists(fo))
@@ -409,6 +413,8 @@ void PalmorinFormX::Form_Initialize()
                                      .arg(hibasFajl, e.message(), folder);
              ui::dialogs().message(inditasiHiba_, QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
          }});
+    if (!serultFo.isEmpty())
+        Module1::SerultFajlUzenet(QStringLiteral("vixrakt.kmx"), serultFo);
 }
 
 void PalmorinFormX::Form_Load()

@@ -40,3 +40,26 @@ TEST(DamagedFile, ASoundFilePutAtADamagedFilesPathIsWrittenAsAnyOther)
     ASSERT_EQ(std::rename(QFile::encodeName(folder.file("uj.kmx")).constData(), QFile::encodeName(path).constData()), 0);
     EXPECT_EQ(Database::open(path)->execute("INSERT INTO T VALUES ('y')"), 1);
 }
+
+TEST(DamagedFile, ADamagedFileReadThroughALinkIsTheOneNamedAndTheLinkingFileIsWrittenAsBefore)
+{
+    TempFolder folder;
+    auto master = Database::create(folder.file("betarol.mdb"));
+    master->createTable("Cikkszám", {{"cikkszám", FieldType::Text, 60}});
+    master->transaction([&] {
+        for (int i = 0; i < 300; ++i) master->execute("INSERT INTO Cikkszám VALUES (?)", {Value(QString::number(i).repeated(20))});
+    });
+    auto main = Database::create(folder.file("vixrakt.kmx"));
+    main->createTable("BEVET", {{"Cikkszám", FieldType::Text, 60}});
+    main->createLink("Cikkszám", "Cikkszám", ";DATABASE=" + master->path());
+    support::damageLastPageOf(master->path(), "Cikkszám");
+
+    try {
+        main->scalar("SELECT max(cikkszám) FROM Cikkszám");
+        ADD_FAILURE() << "the damaged page was read";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("A(z) betarol.mdb adatbázis sérült"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(master->path())) << e.message().toStdString();
+    }
+    EXPECT_EQ(main->execute("INSERT INTO BEVET VALUES ('C1')"), 1);
+}

@@ -2,12 +2,14 @@
 // stops using it with a message, and neither reads nor writes the old file, nor touches the new
 // file or its journal.
 #include "Database.h"
+#include "Recordset.h"
 #include "platform/engine/WarehousePeer.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -103,5 +105,47 @@ TEST(ReplacedFile, AWorkstationHoldingAFileThatIsReplacedOrRemovedStopsWithAMess
         EXPECT_EQ(bytesOf(path), newFile);
         EXPECT_EQ(bytesOf(path + "-journal"), newJournal);
         EXPECT_EQ(QFile::exists(path + "-journal"), c.renamedOver);
+    }
+}
+
+TEST(ReplacedFile, EveryOpeningOfATableInAReplacedFileNamesTheFileAsReplaced)
+{
+    const QString replaced = QString::fromUtf8("A(z) vixrakt.kmx adatbázis-fájlt egy másik program lecserélte vagy törölte");
+    struct Opening {
+        const char* name;
+        std::function<void(Database&)> open;
+    };
+    const Opening openings[] = {
+        {"the table", [](Database& db) { db.openRecordset("T"); }},
+        {"a select of it", [](Database& db) { db.openRecordset("SELECT * FROM T WHERE x > ''"); }},
+        {"a snapshot", [](Database& db) { db.openRecordset("SELECT x FROM T ORDER BY x", {}, OpenMode::Snapshot); }},
+        {"its count", [](Database& db) { db.recordCount("T"); }},
+        {"a statement", [](Database& db) { db.scalar("SELECT count(*) FROM T"); }},
+    };
+    for (const bool renamedOver : {true, false}) {
+        SCOPED_TRACE(renamedOver ? "renamed over" : "removed");
+        TempFolder folder;
+        const QString path = folder.file("vixrakt.kmx");
+        makeFile(path, "INSERT INTO T VALUES ('old')");
+        auto db = Database::open(path);
+        for (const Opening& o : openings) o.open(*db);   // every opening known before the file goes
+        if (renamedOver) {
+            const QString fresh = folder.file("uj.kmx");
+            makeFile(fresh, "INSERT INTO T VALUES ('new')");
+            ASSERT_EQ(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        QThread::msleep(5);
+        for (const char* round : {"first", "later"})
+            for (const Opening& o : openings) {
+                SCOPED_TRACE(std::string(round) + " " + o.name);
+                try {
+                    o.open(*db);
+                    ADD_FAILURE() << "opened";
+                } catch (const DbError& e) {
+                    EXPECT_TRUE(e.message().startsWith(replaced)) << e.message().toStdString();
+                }
+            }
     }
 }

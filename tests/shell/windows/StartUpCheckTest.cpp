@@ -142,3 +142,39 @@ TEST_F(StartUpCheck, ADamagedPageAfterACleanStopIsNotWrittenByTheStart)
     EXPECT_TRUE(content("vixrakt.kmx") == before) << "the start wrote into the main database";
     EXPECT_EQ(d->messageCount(), 0);
 }
+
+TEST_F(StartUpCheck, AStartInAMovedFolderWritesNothingIntoADamagedMainDatabaseAndNamesIt)
+{
+    // The start in the old place pointed the links there; then a page is damaged while every
+    // workstation ended cleanly, and the folder is renamed. This start must point the links at
+    // the new place, which would write into the main database.
+    ASSERT_TRUE(PalmorinFormX::instance().Elindult());
+    ui::Forms::clear();
+    damageAPageOfTheMainDatabase();
+    const QString oldPlace = QDir::currentPath();
+    const QString newPlace = oldPlace + QStringLiteral("-athelyezve");
+    ASSERT_TRUE(QDir().rename(oldPlace, newPlace));
+    struct MoveBack {
+        QString from, to;
+        ~MoveBack()
+        {
+            QDir::setCurrent(QDir::tempPath());
+            QDir().rename(from, to);
+            QDir::setCurrent(to);
+        }
+    } moveBack{newPlace, oldPlace};
+    ASSERT_TRUE(QDir::setCurrent(newPlace));
+    const QByteArray before = content("vixrakt.kmx");
+
+    EXPECT_TRUE(PalmorinFormX::instance().Elindult()) << PalmorinFormX::instance().InditasiHiba().toStdString();
+
+    EXPECT_TRUE(content("vixrakt.kmx") == before) << "the start wrote into the damaged main database";
+    ASSERT_EQ(d->messageCount(), 1);
+    const QString text = d->lastMessage().text;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("A(z) vixrakt.kmx adatbázis sérült, a program nem ír bele."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path("vixrakt.kmx")))) << text.toStdString();
+    // This workstation reads the masters of the new place, not of the old one.
+    const auto link = engine::Database::open("vixrakt.kmx")->tableDef(QString::fromUtf8("Cikkszám"));
+    ASSERT_TRUE(link && link->isLink());
+    EXPECT_TRUE(link->connect.contains(QDir::toNativeSeparators(newPlace))) << link->connect.toStdString();
+}
