@@ -30,6 +30,7 @@ inline const std::vector<OddNumber>& oddNumbers()
         {"-1E+30", -1e30, OddNumber::BeyondTheRange},
         {"1E+300", 1e300, OddNumber::BeyondTheRange},
         {"-5", -5, OddNumber::BelowZero},
+        {"-0,5", -0.5, OddNumber::BelowZero},   // below zero by less than one unit
         {"2", 2, OddNumber::Ordinary},
         {"0,5", 0.5, OddNumber::Ordinary},
         // The smallest figure shown as more than 0.
