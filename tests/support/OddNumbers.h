@@ -47,6 +47,16 @@ inline QString rangeMessage(const QString& box)
         .arg(box);
 }
 
+// A rate that is no rate, named by its box.
+inline QString rateRangeMessage(const QString& box)
+{
+    return QStringLiteral("A(z) %1 mezőbe írt szám nem árfolyam: negatív, nullához túl közeli, túl nagy, vagy túl sok "
+                          "jegyű, nem tárolható pontosan! Az árfolyam nullánál nagyobb (15 tizedesjegyre kerekítve sem "
+                          "nulla), 1 000 000 000 000 000-nél kisebb, legfeljebb 15 értékes jegyű szám lehet; "
+                          "árfolyamtáblában 0 is.")
+        .arg(box);
+}
+
 // A typed text that is no number.
 inline QString notANumberMessage(const QString& box, const QString& typed)
 {

@@ -435,7 +435,7 @@ void DataControl::restoreDesign()
 
 void DataControl::formLoaded()
 {
-    if (rs_)
+    if (rs_ || keptClosed_)
         return;
     // A data control that works unseen, feeds no bound control and no grid, and that nobody
     // watches waits for its first use: the window opens only what it shows.
@@ -461,6 +461,7 @@ bool DataControl::formQueryUnload()
 void DataControl::formUnloading()
 {
     openPending_ = false;
+    keptClosed_ = false;
     if (!rs_)
         return;
     try {

@@ -118,7 +118,7 @@ bool amountHeld(double d)
 
 bool rateHeld(double d)
 {
-    return aboveZeroAsShown(d) && d < kArfolyamHatar;
+    return d == 0 || (aboveZeroAsShown(d) && d < kArfolyamHatar);
 }
 
 // Decided by the text the windows show, so that "zero" means what a person sees and what a
@@ -194,9 +194,9 @@ QString notHeldExactlyMessage(const QString& caption, Figure figure)
                      .arg(caption)
                      .arg(engine::text::ShownDigits)
                      .arg(hatarSzoveg(kLegnagyobbOsszeg))
-               : QStringLiteral("A(z) %1 mezőbe írt szám nem árfolyam: nulla, negatív, túl nagy, vagy túl sok jegyű, "
-                                "nem tárolható pontosan! Az árfolyam nullánál nagyobb (%2 tizedesjegyre kerekítve sem nulla), "
-                                "%3-nél kisebb, legfeljebb %2 értékes jegyű szám lehet.")
+               : QStringLiteral("A(z) %1 mezőbe írt szám nem árfolyam: negatív, nullához túl közeli, túl nagy, vagy túl sok "
+                                "jegyű, nem tárolható pontosan! Az árfolyam nullánál nagyobb (%2 tizedesjegyre kerekítve "
+                                "sem nulla), %3-nél kisebb, legfeljebb %2 értékes jegyű szám lehet; árfolyamtáblában 0 is.")
                      .arg(caption)
                      .arg(engine::text::ShownDigits)
                      .arg(hatarSzoveg(kArfolyamHatar));

@@ -24,8 +24,9 @@ using engine::text::parseNumber;
 // The figures a box takes only as far as a number holds them exactly: at most 15 significant
 // digits, and for a quantity or a price at most 1e12 in absolute value. Beyond that the stored
 // figure is not the typed one (a 30-digit quantity would put 1e+30 into the stock). A rate is a
-// price in forints: above zero as shown (see aboveZeroAsShown) and below 1e15, the largest figure
-// the windows show in the digits it was typed with.
+// price in forints: 0 as written (a rate table may hold it: it converts to 0), or above zero as
+// shown (see aboveZeroAsShown) and below 1e15, the largest figure the windows show in the digits
+// it was typed with.
 enum class Figure { Amount, Rate };
 // False for a number typed beyond that range; true for any other text, a number or not.
 bool heldExactly(const QString& typed, Figure figure = Figure::Amount);
