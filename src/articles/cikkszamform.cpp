@@ -115,6 +115,9 @@ cikkszamform::cikkszamform()
     for (ui::TextBox* box : {&Text7, &Text8, &Text9, &Text11, &Text12, &Text14, &Text15, &Text19, &Text20, &Text21,
                              &Text24, &Text26, &Text27, &Text39, &Text40})
         box->setKeyFilter(ui::KeyFilter::decimal());
+    // A refused figure is named by the caption the person reads beside its box, not by its column.
+    for (const auto& [box, felirat] : SzamDobozok())
+        box->setCaption(felirat);
     Text6.setKeyFilter(ui::KeyFilter::digits());
     Text36.setKeyFilter(ui::KeyFilter::digitsOnly());
     Text4.setKeyPress([this](int& key) { Text4_KeyPress(key); });
@@ -441,6 +444,8 @@ void cikkszamform::OKE_Click()
         dialogs().setPointer(Pointer::Arrow);
         return;
     }
+    if (!BeirtSzamokTarolhatok())
+        return;
     engine::Bookmark hely;
     if (rs.hasCurrent())
         hely = rs.bookmark();
@@ -587,6 +592,43 @@ bool cikkszamform::SzamoltErtekTarolhato(double ertek, const QString& doboz, con
                           .arg(doboz, keplet),
                       QStringLiteral("HIBA!"), Icon::Exclamation);
     return false;
+}
+
+// A typed figure that its column would not hold as typed is named before anything is computed
+// from it: the save would refuse it every time, so asking to try again would not help.
+bool cikkszamform::BeirtSzamokTarolhatok()
+{
+    for (const auto& [doboz, felirat] : SzamDobozok()) {
+        if (!doboz->dataChanged() || ui::heldExactly(doboz->text()))
+            continue;
+        mentesHibaJelezve_ = true;
+        dialogs().setPointer(Pointer::Arrow);
+        dialogs().beep();
+        dialogs().message(ui::notHeldExactlyMessage(felirat), QStringLiteral("HIBA!"), Icon::Exclamation);
+        doboz->setFocus();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::pair<ui::BoundText*, QString>> cikkszamform::SzamDobozok()
+{
+    return {{&Text4, QStringLiteral("Nettó súlya")},
+            {&Text8, QStringLiteral("Nettó egységár")},
+            {&Text11, QStringLiteral("Bruttó egységár")},
+            {&Text14, QStringLiteral("Mennyiség-készlet")},
+            {&Text15, QStringLiteral("Árrés %")},
+            {&Text36, QStringLiteral("Szerviz intervallum (nap)")},
+            {&Text39, QStringLiteral("Szükséges mennyiség")},
+            {&Text9, QStringLiteral("ÁFA %")},
+            {&Text12, QStringLiteral("Beszerzési nettó ár")},
+            {&Text24, QStringLiteral("Árrés %")},
+            {&Text40, QStringLiteral("Készlet értéke")},
+            {&Text26, QStringLiteral("Jövedéki adó")},
+            {&Text27, QStringLiteral("Fogyasztási adó")},
+            {&Text19, QStringLiteral("Nettó súly")},
+            {&Text20, QStringLiteral("Bruttó súly")},
+            {&Text21, QStringLiteral("Különös mennyiség-m.egys")}};
 }
 
 ui::Refusal cikkszamform::MentesiHiba()

@@ -114,6 +114,10 @@ private:
     ui::Refusal MentesiHiba();
     // False, after its message, for a computed figure beyond what its box stores exactly.
     bool SzamoltErtekTarolhato(double ertek, const QString& doboz, const QString& keplet);
+    // False, after its message naming the box, for a typed figure its column cannot hold as typed.
+    bool BeirtSzamokTarolhatok();
+    // The boxes of the number columns with the captions that name them in the messages about them.
+    std::vector<std::pair<ui::BoundText*, QString>> SzamDobozok();
 
     QString RegiMegnevezes;
     QString RegiArukod;

@@ -176,20 +176,15 @@ void GyartasFormX::Command1_Click()
         Vege();
         return;
     }
-    if (!ui::heldExactly(Text1.text())) {
+    const QString miert = ui::quantityRefusal(Text1.text(), QStringLiteral("Nem adott meg mennyiséget a gyártáshoz!"),
+                                              QStringLiteral("Gyártandó mennyiség"));
+    if (!miert.isEmpty()) {
         uzenetElott();
-        dialogs().message(ui::notHeldExactlyMessage(QStringLiteral("Gyártandó mennyiség")), QStringLiteral("FIGYELEM!"),
-                          Icon::Exclamation);
+        dialogs().message(miert, QStringLiteral("FIGYELEM!"), Icon::Exclamation);
         Text1.setFocus();
         return;
     }
     const double q = Module1::NullSzam(Text1.text()).asDouble();
-    if (!ui::aboveZeroAsShown(q)) {
-        uzenetElott();
-        dialogs().message(QStringLiteral("Nem adott meg mennyiséget a gyártáshoz!"), QStringLiteral("FIGYELEM!"), Icon::Exclamation);
-        Text1.setFocus();
-        return;
-    }
     dialogs().setPointer(ui::Pointer::Hourglass);
     // The check pass on the figures shown; the run checks again on the figures stored.
     engine::Recordset& anyagok = BeepulData.rs();

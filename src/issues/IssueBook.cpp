@@ -79,9 +79,8 @@ qint64 issueComponents(engine::MultiFileTransaction& t, engine::Database& vixrak
         const double issued = need * quantity;
         t.lockRow(betarol, QStringLiteral("Cikkszám"), c.bookmark().rowid);
         // Conditional on the stock the file holds at this moment: a component is never overdrawn.
-        if (t.execute(betarol,
-                      QStringLiteral("UPDATE [Cikkszám] SET [MENNYISEG] = %1 - ? WHERE rowid = ? AND %1 >= ?").arg(kStock),
-                      {Value(issued), Value(std::int64_t(c.bookmark().rowid)), Value(issued)})
+        if (receipts::changeStock(t, betarol, c.bookmark().rowid, componentNumber, -issued,
+                                  QStringLiteral("AND %1 >= ?").arg(kStock), {Value(issued)})
             == 0)
             throw Refused{{StockResult::Short, componentNumber}};
         const Value today(QDate::currentDate());
@@ -163,8 +162,7 @@ StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
             == 0)
             throw Refused{{StockResult::AlreadyStocked}};
         t.lockRow(*betarol, QStringLiteral("Cikkszám"), articleRowid.asInt());
-        t.execute(*betarol, QStringLiteral("UPDATE [Cikkszám] SET [MENNYISEG] = %1 - ? WHERE rowid = ?").arg(kStock),
-                  {Value(s.quantity), articleRowid});
+        receipts::changeStock(t, *betarol, articleRowid.asInt(), cikkszam, -s.quantity);
 
         StockOutcome done;
         if (components) {
@@ -207,8 +205,7 @@ StockOutcome manufacture(const std::shared_ptr<engine::Database>& vixrakt, const
 
         // The finished product comes in: its stock up by the quantity, and its receipt line.
         t.lockRow(*betarol, QStringLiteral("Cikkszám"), p.bookmark().rowid);
-        t.execute(*betarol, QStringLiteral("UPDATE [Cikkszám] SET [MENNYISEG] = %1 + ? WHERE rowid = ?").arg(kStock),
-                  {Value(quantity), Value(std::int64_t(p.bookmark().rowid))});
+        receipts::changeStock(t, *betarol, p.bookmark().rowid, product, quantity);
         t.execute(*vixrakt,
                   QStringLiteral("INSERT INTO BEVET ([MEGNEVEZES], [ARUKOD], [GKTIPUS], [MENNYISEG], [MENNY_EGYS], [NETTO], [AFA], "
                                  "[BRUTTO], [POLCSZAM], [ITJ], [ELADONEV], [BESZERZAR], [AFABESZ], [BEDATUM], [Cikkszám], "

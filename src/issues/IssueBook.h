@@ -53,7 +53,9 @@ QString componentSource();
 
 // Stocks the line out. The line's own edits must have been saved before. Throws engine::DbError
 // (Locked when another user holds one of the rows; a lasting refusal for a quantity the issue
-// window refuses, see receipts::checkQuantity); then nothing has changed either.
+// window refuses, see receipts::checkQuantity, and for a stock, the article's or a component's,
+// that would not change by exactly its quantity, see receipts::changeStock); then nothing has
+// changed either.
 StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
                             const std::shared_ptr<engine::Database>& betarol, const Stocking& s);
 
@@ -62,7 +64,8 @@ StockOutcome stockIssueLine(const std::shared_ptr<engine::Database>& vixrakt,
 // stocked issue line to "GYÁRTÁS" (invoiced), and the product's stock goes up by quantity with its
 // stocked receipt line from "GYÁRTÁS-KÉSZTERMÉK"; all in one transaction or nothing. Results:
 // Stocked, ArticleMissing (no such product), NoComponents, Short. Throws engine::DbError (a
-// lasting refusal for a quantity the manufacturing window refuses).
+// lasting refusal for a quantity the manufacturing window refuses, and for a stock, the product's
+// or a component's, that would not change by exactly its quantity); then nothing has changed.
 StockOutcome manufacture(const std::shared_ptr<engine::Database>& vixrakt, const std::shared_ptr<engine::Database>& betarol,
                          const QString& product, double quantity);
 

@@ -462,13 +462,16 @@ void KivetFormX::Command1_Click()
             return;
         }
     }
-    const Value q = Module1::NullSzam(Text2.text());
-    if (!ui::aboveZeroAsShown(q.asDouble())) {
+    // No quantity gets the window's own words; a text that is no number or a figure below zero is
+    // named as such.
+    const QString miert = ui::quantityRefusal(Text2.text(), QStringLiteral("Adja meg a kivét mennyiségét!"), QStringLiteral("Kivétel"));
+    if (!miert.isEmpty()) {
         uzenetElott();
-        dialogs().message(QStringLiteral("Adja meg a kivét mennyiségét!"), QStringLiteral("FIGYELEM! Kezelői hiba!"), Icon::Exclamation);
+        dialogs().message(miert, QStringLiteral("FIGYELEM! Kezelői hiba!"), Icon::Exclamation);
         Text2.setFocus();
         return;
     }
+    const Value q = Module1::NullSzam(Text2.text());
     Module1::KiadottMennyiseg = q.asDouble();
     if (!Check1.isChecked()) {
         KivetLezar(false);

@@ -296,9 +296,7 @@ std::optional<ArfolyamSor> napiArfolyam(Database& db, const QDate& nap, const QS
 
 std::optional<double> atvaltas(double mitArfolyam, double mitEgyseg, double mireArfolyam, double mireEgyseg)
 {
-    // A stored rate that is no rate (zero, negative, beyond the range; written by another program
-    // or kept from an old file) converts nothing, as an empty one does not.
-    if (!ui::rateHeld(mitArfolyam) || mitEgyseg == 0 || !ui::rateHeld(mireArfolyam) || mireEgyseg == 0)
+    if (mitEgyseg == 0 || mireArfolyam == 0 || mireEgyseg == 0)
         return std::nullopt;
     return (mitArfolyam / mitEgyseg) / (mireArfolyam / mireEgyseg);
 }

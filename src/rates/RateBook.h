@@ -103,8 +103,9 @@ bool vanNapIg(engine::Database& db, const QDate& nap);
 std::optional<ArfolyamSor> napiArfolyam(engine::Database& db, const QDate& nap, const QString& devizanem);
 
 // One unit of Mit in units of Mire, through the forint: (rate ÷ unit) ÷ (rate ÷ unit). Nothing
-// when a rate is no rate (see ui::rateHeld: zero, below zero or beyond the range) or a unit is
-// zero. The result itself may still be beyond a rate's range.
+// when the formula would divide by zero (a unit of 0, a rate of Mire of 0): there is no result.
+// A rate of Mit of 0, which a rate table may hold, gives 0. The callers refuse a rate that is no
+// rate (see ui::rateHeld) first; the result itself may still be beyond a rate's range.
 std::optional<double> atvaltas(double mitArfolyam, double mitEgyseg, double mireArfolyam, double mireEgyseg);
 
 } // namespace rates

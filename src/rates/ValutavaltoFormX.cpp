@@ -8,6 +8,7 @@
 #include "RateBook.h"
 #include "SerultFajl.h"
 #include "ValutaArfolyamFormX.h"
+#include "WarehouseCheck.h"
 
 #include <QAction>
 #include <QMenu>
@@ -41,11 +42,14 @@ struct Oldal {
     double arfolyam = 0;
     double egyseg = 0;
 };
-Oldal oldal(const rates::ArfolyamSor& s)
+// Nothing when the row's rate is empty or no number: that is no rate of 0.
+std::optional<Oldal> oldal(const rates::ArfolyamSor& s)
 {
     const Value a = Module1::NullSzam(s.arfolyam);
     const Value e = Module1::NullSzam(s.egyseg);
-    return {a.isNumber() ? a.asDouble() : 0, e.isNumber() ? double(qint16(e.asDouble())) : 0};
+    if (s.arfolyam.isNullOrEmpty() || !a.isNumber())
+        return std::nullopt;
+    return Oldal{a.asDouble(), e.isNumber() ? double(qint16(e.asDouble())) : 0};
 }
 
 QString hetSzoveg(const ui::YearWeek& h)
@@ -63,13 +67,26 @@ QString felhasznalt(const QString& mi, const QString& mit, const std::optional<Q
     return s + (mitIdo ? *mitIdo : mireIdo ? *mireIdo : QString());
 }
 
-// A manual box read as a number: nothing when it is empty, no number, or zero.
-std::optional<double> keziErtek(const ui::TextBox& box)
+// Why a manual box is no figure the conversion takes; empty when it is one. A rate must be a
+// rate as the rate tables hold it, a unit a whole number of 16 bits; neither may be 0.
+QString keziHiba(const ui::TextBox& box, const QString& felirat, bool egyseg)
 {
-    const Value v = Module1::NullSzam(box.text());
-    if (box.text().trimmed().isEmpty() || !v.isNumber() || v.asDouble() == 0)
-        return std::nullopt;
-    return v.asDouble();
+    const QString szoveg = box.text().trimmed();
+    double x = 0;
+    if (szoveg.isEmpty())
+        return QStringLiteral("A(z) %1 mező üres, nem számítható átváltás!").arg(felirat);
+    if (!ui::parseNumber(szoveg, x))
+        return ui::notANumberMessage(felirat, szoveg);
+    if (x == 0)
+        return QStringLiteral("A(z) %1 mezőbe írt szám nulla, nem számítható vele átváltás!").arg(felirat);
+    if (egyseg && std::abs(x) > std::numeric_limits<qint16>::max())
+        return QStringLiteral("A(z) %1 mezőbe írt egység túl nagy: legfeljebb %2 lehet!")
+            .arg(felirat)
+            .arg(std::numeric_limits<qint16>::max());
+    // A rate held exactly: another figure would give a result that is not the typed one's.
+    if (!egyseg && !ui::heldExactly(szoveg, ui::Figure::Rate))
+        return ui::notHeldExactlyMessage(felirat, ui::Figure::Rate);
+    return {};
 }
 
 } // namespace
@@ -157,11 +174,21 @@ void ValutavaltoFormX::layOut()
 
 void ValutavaltoFormX::Form_Load()
 {
-    // The pairs are read from parameter.kmx: a damaged one is said here, naming it, and the
-    // window closes before anything is written into it.
-    if (Module1::SerultAdatbazis(QStringLiteral("parameter.kmx"), QStringLiteral("Valutavalto"))) {
-        unload();
-        return;
+    // The pairs are read from parameter.kmx. A damaged one is said here, naming it: the pair table
+    // stays closed and its commands disabled, so that nothing is read from or written into it,
+    // while the manual conversion, which needs neither the pairs nor a rate table, works on.
+    const QString serules =
+        data::damageOf(engine::Database::resolvePath(QStringLiteral("parameter.kmx")), QStringLiteral("Valutavalto"));
+    const bool parok = serules.isEmpty();
+    for (QWidget* w : std::initializer_list<QWidget*>{&DBGrid1, &ValutavaltData, Command1, Command2, Command3})
+        w->setEnabled(parok);
+    ValAdatm->setEnabled(parok);
+    if (!parok) {
+        ValutavaltData.keepClosed();
+        Module1::SerultFajlUzenet(QStringLiteral("parameter.kmx"),
+                                  serules + QStringLiteral("\n\nAz átváltó a valutapárok nélkül nyílik meg: a heti és a "
+                                                           "napi átváltás és a párok szerkesztése nem használható, a kézi "
+                                                           "átváltás igen."));
     }
     DTPicker1.setDate(QDate::currentDate());
     Text1.setText(QStringLiteral("0"));
@@ -334,13 +361,18 @@ void ValutavaltoFormX::Atvaltas(const Arfolyamok& a)
             d.message(a.mireHianyzik, a.hibaCim, a.hibaIkon);
             return;
         }
-        const Oldal x = mitSor ? oldal(*mitSor) : Oldal{1, 1};
-        const Oldal y = mireSor ? oldal(*mireSor) : Oldal{1, 1};
-        const auto eredmeny = rates::atvaltas(x.arfolyam, x.egyseg, y.arfolyam, y.egyseg);
-        if (!eredmeny) {
+        const std::optional<Oldal> x = mitSor ? oldal(*mitSor) : Oldal{1, 1};
+        const std::optional<Oldal> y = mireSor ? oldal(*mireSor) : Oldal{1, 1};
+        // A stored rate that is empty or no rate (below zero, beyond the range; written by another
+        // program or kept from an old file) converts nothing; a rate of 0 is a rate.
+        if (!x || !y || !ui::rateHeld(x->arfolyam) || !ui::rateHeld(y->arfolyam)) {
             nemSzamithato(a.hianyUzenet, a.hibaCim);
             return;
         }
+        // A unit of 0 or a rate of Mire of 0 gives no result, and nothing to say: "Eredmény" stays.
+        const auto eredmeny = rates::atvaltas(x->arfolyam, x->egyseg, y->arfolyam, y->egyseg);
+        if (!eredmeny)
+            return;
         if (!ui::rateHeld(*eredmeny)) {
             nemSzamithato(EredmenyNemArfolyam, a.hibaCim);
             return;
@@ -389,31 +421,32 @@ void ValutavaltoFormX::Command3_Click()
 void ValutavaltoFormX::Command4_Click()
 {
     Label8->setText(QStringLiteral("Eredmény"));
-    const auto mitArf = keziErtek(Text1), mireArf = keziErtek(Text2), mitEgys = keziErtek(Text3), mireEgys = keziErtek(Text4);
-    auto egesz = [](double x) { return std::abs(x) <= std::numeric_limits<qint16>::max(); };
-    if (!mitArf || !mireArf || !mitEgys || !mireEgys || !egesz(*mitEgys) || !egesz(*mireEgys)) {
-        ui::dialogs().beep();
-        return;
-    }
-    // A rate is above zero and held exactly: another figure would give a result that is not the
-    // typed one's. (The units are whole numbers, checked as such above.)
-    for (const auto& [box, felirat] : {std::pair<ui::TextBox*, QString>{&Text1, QStringLiteral("Árfolyam érték - mit")},
-                                       {&Text2, QStringLiteral("Árfolyam érték - mire")}}) {
-        if (!ui::heldExactly(box->text(), ui::Figure::Rate)) {
+    // Every box must hold a figure other than 0; the one that does not is named, with the reason.
+    const struct {
+        ui::TextBox* box;
+        QString felirat;
+        bool egyseg;
+    } dobozok[] = {{&Text1, QStringLiteral("Árfolyam érték - mit"), false},
+                   {&Text2, QStringLiteral("Árfolyam érték - mire"), false},
+                   {&Text3, QStringLiteral("Egység - mit"), true},
+                   {&Text4, QStringLiteral("Egység - mire"), true}};
+    for (const auto& d : dobozok) {
+        const QString hiba = keziHiba(*d.box, d.felirat, d.egyseg);
+        if (!hiba.isEmpty()) {
             ui::dialogs().beep();
-            ui::dialogs().message(ui::notHeldExactlyMessage(felirat, ui::Figure::Rate), QStringLiteral("FIGYELEM!"),
-                                  Icon::Exclamation);
-            box->setFocus();
+            ui::dialogs().message(hiba, QStringLiteral("FIGYELEM!"), Icon::Exclamation);
+            d.box->setFocus();
             return;
         }
     }
-    // Units are whole numbers: the nearest one, a half going to the even neighbour.
-    const double a = std::nearbyint(*mitEgys), b = std::nearbyint(*mireEgys);
-    const auto eredmeny = rates::atvaltas(*mitArf, a, *mireArf, b);
-    if (!eredmeny) {
-        nemSzamithato(QStringLiteral("Nem számítható adat érvényes árfolyam nélkül!"), HetiHibaCim);
+    const double mitArf = Module1::NullSzam(Text1.text()).asDouble(), mireArf = Module1::NullSzam(Text2.text()).asDouble();
+    // Units are whole numbers: the nearest one, a half going to the even neighbour. One that comes
+    // to 0 gives no result, and nothing to say: "Eredmény" stays.
+    const double a = std::nearbyint(Module1::NullSzam(Text3.text()).asDouble());
+    const double b = std::nearbyint(Module1::NullSzam(Text4.text()).asDouble());
+    const auto eredmeny = rates::atvaltas(mitArf, a, mireArf, b);
+    if (!eredmeny)
         return;
-    }
     if (!ui::rateHeld(*eredmeny)) {
         nemSzamithato(EredmenyNemArfolyam, HetiHibaCim);
         return;

@@ -10,10 +10,29 @@ using engine::Value;
 
 void checkQuantity(double quantity, const QString& zeroText, const QString& box)
 {
-    if (ui::quantityTaken(quantity))
-        return;
-    const QString why = ui::amountHeld(quantity) ? zeroText : ui::notHeldExactlyMessage(box);
-    throw engine::DbError(engine::ErrorKind::Other, why, /*lasting=*/true);
+    const QString why = ui::quantityRefusal(quantity, zeroText, box);
+    if (!why.isEmpty())
+        throw engine::DbError(engine::ErrorKind::Other, why, /*lasting=*/true);
+}
+
+int changeStock(engine::MultiFileTransaction& t, const engine::Database& betarol, qint64 rowid, const QString& article,
+                double change, const QString& condition, const engine::Params& conditionValues)
+{
+    // A stock never entered counts as 0.
+    static const QString stock = QStringLiteral("IIf(IsNull([MENNYISEG]), 0, [MENNYISEG])");
+    const Value row{std::int64_t(rowid)};
+    const double before = t.scalar(betarol, QStringLiteral("SELECT %1 FROM [Cikkszám] WHERE rowid = ?").arg(stock), {row}).asDouble();
+    engine::Params values{Value(change), row};
+    values.insert(values.end(), conditionValues.begin(), conditionValues.end());
+    const int changed = t.execute(
+        betarol, QStringLiteral("UPDATE [Cikkszám] SET [MENNYISEG] = %1 + ? WHERE rowid = ? %2").arg(stock, condition), values);
+    if (changed == 0)
+        return 0;
+    // What the file now holds, not what this program would compute: the figure every window shows.
+    const double after = t.scalar(betarol, QStringLiteral("SELECT [MENNYISEG] FROM [Cikkszám] WHERE rowid = ?"), {row}).asDouble();
+    if (!ui::changesExactlyAsShown(before, change, after))
+        throw engine::DbError(engine::ErrorKind::Other, ui::stockChangeRefusal(article, before, change, after), /*lasting=*/true);
+    return changed;
 }
 
 StockResult stockReceiptLine(const std::shared_ptr<engine::Database>& vixrakt,
@@ -35,10 +54,8 @@ StockResult stockReceiptLine(const std::shared_ptr<engine::Database>& vixrakt,
         return StockResult::AlreadyStocked;
     // An increment on what the file holds now: another workstation's receipt of the same article,
     // stocked after this window read the figure, is kept.
-    const int added = t.execute(*betarol,
-                                QStringLiteral("UPDATE [Cikkszám] SET [MENNYISEG] = IIf(IsNull([MENNYISEG]), 0, [MENNYISEG]) + ? "
-                                               "WHERE rowid = ? AND [cikkszám] = ?"),
-                                {Value(quantity), Value(std::int64_t(articleRowid)), Value(articleNumber)});
+    const int added = changeStock(t, *betarol, articleRowid, articleNumber, quantity, QStringLiteral("AND [cikkszám] = ?"),
+                                  {Value(articleNumber)});
     if (added == 0)
         return StockResult::ArticleMissing;
     t.commit();

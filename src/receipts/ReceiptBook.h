@@ -15,22 +15,33 @@
 namespace receipts {
 
 enum class StockResult {
-    Stocked,          // the stock grew by the quantity and the line is marked stocked
+    Stocked,          // the stock grew by exactly the quantity and the line is marked stocked
     AlreadyStocked,   // another workstation stocked the line meanwhile: nothing changed
     ArticleMissing    // the article row is gone or no longer carries the line's number: nothing changed
 };
 
 // The windows' check of a quantity, made again by the books for whoever calls them: a quantity
-// that is not above zero as shown (zeroText) or is beyond an amount's range (the range message
-// naming the box) throws a lasting engine::DbError with that text, before anything is read or
-// written (see ui::quantityTaken).
+// shown as 0 (zeroText), below zero, beyond an amount's range or no number at all throws a
+// lasting engine::DbError with the windows' text naming the box, before anything is read or
+// written (see ui::quantityRefusal).
 void checkQuantity(double quantity, const QString& zeroText, const QString& box);
+
+// Changes the stock of the article row rowid of betarol.mdb by change (below zero for an issue)
+// inside the caller's transaction: an increment on the stored figure, on the row only where the
+// condition also holds (a statement fragment beginning with AND, with its values). Returns the
+// number of rows changed: 0 when the row or its condition is gone. A change after which the stored
+// stock is not the stock shown plus the change shown (see ui::changesExactlyAsShown) throws a
+// lasting engine::DbError naming the article and the figures; the caller's transaction then
+// writes nothing.
+int changeStock(engine::MultiFileTransaction& t, const engine::Database& betarol, qint64 rowid, const QString& article,
+                double change, const QString& condition = {}, const engine::Params& conditionValues = {});
 
 // Adds quantity to the stock of the article row articleRowid of betarol.mdb, which must still carry
 // the article number articleNumber, and ticks Készletezve of the receipt line lineRowid of
 // vixrakt.kmx, together or not at all. The stock changes by an increment on the stored figure,
 // never by writing back a figure read earlier. Throws engine::DbError (Locked when another user
-// holds either row; a lasting refusal for a quantity the receipt window refuses).
+// holds either row; a lasting refusal for a quantity the receipt window refuses, and for one that
+// the stored stock would not take exactly, see changeStock).
 StockResult stockReceiptLine(const std::shared_ptr<engine::Database>& vixrakt,
                              const std::shared_ptr<engine::Database>& betarol, qint64 lineRowid,
                              qint64 articleRowid, const QString& articleNumber, double quantity);

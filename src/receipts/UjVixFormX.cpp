@@ -401,17 +401,13 @@ bool UjVixFormX::Keszletezes()
                                            QStringLiteral("FIGYELEM! Készletezés a cikktörzsbe!"), Icon::Question, Buttons::YesNo);
         if (a == Answer::Yes) {
             const double mennyiseg = Module1::NullSzam(Text5.text()).asDouble();
-            if (!ui::heldExactly(Text5.text())) {
+            // No quantity gets the window's own words; a text that is no number, a figure below
+            // zero or beyond what a number holds exactly is named as such.
+            const QString miert =
+                ui::quantityRefusal(Text5.text(), QStringLiteral("Nulla a mennyiség, nem lehet készletezni!"), QStringLiteral("Mennyiség"));
+            if (!miert.isEmpty()) {
                 uzenetElott();
-                dialogs().message(ui::notHeldExactlyMessage(QStringLiteral("Mennyiség")), QStringLiteral("FIGYELEM!"),
-                                  Icon::Exclamation);
-                Text5.setFocus();
-                return true;
-            }
-            if (!ui::aboveZeroAsShown(mennyiseg)) {
-                uzenetElott();
-                dialogs().message(QStringLiteral("Nulla a mennyiség, nem lehet készletezni!"), QStringLiteral("FIGYELEM!"),
-                                  Icon::Exclamation);
+                dialogs().message(miert, QStringLiteral("FIGYELEM!"), Icon::Exclamation);
                 Text5.setFocus();
                 return true;
             }

@@ -3,6 +3,7 @@
 #include "GyartasFormX.h"
 #include "EngineTestAccess.h"
 #include "IssueFixture.h"
+#include "support/OddNumbers.h"
 
 using engine::Value;
 using ui::Answer;
@@ -94,10 +95,18 @@ TEST_F(GyartasFormXTest, BadQuantitiesShortagesAndNoChangeNothing)
     pick(w, "LIFT");
     w.DBGrid1_Click();
     const QStringList before = everything();
-    for (const char* q : {"0", "-2", "-", ""}) {
+    const QString box = QStringLiteral("Gyártandó mennyiség");
+    const struct {
+        const char* q;
+        QString refusal;
+    } cases[] = {{"0", kNoQuantity},
+                 {"", kNoQuantity},
+                 {"-2", support::belowZeroMessage(box, "-2")},
+                 {"-", support::notANumberMessage(box, "-")}};
+    for (const auto& [q, refusal] : cases) {
         w.Text1.setText(QString::fromUtf8(q));
         w.Command1_Click();
-        EXPECT_EQ(dialogs.lastMessage().text, kNoQuantity) << q;
+        EXPECT_EQ(dialogs.lastMessage().text, refusal) << q;
         EXPECT_EQ(w.Text1.text(), QString::fromUtf8(q)) << "the text stays";
     }
     w.Text1.setText(QStringLiteral("2,01"));

@@ -5,6 +5,7 @@
 #include "GyartasFormX.h"
 #include "IssueFixture.h"
 #include "KivetFormX.h"
+#include "support/OddNumbers.h"
 
 using engine::Value;
 
@@ -34,7 +35,7 @@ TEST_F(IssueFixture, AStoredFigureBeyondWhatANumberHoldsExactlyIsNotStockedOut)
         w.Command1_Click();
 
         ASSERT_EQ(dialogs.messageCount(), 1);
-        EXPECT_EQ(dialogs.lastMessage().text, ui::notHeldExactlyMessage(c.box));
+        EXPECT_EQ(dialogs.lastMessage().text, support::rangeMessage(c.box));
         EXPECT_EQ(stockOf("C1"), 12.0);
         EXPECT_FALSE(stored("vixrakt.kmx", "select [Készletezve] from KIVET").asBool());
         EXPECT_EQ(Module1::KiadottMennyiseg, 0);
@@ -58,7 +59,7 @@ TEST_F(IssueFixture, ARunQuantityBeyondWhatANumberHoldsExactlyIsNotMade)
         w.Command1_Click();
 
         ASSERT_EQ(dialogs.messageCount(), 1);
-        EXPECT_EQ(dialogs.lastMessage().text, ui::notHeldExactlyMessage(QStringLiteral("Gyártandó mennyiség")));
+        EXPECT_EQ(dialogs.lastMessage().text, support::rangeMessage(QStringLiteral("Gyártandó mennyiség")));
         EXPECT_EQ(stockOf("LIFT"), 1.0);
         EXPECT_EQ(stockOf("A"), 8.0);
         EXPECT_EQ(rows("vixrakt.kmx", "BEVET") + rows("vixrakt.kmx", "KIVET"), 0);

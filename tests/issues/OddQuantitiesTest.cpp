@@ -53,13 +53,17 @@ TEST_F(OddIssueQuantities, TheIssueWindowStocksOutOnlyAQuantityShownAboveZeroAnd
         w.Command1_Click();
 
         const QString refusal = support::quantityRefusal(n, kNoIssueQuantity, QStringLiteral("Kivétel"));
-        if (refusal.isEmpty()) {
+        if (refusal.isEmpty() && !n.lostOnAWholeStock) {
             EXPECT_EQ(dialogs.messageCount(), 0);
-            EXPECT_DOUBLE_EQ(stockOf("C1"), 12 - n.value);
+            EXPECT_EQ(stockOf("C1"), 12 - n.value);
             EXPECT_TRUE(lineStocked());
         } else {
             ASSERT_EQ(dialogs.messageCount(), 1);
-            EXPECT_EQ(dialogs.lastMessage().text, refusal);
+            if (n.lostOnAWholeStock)
+                EXPECT_TRUE(dialogs.lastMessage().text.startsWith(support::stockChangeMessageStart("C1")))
+                    << dialogs.lastMessage().text.toStdString();
+            else
+                EXPECT_EQ(dialogs.lastMessage().text, refusal);
             EXPECT_EQ(stockOf("C1"), 12.0);
             EXPECT_FALSE(lineStocked());
         }
@@ -81,10 +85,13 @@ TEST_F(OddIssueQuantities, TheIssueBookRefusesWhatTheWindowRefusesWhoeverCallsIt
         const QString refusal = support::quantityRefusal(n, kNoIssueQuantity, QStringLiteral("Kivétel"));
         try {
             EXPECT_EQ(issues::stockIssueLine(db("vixrakt.kmx"), db("betarol.mdb"), s).result, issues::StockResult::Stocked);
-            EXPECT_TRUE(refusal.isEmpty()) << "stocked out";
-            EXPECT_DOUBLE_EQ(stockOf("C1"), 12 - n.value);
+            EXPECT_TRUE(refusal.isEmpty() && !n.lostOnAWholeStock) << "stocked out";
+            EXPECT_EQ(stockOf("C1"), 12 - n.value);
         } catch (const engine::DbError& e) {
-            EXPECT_EQ(e.message(), refusal);
+            if (n.lostOnAWholeStock)
+                EXPECT_TRUE(e.message().startsWith(support::stockChangeMessageStart("C1"))) << e.message().toStdString();
+            else
+                EXPECT_EQ(e.message(), refusal);
             EXPECT_TRUE(e.lasting()) << "trying again cannot help";
             EXPECT_EQ(stockOf("C1"), 12.0);
             EXPECT_FALSE(lineStocked());
@@ -111,15 +118,20 @@ TEST_F(OddIssueQuantities, TheManufacturingWindowMakesOnlyAQuantityShownAboveZer
                            QStringLiteral("Gyártás! Leemelhető az alapanyag készlete és a késztermék bevételezhető?"));
         w.Command1_Click();
 
-        if (refusal.isEmpty()) {
+        if (refusal.isEmpty() && !n.lostOnAWholeStock) {
             EXPECT_EQ(dialogs.lastMessage().text,
                       QStringLiteral("Gyártás alapanyagok készletezésével és a késztermék bevételével kész!"));
-            EXPECT_DOUBLE_EQ(stockOf("LIFT"), lifts + n.value);
-            EXPECT_DOUBLE_EQ(stockOf("A"), components - n.value);
+            EXPECT_EQ(stockOf("LIFT"), lifts + n.value);
+            EXPECT_EQ(stockOf("A"), components - n.value);
             EXPECT_EQ(lines(), linesBefore + 2);
         } else {
-            ASSERT_EQ(dialogs.messageCount(), 1);
-            EXPECT_EQ(dialogs.lastMessage().text, refusal);
+            // The quantity's own refusal, or after the question the stock's.
+            ASSERT_EQ(dialogs.messageCount(), n.lostOnAWholeStock ? 2 : 1);
+            if (n.lostOnAWholeStock)
+                EXPECT_TRUE(dialogs.lastMessage().text.startsWith(support::stockChangeMessageStart("A")))
+                    << dialogs.lastMessage().text.toStdString();
+            else
+                EXPECT_EQ(dialogs.lastMessage().text, refusal);
             EXPECT_EQ(stockOf("LIFT"), lifts);
             EXPECT_EQ(stockOf("A"), components);
             EXPECT_EQ(lines(), linesBefore);
@@ -138,10 +150,13 @@ TEST_F(OddIssueQuantities, AManufacturingRunOfTheBookRefusesWhatTheWindowRefuses
         try {
             EXPECT_EQ(issues::manufacture(db("vixrakt.kmx"), db("betarol.mdb"), "LIFT", n.value).result,
                       issues::StockResult::Stocked);
-            EXPECT_TRUE(refusal.isEmpty()) << "made";
-            EXPECT_DOUBLE_EQ(stockOf("LIFT"), lifts + n.value);
+            EXPECT_TRUE(refusal.isEmpty() && !n.lostOnAWholeStock) << "made";
+            EXPECT_EQ(stockOf("LIFT"), lifts + n.value);
         } catch (const engine::DbError& e) {
-            EXPECT_EQ(e.message(), refusal);
+            if (n.lostOnAWholeStock)
+                EXPECT_TRUE(e.message().startsWith(support::stockChangeMessageStart("A"))) << e.message().toStdString();
+            else
+                EXPECT_EQ(e.message(), refusal);
             EXPECT_TRUE(e.lasting()) << "trying again cannot help";
             EXPECT_EQ(stockOf("LIFT"), lifts);
             EXPECT_EQ(lines(), linesBefore);

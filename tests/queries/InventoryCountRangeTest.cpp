@@ -21,7 +21,7 @@ QString countRefusal(const OddNumber& n)
 {
     switch (n.kind) {
     case OddNumber::BelowZero: return kNegative;
-    case OddNumber::BeyondTheRange: return ui::notHeldExactlyMessage(QString::fromUtf8("Valós készlet"));
+    case OddNumber::BeyondTheRange: return support::rangeMessage(QString::fromUtf8("Valós készlet"));
     default: return {};
     }
 }
@@ -51,7 +51,7 @@ TEST_F(LeltarFixture, ACountBeyondWhatANumberHoldsExactlyIsRefusedNamingTheBox)
         dialogs.clearRecord();
         EXPECT_FALSE(w->Text1_LostFocus());
         ASSERT_EQ(dialogs.messageCount(), 1);
-        EXPECT_EQ(dialogs.lastMessage().text, ui::notHeldExactlyMessage(QStringLiteral("Valós készlet")));
+        EXPECT_EQ(dialogs.lastMessage().text, support::rangeMessage(QStringLiteral("Valós készlet")));
 
         dialogs.clearRecord();
         dialogs.answer(ui::Answer::Yes, QStringLiteral("Kivánja menteni a megváltozott adatokat?"));

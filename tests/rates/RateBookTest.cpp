@@ -245,7 +245,7 @@ TEST_F(RateBookTest, LookupsTakeThePickedPeriodOrAnEarlierOneNeverALaterOne)
     EXPECT_FALSE(napiArfolyam(*db, QDate(2026, 3, 8), "EUR"));
 }
 
-TEST_F(RateBookTest, ConversionGoesThroughTheForintAndRefusesZeros)
+TEST_F(RateBookTest, ConversionGoesThroughTheForintAndNeverDividesByZero)
 {
     struct Case {
         double mitA, mitE, mireA, mireE;
@@ -257,7 +257,7 @@ TEST_F(RateBookTest, ConversionGoesThroughTheForintAndRefusesZeros)
         {160, 1000, 1, 1, 0.16},
         {310.5, 1, 160, 1000, 1940.625},   // into a currency quoted per 1000
         {400, 1, 320, 1, 1.25},
-        {0, 1, 1, 1, std::nullopt},
+        {0, 1, 1, 1, 0.0},   // a rate of Mit of 0, which a rate table may hold
         {1, 1, 0, 1, std::nullopt},
         {1, 0, 1, 1, std::nullopt},
         {1, 1, 1, 0, std::nullopt},

@@ -2,7 +2,7 @@
 // the rate window's grid or the converter's manual boxes or stored by another program: refused
 // naming the box; nothing is stored or converted with them. A converted result beyond a rate's
 // range is refused with a message, never shown as hundreds of digits or as an empty box. Ordinary
-// rates still go through.
+// rates still go through, and so does a rate of 0 that a rate table holds: it converts to 0.
 #include "Format.h"
 #include "RateBook.h"
 #include "RateFixture.h"
@@ -43,21 +43,36 @@ ValutavaltoFormX& atvalto()
 
 } // namespace
 
-TEST_F(RateFixture, ARateTypedBeyondWhatANumberHoldsExactlyIsNotStored)
+TEST_F(RateFixture, ARateTypedBeyondWhatANumberHoldsExactlyIsNotStoredWhileZeroIsAndConvertsToZero)
 {
     sor(rates::VamTabla, "EUR", 300, QDate(2026, 3, 4), 10, 2026, 120);
     ValutaArfolyamFormX& w = ValutaArfolyamFormX::instance();
     const QModelIndex cella = newRateCell(w);
     d.clearRecord();
     EXPECT_FALSE(w.DBGrid1.model()->setData(cella, QStringLiteral("1234567890,123456"), Qt::EditRole));
-    ASSERT_EQ(d.messageCount(), 1);
-    EXPECT_TRUE(d.lastMessage().text.startsWith(QStringLiteral("A(z) ")));
-    EXPECT_TRUE(d.lastMessage().text.contains(QStringLiteral("túl sok jegyű, nem tárolható pontosan"))) << d.lastMessage().text.toStdString();
+    EXPECT_EQ(d.messageTexts(), QStringList({support::rateRangeMessage(QStringLiteral("Árfolyam"))}));
     EXPECT_EQ(sorDarab(rates::VamTabla, "[RecordID] = 121 AND [Árfolyam] Is Not Null"), 0);
 
-    // Fifteen digits are a rate, however large.
+    // Fifteen digits are a rate, however large; so is 0, as written.
     EXPECT_TRUE(w.DBGrid1.model()->setData(cella, QStringLiteral("123456789012345"), Qt::EditRole));
     EXPECT_EQ(sorDarab(rates::VamTabla, "[RecordID] = 121 AND [Árfolyam] = 123456789012345"), 1);
+    d.clearRecord();
+    EXPECT_TRUE(w.DBGrid1.model()->setData(cella, QStringLiteral("0"), Qt::EditRole));
+    EXPECT_EQ(d.messageCount(), 0);
+    EXPECT_EQ(sorDarab(rates::VamTabla, "[RecordID] = 121 AND [Árfolyam] = 0"), 1);
+    ui::Forms::clear();
+
+    // That row as a currency's rate of week 11, converted into the forint.
+    betarol()->execute(QStringLiteral("UPDATE [Deviza] SET [DevizaNem] = 'USD', [DevizaEgység] = 1 WHERE [RecordID] = 121"));
+    engine::Database::open(QStringLiteral("parameter.kmx"))
+        ->execute(QStringLiteral("INSERT INTO [Valutavalto] ([Mit], [Mire]) VALUES ('USD', 'HUF')"));
+    ValutavaltoFormX& v = ValutavaltoFormX::instance();
+    v.showModal();
+    v.DTPicker1.setDate(QDate(2026, 3, 11));
+    d.clearRecord();
+    v.Command2_Click();
+    EXPECT_EQ(d.messageCount(), 0);
+    EXPECT_EQ(v.Label3->text(), QStringLiteral("0"));
 }
 
 TEST_F(RateFixture, AManualRateBeyondWhatANumberHoldsExactlyIsNotConverted)
@@ -67,8 +82,8 @@ TEST_F(RateFixture, AManualRateBeyondWhatANumberHoldsExactlyIsNotConverted)
         QString message;
     };
     const Case cases[] = {
-        {"1234567890,123456", "1", ui::notHeldExactlyMessage(QStringLiteral("Árfolyam érték - mit"), ui::Figure::Rate)},
-        {"10", "123456789012345678901234567890", ui::notHeldExactlyMessage(QStringLiteral("Árfolyam érték - mire"), ui::Figure::Rate)},
+        {"1234567890,123456", "1", support::rateRangeMessage(QStringLiteral("Árfolyam érték - mit"))},
+        {"10", "123456789012345678901234567890", support::rateRangeMessage(QStringLiteral("Árfolyam érték - mire"))},
     };
     ValutavaltoFormX& w = ValutavaltoFormX::instance();
     w.showModal();
@@ -99,20 +114,21 @@ TEST_F(RateFixture, TheRateGridStoresOnlyARateAboveZeroAndHeldExactly)
         } else {
             EXPECT_FALSE(taken);
             ASSERT_EQ(d.messageCount(), 1);
-            EXPECT_EQ(d.lastMessage().text, ui::notHeldExactlyMessage(QStringLiteral("Árfolyam"), ui::Figure::Rate));
+            EXPECT_EQ(d.lastMessage().text, support::rateRangeMessage(QStringLiteral("Árfolyam")));
             EXPECT_EQ(sorDarab(rates::VamTabla, "[RecordID] = 121 AND [Árfolyam] Is Null"), 1);
         }
     }
 }
 
-TEST_F(RateFixture, TheConversionTakesOnlyRatesAboveZeroAndHeldExactly)
+TEST_F(RateFixture, ARateIsZeroOrAboveZeroAsShownAndHeldExactly)
 {
     for (const OddNumber& n : support::oddNumbers()) {
         SCOPED_TRACE(n.typed);
-        const bool ordinary = n.kind == OddNumber::Ordinary;
-        EXPECT_EQ(rates::atvaltas(n.value, 1, 1, 1).has_value(), ordinary);
-        EXPECT_EQ(rates::atvaltas(1, 1, n.value, 1).has_value(), ordinary);
+        EXPECT_EQ(ui::rateHeld(n.value), n.kind == OddNumber::Ordinary);
     }
+    EXPECT_TRUE(ui::rateHeld(0)) << "a rate table may hold 0";
+    EXPECT_TRUE(ui::rateHeld(999999999999999));
+    EXPECT_FALSE(ui::rateHeld(1e15));
 }
 
 TEST_F(RateFixture, TheConverterConvertsNothingWithATypedRateThatIsNoRate)
@@ -130,7 +146,7 @@ TEST_F(RateFixture, TheConverterConvertsNothingWithATypedRateThatIsNoRate)
         } else {
             ASSERT_EQ(d.messageCount(), 1);
             EXPECT_EQ(d.lastMessage().text,
-                      ui::notHeldExactlyMessage(QStringLiteral("Árfolyam érték - mit"), ui::Figure::Rate));
+                      support::rateRangeMessage(QStringLiteral("Árfolyam érték - mit")));
             EXPECT_EQ(w.Label8->text(), QStringLiteral("Eredmény"));
         }
     }

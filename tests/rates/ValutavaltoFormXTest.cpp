@@ -3,6 +3,7 @@
 #include "RateBook.h"
 #include "RateFixture.h"
 #include "ValutavaltoFormX.h"
+#include "support/OddNumbers.h"
 
 #include <QLineEdit>
 #include <QTableView>
@@ -142,14 +143,12 @@ TEST_F(ValutavaltoTest, AMissingWeekAsksAndYesOpensTheRateWindow)
     EXPECT_EQ(w.Label11->text(), QStringLiteral("Felhasznált hét: 2026. 53. hét"));
 }
 
-TEST_F(ValutavaltoTest, AMissingCodeOrAZeroRateGivesAMessageInsteadOfAResult)
+TEST_F(ValutavaltoTest, AMissingCodeGivesAMessageInsteadOfAResult)
 {
     par("GBP", "HUF");
     par("HUF", "GBP");
-    par("EUR", "HUF");
-    par("HUF", "EUR");
-    sor(VamTabla, "EUR", 0, QDate(2026, 3, 11), 11, 2026);
-    sor(KereskTabla, "EUR", 300, QDate(2026, 3, 11), 11, 2026, 0, 0);   // a unit of 0
+    sor(VamTabla, "EUR", 310.5, QDate(2026, 3, 11), 11, 2026);
+    sor(KereskTabla, "EUR", 300, QDate(2026, 3, 11), 11, 2026);
     struct Case {
         int sor;
         bool heti;
@@ -164,12 +163,6 @@ TEST_F(ValutavaltoTest, AMissingCodeOrAZeroRateGivesAMessageInsteadOfAResult)
          QStringLiteral("FIGYELEM! HIBA! Ellenőrizze az árfolyamot!")},
         {1, false, QStringLiteral("HIBA! A napi árfolyam adattörzsben a megadott devizanem nem szerepel (mire)!"),
          QStringLiteral("FIGYELEM! HIBA! Ellenőrizze az árfolyamot!")},
-        {2, true, QStringLiteral("Nem számítható adat érvényes árfolyam nélkül!"),
-         QStringLiteral("FIGYELEM HIBA! Ellenőrizze az árfolyamot!")},
-        {3, true, QStringLiteral("Nem számítható adat érvényes árfolyam nélkül!"),
-         QStringLiteral("FIGYELEM HIBA! Ellenőrizze az árfolyamot!")},
-        {2, false, QStringLiteral("Nem számítható adat érvényes napi árfolyam nélkül!"),
-         QStringLiteral("FIGYELEM! HIBA! Ellenőrizze az árfolyamot!")},
     };
     ValutavaltoFormX& w = ablak();
     w.DTPicker1.setDate(QDate(2026, 3, 11));
@@ -180,6 +173,35 @@ TEST_F(ValutavaltoTest, AMissingCodeOrAZeroRateGivesAMessageInsteadOfAResult)
         EXPECT_EQ(d.lastMessage().text, c.text);
         EXPECT_EQ(d.lastMessage().title, c.title);
         EXPECT_EQ((c.heti ? w.Label3 : w.Label6)->text(), QStringLiteral("Eredmény"));
+    }
+}
+
+TEST_F(ValutavaltoTest, AStoredRateOfZeroConvertsToZeroAndAZeroDivisorLeavesTheResultEmptyWithoutAWord)
+{
+    par("EUR", "HUF");
+    par("HUF", "EUR");
+    sor(VamTabla, "EUR", 0, QDate(2026, 3, 11), 11, 2026);
+    sor(KereskTabla, "EUR", 300, QDate(2026, 3, 11), 11, 2026, 0, 0);   // a unit of 0
+    struct Case {
+        int sor;
+        bool heti;
+        QString eredmeny;
+    };
+    const Case cases[] = {
+        {0, true, QStringLiteral("0")},          // a rate of Mit of 0
+        {1, true, QStringLiteral("Eredmény")},   // a rate of Mire of 0: the formula divides by it
+        {0, false, QStringLiteral("Eredmény")},  // a unit of 0
+    };
+    ValutavaltoFormX& w = ablak();
+    w.DTPicker1.setDate(QDate(2026, 3, 11));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sor) + (c.heti ? " weekly" : " daily"));
+        parra(w, c.sor);
+        d.clearRecord();
+        c.heti ? w.Command2_Click() : w.Command3_Click();
+        EXPECT_EQ((c.heti ? w.Label3 : w.Label6)->text(), c.eredmeny);
+        EXPECT_EQ(d.messageCount(), 0);
+        EXPECT_EQ(d.beeps(), 0);
     }
 }
 
@@ -204,29 +226,40 @@ TEST_F(ValutavaltoTest, AnEmptyPairTableOrRateTableStopsWithoutAWord)
     EXPECT_EQ(d.messageCount(), 0);
 }
 
-TEST_F(ValutavaltoTest, TheManualConversionChecksItsBoxes)
+TEST_F(ValutavaltoTest, TheManualConversionChecksItsBoxesSayingWhy)
 {
+    const QString mit = QStringLiteral("Árfolyam érték - mit");
     struct Case {
         const char *t1, *t2, *t3, *t4;
         QString eredmeny;
-        int beeps;
-        int messages;
+        QString uzenet;   // empty: none, and no beep
     };
     const Case cases[] = {
-        {"0", "0", "1", "1", QStringLiteral("Eredmény"), 1, 0},       // as loaded: only a beep
-        {"310,5", "1", "1", "1", QStringLiteral("310,5"), 0, 0},
-        {"160", "1", "1000", "1", QStringLiteral("0,16"), 0, 0},
-        {"10", "1", "2,5", "1", QStringLiteral("5"), 0, 0},           // 2,5 counts as 2
-        {"10", "1", "3,5", "1", QStringLiteral("2,5"), 0, 0},         // 3,5 counts as 4
-        {"10", "1", "0,4", "1", QStringLiteral("Eredmény"), 1, 1},    // a unit of 0 as a whole number
-        {"abc", "1", "1", "1", QStringLiteral("Eredmény"), 1, 0},
-        {"", "1", "1", "1", QStringLiteral("Eredmény"), 1, 0},
+        {"0", "0", "1", "1", QStringLiteral("Eredmény"),   // as loaded
+         QStringLiteral("A(z) Árfolyam érték - mit mezőbe írt szám nulla, nem számítható vele átváltás!")},
+        {"-0", "1", "1", "1", QStringLiteral("Eredmény"),
+         QStringLiteral("A(z) Árfolyam érték - mit mezőbe írt szám nulla, nem számítható vele átváltás!")},
+        {"10", "1", "1", "0", QStringLiteral("Eredmény"),
+         QStringLiteral("A(z) Egység - mire mezőbe írt szám nulla, nem számítható vele átváltás!")},
+        {"NaN", "1", "1", "1", QStringLiteral("Eredmény"), support::notANumberMessage(mit, "NaN")},
+        {"inf", "1", "1", "1", QStringLiteral("Eredmény"), support::notANumberMessage(mit, "inf")},
+        {"abc", "1", "1", "1", QStringLiteral("Eredmény"), support::notANumberMessage(mit, "abc")},
+        {"310.5", "1", "1", "1", QStringLiteral("Eredmény"), support::notANumberMessage(mit, "310.5")},
+        {"", "1", "1", "1", QStringLiteral("Eredmény"),
+         QStringLiteral("A(z) Árfolyam érték - mit mező üres, nem számítható átváltás!")},
+        {"10", "1", "40000", "1", QStringLiteral("Eredmény"),
+         QStringLiteral("A(z) Egység - mit mezőbe írt egység túl nagy: legfeljebb 32767 lehet!")},
+        {"310,5", "1", "1", "1", QStringLiteral("310,5"), {}},
+        {"160", "1", "1000", "1", QStringLiteral("0,16"), {}},
+        {"10", "1", "2,5", "1", QStringLiteral("5"), {}},           // 2,5 counts as 2
+        {"10", "1", "3,5", "1", QStringLiteral("2,5"), {}},         // 3,5 counts as 4
+        {"10", "1", "0,4", "1", QStringLiteral("Eredmény"), {}},    // a unit of 0 as a whole number: no result
     };
     ValutavaltoFormX& w = ablak();   // works with an empty pair table
     EXPECT_EQ(w.Text1.text(), "0");
     EXPECT_EQ(w.Text3.text(), "1");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.t1 + std::string("/") + c.t3);
+        SCOPED_TRACE(c.t1 + std::string("/") + c.t3 + "/" + c.t4);
         d.clearRecord();
         w.Text1.setText(c.t1);
         w.Text2.setText(c.t2);
@@ -234,8 +267,8 @@ TEST_F(ValutavaltoTest, TheManualConversionChecksItsBoxes)
         w.Text4.setText(c.t4);
         w.Command4_Click();
         EXPECT_EQ(w.Label8->text(), c.eredmeny);
-        EXPECT_EQ(d.beeps(), c.beeps);
-        EXPECT_EQ(d.messageCount(), c.messages);
+        EXPECT_EQ(d.beeps(), c.uzenet.isEmpty() ? 0 : 1);
+        EXPECT_EQ(d.messageTexts(), c.uzenet.isEmpty() ? QStringList() : QStringList({c.uzenet}));
     }
 }
 

@@ -44,18 +44,22 @@ TEST_F(OddReceiptQuantities, TheWindowStocksOnlyAQuantityShownAboveZeroAndHeldEx
         w.Command1_Click();
 
         const QString refusal = support::quantityRefusal(n, kZero, QStringLiteral("Mennyiség"));
-        if (refusal.isEmpty()) {
-            EXPECT_DOUBLE_EQ(stockOf("C1"), before + n.value);
+        if (refusal.isEmpty() && !n.lostOnAWholeStock) {
+            EXPECT_EQ(stockOf("C1"), before + n.value);
             EXPECT_TRUE(w.Check1.isChecked());
         } else {
             ASSERT_EQ(dialogs.messageCount(), 2);
-            EXPECT_EQ(dialogs.lastMessage().text, refusal);
+            if (n.lostOnAWholeStock)
+                EXPECT_TRUE(dialogs.lastMessage().text.startsWith(support::stockChangeMessageStart("C1")))
+                    << dialogs.lastMessage().text.toStdString();
+            else
+                EXPECT_EQ(dialogs.lastMessage().text, refusal);
             EXPECT_EQ(stockOf("C1"), before);
             EXPECT_FALSE(w.Check1.isChecked());
         }
         ui::Forms::clear();
     }
-    EXPECT_EQ(stockedLines(), 3);
+    EXPECT_EQ(stockedLines(), 2);
 }
 
 TEST_F(OddReceiptQuantities, TheBookRefusesWhatTheWindowRefusesWhoeverCallsIt)
@@ -70,15 +74,18 @@ TEST_F(OddReceiptQuantities, TheBookRefusesWhatTheWindowRefusesWhoeverCallsIt)
         try {
             EXPECT_EQ(receipts::stockReceiptLine(db("vixrakt.kmx"), db("betarol.mdb"), line, article, "C1", n.value),
                       receipts::StockResult::Stocked);
-            EXPECT_TRUE(refusal.isEmpty()) << "stocked";
-            EXPECT_DOUBLE_EQ(stockOf("C1"), before + n.value);
+            EXPECT_TRUE(refusal.isEmpty() && !n.lostOnAWholeStock) << "stocked";
+            EXPECT_EQ(stockOf("C1"), before + n.value);
         } catch (const engine::DbError& e) {
-            EXPECT_EQ(e.message(), refusal);
+            if (n.lostOnAWholeStock)
+                EXPECT_TRUE(e.message().startsWith(support::stockChangeMessageStart("C1"))) << e.message().toStdString();
+            else
+                EXPECT_EQ(e.message(), refusal);
             EXPECT_TRUE(e.lasting()) << "trying again cannot help";
             EXPECT_EQ(stockOf("C1"), before);
         }
     }
-    EXPECT_EQ(stockedLines(), 3);
+    EXPECT_EQ(stockedLines(), 2);
 }
 
 TEST_F(OddReceiptQuantities, ExitDeletesAnUnstockedLineWhoseQuantityIsShownAsZeroAsItDoesOneOfZero)

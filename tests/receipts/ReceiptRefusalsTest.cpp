@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "ReceiptFixture.h"
 #include "UjVixFormX.h"
+#include "support/OddNumbers.h"
 
 #include <cmath>
 #include <sys/stat.h>
@@ -81,7 +82,7 @@ TEST_F(ReceiptRefusals, AQuantityBeyondWhatANumberHoldsExactlyIsRefusedNamingThe
         w.Command1_Click();
 
         ASSERT_EQ(dialogs.messageCount(), 2);
-        EXPECT_EQ(dialogs.lastMessage().text, ui::notHeldExactlyMessage(QStringLiteral("Mennyiség")));
+        EXPECT_EQ(dialogs.lastMessage().text, support::rangeMessage(QStringLiteral("Mennyiség")));
         EXPECT_TRUE(dialogs.lastMessage().text.contains(QStringLiteral("Mennyiség")));
         EXPECT_EQ(stockOf("C1"), 144.0);
         EXPECT_FALSE(w.Check1.isChecked());
@@ -109,7 +110,7 @@ TEST_F(ReceiptRefusals, AStoredQuantityBeyondWhatANumberHoldsExactlyIsNotStocked
         w.Command1_Click();
 
         ASSERT_EQ(dialogs.messageCount(), 2);
-        EXPECT_EQ(dialogs.lastMessage().text, ui::notHeldExactlyMessage(QStringLiteral("Mennyiség")));
+        EXPECT_EQ(dialogs.lastMessage().text, support::rangeMessage(QStringLiteral("Mennyiség")));
         EXPECT_EQ(stockOf("C1"), 144.0);
         EXPECT_FALSE(w.Check1.isChecked());
         ui::Forms::clear();

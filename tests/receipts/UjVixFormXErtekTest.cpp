@@ -1,7 +1,8 @@
-// A receipt box holding a text that is no value of its column: the refusal names the box as the
-// person knows it, not the column.
+// A receipt box holding a text that is no number: the refusal names the box as the person knows
+// it, not the column, and says that it is no number.
 #include "ReceiptFixture.h"
 #include "UjVixFormX.h"
+#include "support/OddNumbers.h"
 
 using ui::Answer;
 
@@ -22,9 +23,9 @@ TEST_F(ReceiptFixture, AQuantityThatIsNoNumberIsRefusedUnderTheBoxsName)
         w.NyomtatasS_Click();
         QString refusal;
         for (const QString& t : dialogs.messageTexts())
-            if (t.contains(QStringLiteral("nem írható")))
+            if (t.contains(QStringLiteral("nem szám")))
                 refusal = t;
-        EXPECT_EQ(refusal, QStringLiteral("A(z) Mennyiség mezőbe nem írható ez az érték: ") + QString::fromLatin1(szoveg))
+        EXPECT_EQ(refusal, support::notANumberMessage(QStringLiteral("Mennyiség"), QString::fromLatin1(szoveg)))
             << dialogs.messageTexts().join(" | ").toStdString();
         EXPECT_EQ(rows("vixrakt.kmx", "BeveteliBizonylat"), 0) << "no document for a line that cannot be saved";
         EXPECT_EQ(stored("vixrakt.kmx", "select MENNYISEG from BEVET").asDouble(), 3.0);

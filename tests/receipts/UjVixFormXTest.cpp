@@ -7,6 +7,8 @@
 #include "ReceiptFixture.h"
 #include "UjVixFormX.h"
 
+#include "support/OddNumbers.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTest>
@@ -131,15 +133,27 @@ TEST_F(UjVixFormXTest, EachReturnFromTheDocumentListAppendsALineUntilAStocking)
     EXPECT_EQ(rows("vixrakt.kmx", "BEVET"), 2) << "after a stocking the window browses";
 }
 
-TEST_F(UjVixFormXTest, StockingRefusesAQuantityThatIsNotAboveZero)
+TEST_F(UjVixFormXTest, StockingRefusesAQuantityThatIsNotAboveZeroSayingWhy)
 {
     UjVixFormX& w = open(1);
     pickArticle(w, "C1");
-    for (const char* quantity : {"", "-", "0", "-3", "1-2", "2,5,5"}) {
+    const QString box = QStringLiteral("Mennyiség");
+    const struct {
+        const char* quantity;
+        QString refusal;
+    } cases[] = {
+        {"", kZero},
+        {"0", kZero},
+        {"-", support::notANumberMessage(box, "-")},
+        {"-3", support::belowZeroMessage(box, "-3")},
+        {"1-2", support::notANumberMessage(box, "1-2")},
+        {"2,5,5", support::notANumberMessage(box, "2,5,5")},
+    };
+    for (const auto& [quantity, refusal] : cases) {
         dialogs.clearRecord();
         typeQuantity(w, QString::fromUtf8(quantity));
         stock(w);
-        EXPECT_EQ(dialogs.messageTexts(), QStringList({kStock, kZero})) << quantity;
+        EXPECT_EQ(dialogs.messageTexts(), QStringList({kStock, refusal})) << quantity;
         EXPECT_EQ(dialogs.lastMessage().title, "FIGYELEM!");
         EXPECT_FALSE(w.Check1.isChecked()) << quantity;
         EXPECT_EQ(w.Text22.text(), "10") << quantity;

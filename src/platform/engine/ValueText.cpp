@@ -11,8 +11,8 @@ namespace engine::text {
 QString numberText(double d)
 {
     if (std::isnan(d) || std::isinf(d)) return {};
-    QString s = QString::number(d, 'g', 15);
-    if (s.contains(QLatin1Char('e'))) s = QString::number(d, 'f', 15).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    QString s = QString::number(d, 'g', ShownDigits);
+    if (s.contains(QLatin1Char('e'))) s = QString::number(d, 'f', ShownDigits).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     return s;
 }

@@ -24,6 +24,10 @@ enum class FieldType;
 
 namespace engine::text {
 
+// The significant digits the windows show a number with, and the decimals of a figure that has
+// too many for them: a figure that rounds to 0 at those decimals is shown as 0.
+inline constexpr int ShownDigits = 15;
+
 // A number as the windows write it.
 QString numberText(double d);
 // A date, a date with its time of day, or a time alone.

@@ -224,9 +224,18 @@ std::vector<std::pair<int, engine::Value>> DataControl::pendingValues() const
         if (fi < 0)
             continue;
         engine::Value v;
-        if (!b->valueFor(rs_->field(fi).type, v))
-            throw DbError(ErrorKind::Other, QStringLiteral("A(z) %1 mezőbe nem írható ez az érték: %2")
-                                                .arg(b->caption(), b->shownText()));
+        const engine::FieldType type = rs_->field(fi).type;
+        if (!b->valueFor(type, v)) {
+            // A number the field cannot hold as typed, or a text that is no number, is refused for
+            // good: saving the same again cannot help, so the message says why, naming the box.
+            const QString typed = b->shownText();
+            if (holdsNumber(type) && !heldExactly(typed, figureOfField(b->dataField())))
+                throw DbError(ErrorKind::Other, notHeldExactlyMessage(b->caption(), figureOfField(b->dataField())), true);
+            double number = 0;
+            if (holdsNumber(type) && !parseNumber(typed, number))
+                throw DbError(ErrorKind::Other, notANumberMessage(b->caption(), typed.trimmed()), true);
+            throw DbError(ErrorKind::Other, QStringLiteral("A(z) %1 mezőbe nem írható ez az érték: %2").arg(b->caption(), typed));
+        }
         out.emplace_back(fi, v);
     }
     return out;
@@ -426,7 +435,7 @@ void DataControl::restoreDesign()
 
 void DataControl::formLoaded()
 {
-    if (rs_)
+    if (rs_ || keptClosed_)
         return;
     // A data control that works unseen, feeds no bound control and no grid, and that nobody
     // watches waits for its first use: the window opens only what it shows.
@@ -452,6 +461,7 @@ bool DataControl::formQueryUnload()
 void DataControl::formUnloading()
 {
     openPending_ = false;
+    keptClosed_ = false;
     if (!rs_)
         return;
     try {

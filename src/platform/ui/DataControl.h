@@ -109,6 +109,10 @@ public:
     // The engine's text of the last failure to open; empty after a successful open.
     const QString& lastError() const { return lastError_; }
 
+    // Keeps the data control closed for the rest of this loading of its window (its file is
+    // damaged): the loading does not open it, it shows no rows, and isOpen() is false. The next
+    // loading opens it as designed.
+    void keepClosed() { keptClosed_ = true; }
     // Opens the record source (again) and stands on its first row. A failure to open goes to
     // onError (unless report is false) and leaves the data control without a recordset; false
     // then. Changes that cannot be saved first are reported always, and nothing is re-read.
@@ -201,6 +205,7 @@ private:
     QString sortText_;
     bool writing_ = false;
     bool openPending_ = false;
+    bool keptClosed_ = false;
     std::vector<Binding*> bindings_;
     QLabel* captionLabel_ = nullptr;
 };

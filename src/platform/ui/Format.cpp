@@ -3,6 +3,7 @@
 #include "Database.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -16,6 +17,98 @@ namespace {
 // The largest quantity or price in absolute value; every rate stays below the second bound.
 constexpr double kLegnagyobbOsszeg = 1e12;
 constexpr double kArfolyamHatar = 1e15;
+
+// A bound as the messages write it: whole, its digits grouped by threes.
+QString hatarSzoveg(double d)
+{
+    return QLocale(QLocale::Hungarian, QLocale::Hungary).toString(qlonglong(d)).replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
+// A number as numberText writes it, taken apart into its sign and its digits with the place of
+// the decimal comma, so that two such figures add up without any rounding.
+struct Tizedes {
+    bool negativ = false;
+    QString jegyek;   // every digit, the integer part first
+    qsizetype tizedesek = 0;
+};
+
+Tizedes tizedes(const QString& shown)
+{
+    Tizedes t;
+    QString s = shown;
+    t.negativ = s.startsWith(QLatin1Char('-'));
+    if (t.negativ)
+        s.remove(0, 1);
+    const qsizetype vesszo = s.indexOf(QLatin1Char(','));
+    t.tizedesek = vesszo < 0 ? 0 : s.size() - vesszo - 1;
+    t.jegyek = s.remove(QLatin1Char(','));
+    return t;
+}
+
+// The digits of two figures of the same decimals, the larger one first, added or subtracted.
+QString jegyekOsszege(const QString& a, const QString& b, bool kivonas)
+{
+    QString out(std::max(a.size(), b.size()) + 1, QLatin1Char('0'));
+    int atvitel = 0;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const int x = i < a.size() ? a[a.size() - 1 - i].digitValue() : 0;
+        const int y = i < b.size() ? b[b.size() - 1 - i].digitValue() : 0;
+        int j = kivonas ? x - y - atvitel : x + y + atvitel;
+        atvitel = kivonas ? (j < 0 ? 1 : 0) : j / 10;
+        j = kivonas ? (j + 10) % 10 : j % 10;
+        out[out.size() - 1 - i] = QChar(u'0' + j);
+    }
+    return out;
+}
+
+// The sign, digits and decimals written back as numberText writes a figure: no leading or
+// trailing zero that says nothing, and no sign on 0.
+QString tizedesSzoveg(const Tizedes& t)
+{
+    QString egesz = t.jegyek.left(t.jegyek.size() - t.tizedesek);
+    QString tort = t.jegyek.right(t.tizedesek);
+    while (egesz.size() > 1 && egesz.front() == QLatin1Char('0'))
+        egesz.remove(0, 1);
+    if (egesz.isEmpty())
+        egesz = QStringLiteral("0");
+    while (!tort.isEmpty() && tort.back() == QLatin1Char('0'))
+        tort.chop(1);
+    const QString s = tort.isEmpty() ? egesz : egesz + QLatin1Char(',') + tort;
+    return t.negativ && s != QLatin1String("0") ? QLatin1Char('-') + s : s;
+}
+
+// The exact sum of two figures as numberText writes them, written the same way.
+QString kiirtOsszeg(const QString& a, const QString& b)
+{
+    Tizedes x = tizedes(a), y = tizedes(b);
+    const qsizetype tizedesek = std::max(x.tizedesek, y.tizedesek);
+    for (Tizedes* t : {&x, &y}) {
+        t->jegyek += QString(tizedesek - t->tizedesek, QLatin1Char('0'));
+        t->tizedesek = tizedesek;
+    }
+    const qsizetype hossz = std::max(x.jegyek.size(), y.jegyek.size());
+    for (Tizedes* t : {&x, &y})
+        t->jegyek.prepend(QString(hossz - t->jegyek.size(), QLatin1Char('0')));
+    Tizedes osszeg;
+    osszeg.tizedesek = tizedesek;
+    if (x.negativ == y.negativ) {
+        osszeg.negativ = x.negativ;
+        osszeg.jegyek = jegyekOsszege(x.jegyek, y.jegyek, false);
+    } else {
+        // Same length, so the larger magnitude is the one whose digits compare larger.
+        const Tizedes& nagyobb = x.jegyek >= y.jegyek ? x : y;
+        const Tizedes& kisebb = x.jegyek >= y.jegyek ? y : x;
+        osszeg.negativ = nagyobb.negativ;
+        osszeg.jegyek = jegyekOsszege(nagyobb.jegyek, kisebb.jegyek, true);
+    }
+    return tizedesSzoveg(osszeg);
+}
+
+// A change as the messages write it: with its sign.
+QString valtozasSzoveg(double d)
+{
+    return d > 0 ? QLatin1Char('+') + numberText(d) : numberText(d);
+}
 } // namespace
 
 bool amountHeld(double d)
@@ -25,7 +118,7 @@ bool amountHeld(double d)
 
 bool rateHeld(double d)
 {
-    return aboveZeroAsShown(d) && d < kArfolyamHatar;
+    return d == 0 || (aboveZeroAsShown(d) && d < kArfolyamHatar);
 }
 
 // Decided by the text the windows show, so that "zero" means what a person sees and what a
@@ -41,9 +134,29 @@ bool aboveZeroAsShown(double d)
     return d > 0 && !shownAsZero(d);
 }
 
-bool quantityTaken(double q)
+QString quantityRefusal(const QString& typed, const QString& zeroText, const QString& caption)
 {
-    return aboveZeroAsShown(q) && amountHeld(q);
+    if (typed.trimmed().isEmpty())
+        return zeroText;
+    double q = 0;
+    if (!parseNumber(typed, q))
+        return notANumberMessage(caption, typed.trimmed());
+    if (!heldExactly(typed))
+        return notHeldExactlyMessage(caption);
+    return quantityRefusal(q, zeroText, caption);
+}
+
+QString quantityRefusal(double q, const QString& zeroText, const QString& caption)
+{
+    if (std::isnan(q))
+        return notANumberMessage(caption, QStringLiteral("NaN"));
+    if (!amountHeld(q))
+        return notHeldExactlyMessage(caption);
+    if (shownAsZero(q))
+        return zeroText;
+    if (q < 0)
+        return belowZeroMessage(caption, q);
+    return {};
 }
 
 bool heldExactly(const QString& typed, Figure figure)
@@ -59,7 +172,7 @@ bool heldExactly(const QString& typed, Figure figure)
     qsizetype first = 0, last = digits.size();
     while (first < last && digits[first] == QLatin1Char('0')) ++first;
     while (last > first && digits[last - 1] == QLatin1Char('0')) --last;
-    return last - first <= 15;
+    return last - first <= engine::text::ShownDigits;
 }
 
 Figure figureOfField(const QString& field)
@@ -77,12 +190,45 @@ QString notHeldExactlyMessage(const QString& caption, Figure figure)
 {
     return figure == Figure::Amount
                ? QStringLiteral("A(z) %1 mezőbe írt szám túl nagy vagy túl sok jegyű, nem tárolható pontosan! "
-                                "Legfeljebb 15 értékes jegyű, legfeljebb 1 000 000 000 000 abszolút értékű szám adható meg.")
+                                "Legfeljebb %2 értékes jegyű, legfeljebb %3 abszolút értékű szám adható meg.")
                      .arg(caption)
-               : QStringLiteral("A(z) %1 mezőbe írt szám nem árfolyam: nulla, negatív, túl nagy, vagy túl sok jegyű, "
-                                "nem tárolható pontosan! Az árfolyam nullánál nagyobb (15 tizedesjegyre kerekítve sem nulla), "
-                                "1 000 000 000 000 000-nél kisebb, legfeljebb 15 értékes jegyű szám lehet.")
-                     .arg(caption);
+                     .arg(engine::text::ShownDigits)
+                     .arg(hatarSzoveg(kLegnagyobbOsszeg))
+               : QStringLiteral("A(z) %1 mezőbe írt szám nem árfolyam: negatív, nullához túl közeli, túl nagy, vagy túl sok "
+                                "jegyű, nem tárolható pontosan! Az árfolyam nullánál nagyobb (%2 tizedesjegyre kerekítve "
+                                "sem nulla), %3-nél kisebb, legfeljebb %2 értékes jegyű szám lehet; árfolyamtáblában 0 is.")
+                     .arg(caption)
+                     .arg(engine::text::ShownDigits)
+                     .arg(hatarSzoveg(kArfolyamHatar));
+}
+
+QString notANumberMessage(const QString& caption, const QString& typed)
+{
+    return QStringLiteral("A(z) %1 mezőbe írt „%2” nem szám! Számot adjon meg, a tizedesjegyeket vesszővel elválasztva "
+                          "(például 12,5).")
+        .arg(caption, typed);
+}
+
+QString belowZeroMessage(const QString& caption, double q)
+{
+    return QStringLiteral("A(z) %1 mezőbe írt szám (%2) negatív! Nullánál nagyobb mennyiség adható meg.")
+        .arg(caption, numberText(q));
+}
+
+bool changesExactlyAsShown(double before, double change, double after)
+{
+    if (!std::isfinite(before) || !std::isfinite(change) || !std::isfinite(after))
+        return false;
+    return kiirtOsszeg(numberText(before), numberText(change)) == tizedesSzoveg(tizedes(numberText(after)));
+}
+
+QString stockChangeRefusal(const QString& article, double before, double change, double after)
+{
+    const bool szamok = std::isfinite(before) && std::isfinite(change);
+    return QStringLiteral("A(z) %1 cikk készlete nem változna pontosan a mennyiséggel, a készletezés nem végezhető el! "
+                          "Készlet: %2, változás: %3, az új készlet %4 volna, de %5 tárolódna.")
+        .arg(article, numberText(before), valtozasSzoveg(change),
+             szamok ? kiirtOsszeg(numberText(before), numberText(change)) : QString(), numberText(after));
 }
 
 int tw(int twips)

@@ -24,8 +24,9 @@ using engine::text::parseNumber;
 // The figures a box takes only as far as a number holds them exactly: at most 15 significant
 // digits, and for a quantity or a price at most 1e12 in absolute value. Beyond that the stored
 // figure is not the typed one (a 30-digit quantity would put 1e+30 into the stock). A rate is a
-// price in forints: above zero as shown (see aboveZeroAsShown) and below 1e15, the largest figure
-// the windows show in the digits it was typed with.
+// price in forints: 0 as written (a rate table may hold it: it converts to 0), or above zero as
+// shown (see aboveZeroAsShown) and below 1e15, the largest figure the windows show in the digits
+// it was typed with.
 enum class Figure { Amount, Rate };
 // False for a number typed beyond that range; true for any other text, a number or not.
 bool heldExactly(const QString& typed, Figure figure = Figure::Amount);
@@ -36,15 +37,33 @@ bool rateHeld(double d);
 // 0 at the decimals it writes. Such a figure changes nothing a person can see.
 bool shownAsZero(double d);
 bool aboveZeroAsShown(double d);
-// A quantity that changes a stock: above zero as shown and within an amount's range. The books
-// refuse any other, whoever calls them, as the windows do.
-bool quantityTaken(double q);
+// Why a quantity typed into a box, or handed to a book, is none that a stocking takes; empty when
+// it is one: above zero as shown and within an amount's range. The books refuse any other,
+// whoever calls them, as the windows do. No quantity (an empty box, a figure shown as 0) gets
+// zeroText, the window's own message; a text that is no number, a figure beyond the range and one
+// below zero get the shared messages naming the box by its caption.
+QString quantityRefusal(const QString& typed, const QString& zeroText, const QString& caption);
+QString quantityRefusal(double q, const QString& zeroText, const QString& caption);
 // The figure a field holds: a rate for the rate tables' rate column, an amount otherwise.
 Figure figureOfField(const QString& field);
 // True for a field of a type that holds a number (not a text, a yes/no or a date).
 bool holdsNumber(engine::FieldType t);
-// The message that refuses such a number, naming the box by its caption.
+// The message that refuses such a number, naming the box by its caption. The bounds it names are
+// the ones checked.
 QString notHeldExactlyMessage(const QString& caption, Figure figure = Figure::Amount);
+// The message that refuses a typed text that is no number, quoting it.
+QString notANumberMessage(const QString& caption, const QString& typed);
+// The message that refuses a quantity below zero.
+QString belowZeroMessage(const QString& caption, double q);
+
+// Whether a stock stored as before, changed by change (below zero for an issue), is stored as
+// after exactly as the windows show the three: the stock shown plus the change shown, reckoned in
+// decimals, is the stock shown afterwards. A change lost to the stored figure's precision
+// (1e30 + 5 stays 1e30) or one that moves it by another figure than the one shown (1 + 5e-16
+// moves it by 4.4e-16, shown as 0) is not; a stocking must not take it.
+bool changesExactlyAsShown(double before, double change, double after);
+// The message that refuses such a change, naming the article and the figures.
+QString stockChangeRefusal(const QString& article, double before, double change, double after);
 
 // Window designs are in twips: 1440 to the inch, 15 to a pixel on a 96 dpi screen.
 int tw(int twips);

@@ -1,5 +1,6 @@
 // The windows that read parameter.kmx: a damaged or cut file is said where it is read, naming
-// the file, and nothing is written into it.
+// the file, and nothing is written into it. The parameter window closes; the converter opens
+// without its pair table, its manual conversion needing neither the pairs nor a rate table.
 #include "ShellTest.h"
 
 #include "SzamlaParameterFormX.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <functional>
 #include <sqlite3.h>
 
@@ -44,6 +46,8 @@ TEST_F(SerultParameter, ItsReaderSaysSoNamingTheFileAndWritesNothing)
         const char* name;
         QString tabla;
         std::function<ui::FormBase&()> nyit;
+        // What the window does on after the message; none: it is closed.
+        std::function<void(ui::FormBase&)> tovabb;
     };
     const Ablak ablakok[] = {
         {"the converter", QStringLiteral("Valutavalto"),
@@ -51,13 +55,31 @@ TEST_F(SerultParameter, ItsReaderSaysSoNamingTheFileAndWritesNothing)
              ValutavaltoFormX& w = ValutavaltoFormX::instance();
              w.showModal();
              return w;
+         },
+         [this](ui::FormBase& f) {
+             auto& w = static_cast<ValutavaltoFormX&>(f);
+             EXPECT_TRUE(d->lastMessage().text.endsWith(QString::fromUtf8(
+                 "Az átváltó a valutapárok nélkül nyílik meg: a heti és a napi átváltás és a párok szerkesztése nem "
+                 "használható, a kézi átváltás igen.")))
+                 << d->lastMessage().text.toStdString();
+             for (QWidget* pair : std::initializer_list<QWidget*>{&w.DBGrid1, w.Command1, w.Command2, w.Command3})
+                 EXPECT_FALSE(pair->isEnabled());
+             EXPECT_FALSE(w.ValAdatm->isEnabled());
+             EXPECT_EQ(w.DBGrid1.model()->rowCount(), 0) << "no pair read from the damaged file";
+             w.Text1.setText(QStringLiteral("310,5"));
+             w.Text2.setText(QStringLiteral("1"));
+             w.Command4_Click();
+             EXPECT_EQ(w.Label8->text(), QStringLiteral("310,5"));
+             w.ValKilep_Click();
+             EXPECT_FALSE(w.isLoaded());
          }},
         {"the parameter window", QStringLiteral("EmblemaPath"),
          []() -> ui::FormBase& {
              SzamlaParameterFormX& w = SzamlaParameterFormX::instance();
              w.showModal();
              return w;
-         }},
+         },
+         {}},
     };
     struct Serules {
         const char* name;
@@ -91,11 +113,13 @@ TEST_F(SerultParameter, ItsReaderSaysSoNamingTheFileAndWritesNothing)
 
             ui::FormBase& w = a.nyit();
 
-            EXPECT_FALSE(w.isLoaded()) << "the window works on a damaged file";
+            EXPECT_EQ(w.isLoaded(), bool(a.tovabb)) << "the window works on a damaged file, or closes without need";
             ASSERT_EQ(d->messageCount(), 1);
             const QString szoveg = d->lastMessage().text;
             EXPECT_TRUE(szoveg.contains(QString::fromUtf8("parameter.kmx adatbázis sérült"))) << szoveg.toStdString();
             EXPECT_TRUE(szoveg.contains(QDir::toNativeSeparators(sajat.file("parameter.kmx")))) << szoveg.toStdString();
+            if (a.tovabb)
+                a.tovabb(w);
             EXPECT_TRUE(tartalom() == elotte) << "the damaged file was written";
             ui::Forms::clear();
         }
