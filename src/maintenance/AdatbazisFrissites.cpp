@@ -52,11 +52,14 @@ void Form1::AdatbazisFrissites()
     const maintenance::Jelentes jelentes = futas.futtat(fajlLista_, ora_());
     alaphelyzet();
     kimenet_ = jelentes.kimenet;
+    // Waiting helps only where a running program is the reason; otherwise the reason says what to do.
     if (kimenet_ == Kimenet::Elutasitva)
         ui::dialogs().message(QStringLiteral("A karbantartás nem indult el, a raktár fájljai változatlanok.\n\n") +
                                   jelentes.elutasitas +
-                                  QStringLiteral("\n\nIndítsa újra a karbantartást, amikor a raktár adatbázisait már "
-                                                 "egyetlen program sem használja."),
+                                  (jelentes.programHasznalja
+                                       ? QStringLiteral("\n\nIndítsa újra a karbantartást, amikor a raktár adatbázisait már "
+                                                        "egyetlen program sem használja.")
+                                       : QString()),
                               QStringLiteral("Dorvalin"), ui::Icon::Critical, ui::Buttons::OK);
     // After a No at a failure question the run just ends, without its end message.
     else if (kimenet_ != Kimenet::Megszakitva)

@@ -388,13 +388,19 @@ Jelentes AdatbazisFrissito::futtat(const QStringList& bejegyzesek, const QDateTi
     mappaKiserlet_ = false;
     mentettFajlok_ = 0;
     mentesHiany_ = false;
-    // Nothing is looked at or touched before the warehouse is the run's alone.
-    std::unique_ptr<engine::WarehouseMaintenance> kizaras;
+    // Nothing is looked at or touched before the warehouse and every file the run changes are
+    // the run's alone.
+    QStringList fajlok;
+    for (const QString& b : bejegyzesek) {
+        const QString hely = QString(b).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        fajlok << engine::Database::resolvePath(QDir(munkamappa_).absoluteFilePath(hely));
+    }
     try {
-        kizaras = std::make_unique<engine::WarehouseMaintenance>(munkamappa_);
+        kizaras_ = std::make_unique<engine::WarehouseMaintenance>(munkamappa_, fajlok);
     } catch (const engine::DbError& e) {
         jelentes_.kimenet = Kimenet::Elutasitva;
-        jelentes_.elutasitas = elutasitasOka(e);
+        jelentes_.elutasitas = e.message();
+        jelentes_.programHasznalja = e.kind() == engine::ErrorKind::Locked;
         return jelentes_;
     }
     bool vegigFutott = false;
@@ -416,20 +422,8 @@ Jelentes AdatbazisFrissito::futtat(const QStringList& bejegyzesek, const QDateTi
     }
     if (!vegigFutott)
         mentesiMappaLezarasa(false);
+    kizaras_.reset();
     return jelentes_;
-}
-
-QString AdatbazisFrissito::elutasitasOka(const engine::DbError& hiba) const
-{
-    // The files that programs hold open, where their lock files tell.
-    QStringList nyitva;
-    for (const QString& f : fajlLista()) {
-        const QString ut = engine::Database::resolvePath(QDir(munkamappa_).absoluteFilePath(f));
-        if (fajl(ut) && engine::Database::isFileInUse(ut))
-            nyitva << nev(ut);
-    }
-    return nyitva.isEmpty() ? hiba.message()
-                            : hiba.message() + QStringLiteral("\nNyitva van: ") + nyitva.join(QStringLiteral(", "));
 }
 
 void AdatbazisFrissito::felkeszultFajlokTorlese()
@@ -592,6 +586,8 @@ void AdatbazisFrissito::fajlFrissitese(const QString& bejegyzes)
             megosztasAtvetele(munkaUtvonal, ideiglenes_);
         else
             ujFajlMegosztasa(ideiglenes_);
+        // Whoever opens the name from now on meets the run's hold on the new file.
+        kizaras_->holdFile(ideiglenes_);
         std::error_code ec;
         fs::rename(utvonal(ideiglenes_), utvonal(munkaUtvonal), ec);
         if (ec)

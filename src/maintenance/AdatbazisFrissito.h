@@ -15,9 +15,11 @@
 // incomplete from the moment it is made until every file is in it whole; the next run names
 // such a folder and removes the half-copied files from it.
 //
-// The whole run holds the warehouse folder against every other program: no workstation opens a
-// database file of it while the run goes on, and a run does not start while one has a file open
-// (it says why and changes nothing). A run that is killed lets go of the folder with its process.
+// The whole run holds the warehouse folder and each file it changes against every other program
+// (engine::WarehouseMaintenance): no workstation opens a database file of it while the run goes
+// on, whatever happens to the folder's lock file meanwhile, and a run does not start while one
+// has a file open (it says why and changes nothing). A new file is held before it takes the old
+// one's name. A run that is killed lets go of the folder with its process.
 //
 // Files the run makes keep the warehouse folder's sharing: a new file takes the mode and group
 // of the file it replaces, the backup folder those of the warehouse folder.
@@ -35,6 +37,7 @@
 namespace engine {
 class Database;
 class DbError;
+class WarehouseMaintenance;
 struct TableInfo;
 }
 
@@ -72,6 +75,7 @@ struct Jelentes {
     QStringList hianyosMentesek;      // backup folders of earlier runs that are incomplete
     bool mentesHianyos = false;       // this run's backup folder is left marked incomplete
     QString elutasitas;               // why the run did not start
+    bool programHasznalja = false;    // it did not start because a program uses the warehouse
 };
 
 // What the run tells as it goes. Every call but kerdes is a point where the driver may show the
@@ -113,7 +117,6 @@ private:
     struct Leallitas {};   // the question was answered No: the run ends where it is
 
     bool lepes(const std::function<void()>& tennivalo);
-    QString elutasitasOka(const engine::DbError& hiba) const;
     void felkeszultFajlokTorlese();
     void hianyosMentesekKeresese();
     bool mentesiMappa();
@@ -137,6 +140,7 @@ private:
     QString ideiglenes_;             // the half-built new file of the current entry
     std::shared_ptr<engine::Database> regiDb_;   // the backup copy of the current file
     std::shared_ptr<engine::Database> ujDb_;     // the new file under its temporary name
+    std::unique_ptr<engine::WarehouseMaintenance> kizaras_;   // the run's hold of the warehouse
     Jelentes jelentes_;
 };
 

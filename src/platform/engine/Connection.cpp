@@ -511,6 +511,19 @@ bool mustNotWrite(const QString& filePath)
     return readOnlyByMode(filePath) || readOnlyByMode(QFileInfo(filePath).absolutePath());
 }
 
+// Takes the use of a file that SQLite opens as `schema` and makes sure it opened the very file
+// held, not one renamed over it between the two. Throws, leaving nothing held, where it did not.
+std::unique_ptr<DatabaseFileUse> useOfOpened(sqlite3* db, const char* schema, const QString& path,
+                                             std::unique_ptr<DatabaseFileUse> use = nullptr)
+{
+    if (!use) use = std::make_unique<DatabaseFileUse>(path);
+    int moved = 1;
+    if (sqlite3_file_control(db, schema, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && !moved && use->isAt(path)) return use;
+    throw DbError(ErrorKind::Io, QStringLiteral("A(z) %1 adatbázis-fájlt egy másik program lecserélte, miközben ez a program "
+                                                "megnyitotta. Nyissa meg újra.")
+                                     .arg(QDir::toNativeSeparators(path)));
+}
+
 } // namespace
 
 Connection::Connection(const QString& path, bool create) : path_(path)
@@ -529,6 +542,15 @@ Connection::Connection(const QString& path, bool create) : path_(path)
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw DbError(ErrorKind::Io, msg);
+    }
+    // SQLite's opening reads no more than the file's header: the file's use is held before the
+    // first statement reads it.
+    try {
+        fileUses_.push_back(useOfOpened(db_, "main", path));
+    } catch (const DbError&) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
     }
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -687,6 +709,8 @@ QString Connection::attach(const QString& path)
         throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található az adatbázis-fájl: %1").arg(path));
     const QString alias = QStringLiteral("f%1").arg(attached_.size() + 1);
     useWarehouseOf(canon);
+    // Attaching reads the file (and rolls back a journal left beside it): its use is held first.
+    auto use = std::make_unique<DatabaseFileUse>(canon);
     // No file is attached within a transaction: a read of an opening is ended for it and
     // begun again after.
     const bool suspended = inReadScope_ && depth_ == 0 && sqlite3_get_autocommit(db_) == 0;
@@ -714,6 +738,12 @@ QString Connection::attach(const QString& path)
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     if (rc != SQLITE_OK) throwSqlite(db_, rc, path);
+    try {
+        fileUses_.push_back(useOfOpened(db_, alias.toUtf8().constData(), canon, std::move(use)));
+    } catch (const DbError&) {
+        sqlite3_exec(db_, QStringLiteral("DETACH DATABASE %1").arg(alias).toUtf8().constData(), nullptr, nullptr, nullptr);
+        throw;
+    }
     attached_.insert(canon, alias);
     return alias;
 }

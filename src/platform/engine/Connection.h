@@ -15,6 +15,7 @@
 namespace engine {
 
 class WarehouseUse;
+class DatabaseFileUse;
 
 // The file's pages a connection keeps in memory between statements, in KiB. SQLite keeps them
 // while no other workstation changes the file, so that a window summing the same lines again at
@@ -125,6 +126,8 @@ private:
     void useWarehouseOf(const QString& filePath);
     std::vector<std::unique_ptr<WarehouseUse>> warehouses_;
     QStringList warehouseFolders_;
+    // The use of each file the connection opened or attached, held on the file (WarehouseLock.h).
+    std::vector<std::unique_ptr<DatabaseFileUse>> fileUses_;
     sqlite3* db_ = nullptr;
     QString path_;
     QString canonical_;

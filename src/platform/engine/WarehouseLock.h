@@ -7,23 +7,34 @@
 // no program opens a database file in it, and a run does not start while any program has one
 // open.
 //
-// One byte of a lock file in the folder (raktar.ldb), locked as the row locks are: each program
-// holds it shared while it has a database file of the folder open (the engine takes it where it
-// opens or attaches a file), the maintenance run exclusively for its whole run. The operating
-// system drops the locks of a process when it ends, however it ends: a killed run or workstation
-// never leaves the warehouse closed. The lock is the same for every user account and for a folder
-// shared over the network.
+// Two locks say so, both byte-range locks that the operating system drops when a process ends,
+// however it ends: a killed run or workstation never leaves the warehouse closed. Both work the
+// same for every user account and for a folder shared over the network.
+//  - The folder's lock file (raktar.ldb): every program holds one byte of it shared while it has
+//    a database file of the folder open, the maintenance run exclusively for its whole run. It
+//    keeps a program out of the whole folder (a file made new in it included) and tells it why.
+//  - Each database file itself: every connection holds a byte of the file it opens or attaches,
+//    the run another byte of each file it changes, and of each new file before it takes the old
+//    one's name. People delete lock files as stale locks, and a program that comes after a
+//    deleted lock file makes and locks a new one without seeing the old holders; nobody deletes
+//    the database files while programs work in them, so this lock keeps the run and the
+//    workstations apart whatever happens to raktar.ldb. Each side locks its own byte first and
+//    then looks at the other's, so that of two programs that come at once at least one sees the
+//    other; a shared lock is enough for either, so a file that this account may only read is
+//    held as well.
 //
-// Within one process the connections share one hold of a folder, so a maintenance run is not
-// kept out of the files by its own connections.
+// Within one process the connections share one hold of a folder and of a file, so a maintenance
+// run is not kept out of the files by its own connections.
 
 #include "Errors.h"
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace engine {
 
-// The refusal of an opening while a maintenance run holds the file's folder.
+// The refusal of an opening while a maintenance run holds the file's folder or the file.
 class MaintenanceRunning : public DbError {
 public:
     explicit MaintenanceRunning(const QString& folder);
@@ -35,9 +46,10 @@ class WarehouseUse {
 public:
     enum class LockFileMissing { Create, HoldNothing };
     // Throws MaintenanceRunning while a maintenance run holds the folder, and DbError(Io), naming
-    // the lock file, when it exists but this user account cannot write it. With HoldNothing, a
-    // folder without the lock file (no program of this kind has opened a file in it yet) is
-    // neither locked nor written into.
+    // the lock file and what to do, when it is in a state no program can lock (a folder, a link
+    // to nothing, a file this user account may not open for reading and writing). With
+    // HoldNothing, a folder without the lock file (no program of this kind has opened a file in
+    // it yet) is neither locked nor written into.
     explicit WarehouseUse(const QString& folder, LockFileMissing missing = LockFileMissing::Create);
     ~WarehouseUse();
     WarehouseUse(const WarehouseUse&) = delete;
@@ -47,24 +59,51 @@ private:
     QString key_;
 };
 
-// The maintenance run's hold of a folder: while it lasts no other program has a database file
-// of the folder open, and none can open one.
+// A program's use of one database file, held on the file itself: taken before SQLite reads the
+// file, kept while the connection has it open.
+class DatabaseFileUse {
+public:
+    // Holds the file that stands at the path now; nothing where this account cannot open it
+    // (SQLite's own opening then says why). Throws MaintenanceRunning while a maintenance run
+    // holds that file.
+    explicit DatabaseFileUse(const QString& path);
+    ~DatabaseFileUse();
+    DatabaseFileUse(const DatabaseFileUse&) = delete;
+    DatabaseFileUse& operator=(const DatabaseFileUse&) = delete;
+
+    // Whether the file held still stands at the path: the opening that follows the hold checks
+    // that it opened the file held, not one renamed over it meanwhile.
+    bool isAt(const QString& path) const;
+
+private:
+    unsigned long long dev_ = 0, ino_ = 0;
+    bool held_ = false;
+};
+
+// The maintenance run's hold of a folder and of the files it changes: while it lasts no other
+// program has one of those files open, and none can open one or any file of the folder.
 class WarehouseMaintenance {
 public:
-    // Throws DbError(Locked) while another program has a database file of the folder open or
-    // another run holds it, and DbError(Io) when the lock file cannot be made or written; the
-    // message says which.
-    explicit WarehouseMaintenance(const QString& folder);
+    // Throws DbError(Locked) while another program has one of the files or any database file of
+    // the folder open, or another run holds it; the message says which, with the names of the
+    // files that are open. Throws DbError(Io) when the lock file cannot be made or is in a state
+    // no program can lock; the message names it and what to do.
+    explicit WarehouseMaintenance(const QString& folder, const QStringList& files = {});
     ~WarehouseMaintenance();
     WarehouseMaintenance(const WarehouseMaintenance&) = delete;
     WarehouseMaintenance& operator=(const WarehouseMaintenance&) = delete;
+
+    // Holds a file the run is about to give the name of one of its files, before it takes it.
+    void holdFile(const QString& path);
 
     // Whether a maintenance run holds the folder, asked without taking the lock.
     static bool running(const QString& folder);
     static QString lockFileName();
 
 private:
+    void release();
     QString key_;
+    std::vector<std::pair<unsigned long long, unsigned long long>> files_;
 };
 
 } // namespace engine

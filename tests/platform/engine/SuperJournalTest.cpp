@@ -111,7 +111,9 @@ TEST_F(SuperJournal, StartsRacingTwoFileCommitsLeaveEveryAnsweredChangeAsItWasAn
 {
     makeFiles();
     // Two workstations commit changes over both files while others start, each start cleaning
-    // the folder's super-journals.
+    // the folder's super-journals. Both have their files open before the race begins: an opening
+    // that waits on the other's commits for longer than the busy wait is refused, which is no
+    // change answered.
     std::vector<std::unique_ptr<QProcess>> workstations;
     for (int w = 1; w <= 2; ++w) {
         workstations.push_back(std::make_unique<QProcess>());
@@ -119,6 +121,13 @@ TEST_F(SuperJournal, StartsRacingTwoFileCommitsLeaveEveryAnsweredChangeAsItWasAn
                                    {"commits", folder.path(), QString::number(1000 * w), QStringLiteral("25")});
         ASSERT_TRUE(workstations.back()->waitForStarted());
     }
+    for (auto& p : workstations) {
+        while (!p->canReadLine()) {
+            ASSERT_TRUE(p->waitForReadyRead(30000));
+        }
+        ASSERT_EQ(p->readLine().trimmed(), "READY");
+    }
+    for (auto& p : workstations) p->write("\n");
     for (bool running = true; running;) {
         Database::removeStaleSuperJournals(folder.path());
         running = false;
@@ -128,12 +137,19 @@ TEST_F(SuperJournal, StartsRacingTwoFileCommitsLeaveEveryAnsweredChangeAsItWasAn
         }
     }
 
+    // Every change is answered once, by its number: saved ("OK n") or refused ("FAILED n ...").
     std::set<int> done, refused;
+    static const QRegularExpression answer(QStringLiteral("^(OK|FAILED) (\\d+)( .*)?$"));
     for (auto& p : workstations) {
         ASSERT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
         for (const QString& line : QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-            const QStringList parts = line.split(u' ');
-            (parts[0] == "OK" ? done : refused).insert(parts[1].toInt());
+            const QRegularExpressionMatch m = answer.match(line);
+            if (!m.hasMatch()) {
+                ADD_FAILURE() << "not the answer to a change: " << line.toStdString();
+                continue;
+            }
+            (m.captured(1) == "OK" ? done : refused).insert(m.captured(2).toInt());
         }
     }
     EXPECT_EQ(done.size() + refused.size(), 50u);
@@ -146,6 +162,33 @@ TEST_F(SuperJournal, StartsRacingTwoFileCommitsLeaveEveryAnsweredChangeAsItWasAn
             EXPECT_EQ(betarol->scalar("SELECT count(*) FROM Cikkszám WHERE n = ?", {Value(n)}).asInt(), stored ? 1 : 0) << n;
         }
     EXPECT_TRUE(superJournals().isEmpty());
+}
+
+TEST_F(SuperJournal, OneWhoseFileThisAccountCannotAskIsLeftToItsCommit)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs two user accounts";
+    makeFiles();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+    // A commit of another account has just made its super-journal, over a file private to that
+    // account: whether the commit still runs cannot be asked, so the super-journal stays.
+    const QString super = QStringLiteral("vixrakt.kmx-mj0A1B2C9D");
+    QFile f(folder.file(super));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.file(super)).constData(), 0666), 0);
+    const QByteArray main = QFile::encodeName(folder.file("vixrakt.kmx"));
+    ASSERT_EQ(::chown(main.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(main.constData(), 0600), 0);
+
+    qputenv("COMMIT_PEER_UID", "65533");
+    const auto [removed, crashed] = peer({"clean", folder.path()});
+    qunsetenv("COMMIT_PEER_UID");
+    if (removed == "NOACCESS") GTEST_SKIP() << "the temporary folder is out of reach of another account";
+    EXPECT_FALSE(crashed);
+    EXPECT_EQ(removed, "") << removed.toStdString();
+    EXPECT_EQ(superJournals(), QStringList{super});
+    // An account that can ask finds no commit holding the file: the super-journal goes.
+    EXPECT_EQ(Database::removeStaleSuperJournals(folder.path()), QStringList{super});
 }
 
 TEST_F(SuperJournal, APrivateSuperJournalOfAnotherAccountDoesNotRefuseTheNextStart)

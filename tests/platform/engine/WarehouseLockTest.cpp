@@ -142,3 +142,134 @@ TEST_F(WarehouseLockTest, AMaintenanceRunStartsOnlyWhileNoOtherProgramHasAFileOf
     WarehousePeer last({"maintain", folder.path()});
     EXPECT_EQ(last.line(), "HELD");
 }
+
+TEST_F(WarehouseLockTest, WhateverHappensToTheLockFileARunAndAWorkstationStayApart)
+{
+    const QString lock = folder.file(WarehouseMaintenance::lockFileName());
+    const QString refusedRun = QString::fromUtf8("FAILED Egy program (munkaállomás) nyitva tartja a raktár egy adatbázis-fájlját");
+    for (const LockFileFate& fate : lockFileFates()) {
+        SCOPED_TRACE(fate.what);
+        {
+            // A workstation with the file open, and the lock file gone from under it: a run is
+            // refused, and the workstation's next read and write go on as before.
+            WarehousePeer workstation({"replaced", path});
+            ASSERT_EQ(workstation.line(), "READY");
+            fate.happen(lock);
+            WarehousePeer run({"maintain", folder.path(), "vixrakt.kmx"});
+            const QString said = run.line();
+            EXPECT_TRUE(said.startsWith(refusedRun)) << said.toStdString();
+            EXPECT_EQ(run.line(), "Nyitva van: vixrakt.kmx");
+            workstation.release();
+            EXPECT_EQ(workstation.line(), "READ");
+            EXPECT_EQ(workstation.line(), "WROTE");
+        }
+        {
+            // This program reaches the file as an attached file of another folder's file.
+            QTemporaryDir elsewhere;
+            auto other = Database::create(QDir(elsewhere.path()).filePath("masik.mdb"));
+            other->attach(path);
+            fate.happen(lock);
+            WarehousePeer run({"maintain", folder.path(), "vixrakt.kmx"});
+            const QString said = run.line();
+            EXPECT_TRUE(said.startsWith(refusedRun)) << said.toStdString();
+        }
+        {
+            // A run holds the folder, and the lock file goes: no workstation opens the file.
+            WarehousePeer run({"maintain", folder.path(), "vixrakt.kmx"});
+            ASSERT_EQ(run.line(), "HELD");
+            fate.happen(lock);
+            const auto before = content();
+            try {
+                Database::open(path);
+                ADD_FAILURE() << "the file was opened during the run";
+            } catch (const MaintenanceRunning& e) {
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8("befejezése után"))) << e.message().toStdString();
+            }
+            WarehousePeer workstation({"open", path});
+            const QString said = workstation.line();
+            EXPECT_TRUE(said.startsWith(QString::fromUtf8("FAILED Az adatbázisok karbantartása (Dorvalin) fut"))) << said.toStdString();
+            auto after = content();
+            after.erase(WarehouseMaintenance::lockFileName());
+            auto expected = before;
+            expected.erase(WarehouseMaintenance::lockFileName());
+            EXPECT_EQ(after, expected) << "nothing of the folder was written";
+        }
+    }
+}
+
+TEST_F(WarehouseLockTest, ALockFileInAnOddStateIsNamedWithWhatToDo)
+{
+    const QString lock = folder.file(WarehouseMaintenance::lockFileName());
+    const QByteArray lockName = QFile::encodeName(lock);
+    struct Case {
+        const char* state;
+        std::function<void()> make;
+        const char* says;
+        const char* account;   // the workstation's and the run's account, where not this one
+    };
+    const Case cases[] = {
+        {"a folder", [&] { ASSERT_EQ(::mkdir(lockName.constData(), 0777), 0); }, "helyén egy mappa áll", nullptr},
+        {"a link to nothing", [&] { ASSERT_EQ(::symlink("nincs-ilyen.ldb", lockName.constData()), 0); },
+         "nem létező helyre mutat", nullptr},
+        {"read-only for everybody",
+         [&] {
+             QFile(lock).open(QIODevice::WriteOnly);
+             ASSERT_EQ(::chmod(lockName.constData(), 0444), 0);
+         },
+         "nem nyithatja meg", "65534"},
+        {"private to another account",
+         [&] {
+             QFile(lock).open(QIODevice::WriteOnly);
+             ASSERT_EQ(::chown(lockName.constData(), 65534, 65534), 0);
+             ASSERT_EQ(::chmod(lockName.constData(), 0600), 0);
+         },
+         "nem nyithatja meg", "65533"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        QFile::remove(lock);
+        if (c.account && !asAnotherAccount(folder.path())) {
+            std::printf("skipped (needs a second user account): %s\n", c.state);
+            continue;
+        }
+        c.make();
+        const auto before = content();
+        auto expectNamed = [&](const QString& said) {
+            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(lock))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+            // Waiting for the other programs to end changes nothing here.
+            EXPECT_FALSE(said.contains(QString::fromUtf8("befejezése után"))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QString::fromUtf8("Indítsa újra"))) << said.toStdString();
+        };
+        if (c.account) {
+            qputenv("PEER_UID", c.account);
+            WarehousePeer workstation({"open", path});
+            const QString said = workstation.line();
+            EXPECT_TRUE(said.startsWith("FAILED")) << said.toStdString();
+            expectNamed(said);
+        } else {
+            try {
+                Database::open(path);
+                ADD_FAILURE() << "the file was opened without the lock";
+            } catch (const MaintenanceRunning& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.kind(), ErrorKind::Io);
+                EXPECT_TRUE(e.lasting());
+                expectNamed(e.message());
+            }
+        }
+        WarehousePeer run({"maintain", folder.path(), "vixrakt.kmx"});
+        const QString said = run.line();
+        qunsetenv("PEER_UID");
+        EXPECT_TRUE(said.startsWith("FAILED")) << said.toStdString();
+        expectNamed(said);
+        EXPECT_EQ(content(), before) << "nothing of the folder was written";
+
+        // Mended as the message says, every program works again.
+        ::rmdir(lockName.constData());
+        QFile::remove(lock);
+        WarehousePeer again({"maintain", folder.path(), "vixrakt.kmx"});
+        EXPECT_EQ(again.line(), "HELD");
+    }
+}

@@ -2,9 +2,13 @@
 // The peer program of the tests of the maintenance lock and of files replaced while in use
 // (engine_warehouse_peer, see warehouse_peer.cpp): another workstation or maintenance run, in a
 // process of its own. A test target that uses it defines WAREHOUSE_PEER as its path.
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 class WarehousePeer {
 public:
@@ -46,3 +50,32 @@ public:
 private:
     QProcess process_;
 };
+
+// What people and tools do to a lock file while programs use it: it is deleted as a stale lock,
+// deleted and made again (an empty file of the same name), or replaced by another file renamed
+// over it.
+struct LockFileFate {
+    const char* what;
+    std::function<void(const QString& lockFile)> happen;
+};
+
+inline const std::vector<LockFileFate>& lockFileFates()
+{
+    static const std::vector<LockFileFate> fates = {
+        {"deleted", [](const QString& f) { EXPECT_TRUE(QFile::remove(f)); }},
+        {"deleted and made again",
+         [](const QString& f) {
+             EXPECT_TRUE(QFile::remove(f));
+             QFile again(f);
+             EXPECT_TRUE(again.open(QIODevice::WriteOnly));
+         }},
+        {"replaced by another file",
+         [](const QString& f) {
+             QFile other(f + QStringLiteral(".uj"));
+             EXPECT_TRUE(other.open(QIODevice::WriteOnly));
+             other.close();
+             EXPECT_EQ(std::rename(QFile::encodeName(other.fileName()).constData(), QFile::encodeName(f).constData()), 0);
+         }},
+    };
+    return fates;
+}

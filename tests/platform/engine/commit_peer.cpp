@@ -6,10 +6,12 @@
 //                                     clean-up, both files opened, the clean-up again; prints
 //                                     both figures
 //   commit_peer commits <folder> <first> <count>
-//                                     count changes, each adding the row n = first, first + 1, ...
-//                                     to BEVET of vixrakt.kmx and Cikkszám of betarol.mdb together,
-//                                     on a disk slow to sync the super-journal (as a shared folder
-//                                     is); prints "OK n" or "FAILED n <message>" for each
+//                                     opens both files and prints READY; once a line arrives on its
+//                                     input, count changes, each adding the row n = first, first + 1,
+//                                     ... to BEVET of vixrakt.kmx and Cikkszám of betarol.mdb
+//                                     together, on a disk slow to sync the super-journal (as a shared
+//                                     folder is); prints "OK n" or "FAILED n <message>" for each
+//   commit_peer clean <folder>        the super-journal clean-up alone; prints the names it removed
 // The killed change adds 1 to BEVET.n of vixrakt.kmx and to Cikkszám.n of betarol.mdb together.
 // With COMMIT_PEER_UID set (and run as root) it works as that user account; with
 // COMMIT_PEER_UMASK set, under that file-creation mask (octal).
@@ -20,6 +22,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <string>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +126,10 @@ int main(int argc, char** argv)
             installShim();
             auto vixrakt = Database::open(QStringLiteral("vixrakt.kmx"));
             auto betarol = Database::open(QStringLiteral("betarol.mdb"));
+            std::printf("READY\n");
+            std::fflush(stdout);
+            std::string line;
+            std::getline(std::cin, line);
             const int first = a[3].toInt();
             for (int n = first; n < first + a[4].toInt(); ++n) {
                 try {
@@ -135,6 +143,10 @@ int main(int argc, char** argv)
                 }
                 std::fflush(stdout);
             }
+            return 0;
+        }
+        if (a[1] == QLatin1String("clean")) {
+            std::printf("%s\n", Database::removeStaleSuperJournals(QDir::currentPath()).join(u' ').toUtf8().constData());
             return 0;
         }
         if (a[1] == QLatin1String("start")) {

@@ -1,7 +1,9 @@
 // Another program on the same warehouse folder, for the tests of the maintenance lock and of
 // files replaced while in use: a separate process, as another workstation or a maintenance run is.
-//   warehouse_peer maintain <folder>   takes the maintenance run's hold; prints HELD and keeps it
-//                                      until a line arrives on its input
+//   warehouse_peer maintain <folder> [<file>...]
+//                                      takes the maintenance run's hold of the folder and of the
+//                                      files named (in the folder); prints HELD and keeps it until a
+//                                      line arrives on its input
 //   warehouse_peer open <db>           a workstation with the file open; prints OPEN and keeps it
 //                                      open until a line arrives
 //   warehouse_peer receipt <folder>    a workstation's receipt: one line into BEVET of vixrakt.kmx
@@ -70,7 +72,9 @@ int main(int argc, char** argv)
     const QString& where = a[2];
     if (what == QLatin1String("maintain")) {
         std::unique_ptr<WarehouseMaintenance> hold;
-        if (!step("HELD", [&] { hold = std::make_unique<WarehouseMaintenance>(where); })) return 1;
+        QStringList files;
+        for (const QString& f : a.mid(3)) files << QDir(where).filePath(f);
+        if (!step("HELD", [&] { hold = std::make_unique<WarehouseMaintenance>(where, files); })) return 1;
         waitForALine();
         return 0;
     }
