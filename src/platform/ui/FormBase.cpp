@@ -514,6 +514,8 @@ void FormBase::showWindow(FormBase* owner)
     if (isVisible()) {
         raise();
         activateWindow();
+        if (!testAttribute(Qt::WA_ShowWithoutActivating))
+            KeyRouter::keyboardTo(this);
         return;
     }
     // The toolkit may still count this hidden window as the one with the keyboard: closed and
@@ -535,6 +537,7 @@ void FormBase::showWindow(FormBase* owner)
     keepOwnedWindowsAbove();
     if (activates) {
         activateWindow();
+        KeyRouter::keyboardTo(this);
         if (staleFocus)
             QApplication::setActiveWindow(this);
     }

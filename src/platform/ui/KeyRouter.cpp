@@ -10,12 +10,18 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QWindow>
 
 namespace ui {
 
 namespace {
+
+// The window the program has shown and activated whose keyboard the window system has not yet
+// given it, and the window that still gets the keys meanwhile.
+QPointer<QWidget> s_awaited;
+QPointer<QWidget> s_from;
 
 // A control that turns a key's text into typed text or a search by it.
 bool takesText(const QWidget* w)
@@ -36,8 +42,17 @@ void KeyRouter::install()
     }
 }
 
+void KeyRouter::keyboardTo(QWidget* shown)
+{
+    QWidget* from = QApplication::activeWindow();
+    s_awaited = from && from != shown ? shown : nullptr;
+    s_from = from;
+}
+
 bool KeyRouter::eventFilter(QObject* watched, QEvent* e)
 {
+    if (s_awaited && ((e->type() == QEvent::WindowActivate && watched == s_awaited) || e->type() == QEvent::MouseButtonPress))
+        s_awaited = nullptr;
     if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
@@ -45,6 +60,12 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* e)
     auto* k = static_cast<QKeyEvent*>(e);
     if (!top->isVisible() && top->windowHandle() && QGuiApplication::focusWindow() == top->windowHandle())
         return handOn(top, k);
+    // Typed at once after a command that showed a window: the window manager takes a moment to
+    // give it the keyboard, and the keys belong to it, as the person sees it on top.
+    if (s_awaited && top == s_from && s_awaited->isVisible() && s_awaited->isEnabled()) {
+        sendTo(s_awaited, k);
+        return true;
+    }
     if (e->type() == QEvent::KeyPress && withoutText(w, k))
         return true;
     auto* form = qobject_cast<FormBase*>(top);
@@ -65,10 +86,16 @@ bool KeyRouter::handOn(QWidget* hidden, const QKeyEvent* k)
         return false;
     if (QWindow* wh = active->windowHandle())
         wh->requestActivate();
-    QWidget* target = active->focusWidget() ? active->focusWidget() : active;
+    sendTo(active, k);
+    return true;
+}
+
+// The key again, to the window's focused control.
+void KeyRouter::sendTo(QWidget* window, const QKeyEvent* k)
+{
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QKeyEvent again(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
     QApplication::sendEvent(target, &again);
-    return true;
 }
 
 // A letter with Alt is a menu key and one with Ctrl a command key, as on the desktop the program
