@@ -27,12 +27,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' INT TERM
 
-# The X server takes the first display number free at the moment it claims it and tells which
-# (-displayfd): two servers started at once never share one, as they can when a free number is
-# guessed beforehand.
-# The server starts with the layout: this X server keeps the keyboard map it started with (a map
-# set later, with setxkbmap or xkbcomp, is taken but never used), so the layout is its default,
-# from a copy of the keyboard files whose default layout is the one asked for.
+# The keyboard layout is the server's from its start: this X server (Xvfb 21.1.7 of Debian 12)
+# answers a map set later (setxkbmap, xkbcomp) as if it took it, and its clients still read the
+# first. A copy of the keyboard files whose default layout is the one asked for gives it.
 keyboard=
 if [ -n "$WM_KEYBOARD" ]; then
   xkb=/usr/share/X11/xkb
@@ -45,6 +42,9 @@ if [ -n "$WM_KEYBOARD" ]; then
     >"$work/xkb/symbols/us"
   keyboard="-xkbdir $work/xkb"
 fi
+# The X server takes the first display number free at the moment it claims it and tells which
+# (-displayfd): two servers started at once never share one, as they can when a free number is
+# guessed beforehand.
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset $keyboard 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for i in $(seq 1 600); do
