@@ -11,6 +11,8 @@
 #include "rptLeltar.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWindow>
 #include <optional>
 
 namespace queries {
@@ -233,6 +235,10 @@ void frmLeltar::Command4_Click()
         // Owned by this window: the window manager keeps it, with its unsaved count, above the
         // list and the main window when the person clicks one of them.
         TChLeltar_->showModeless(this);
+        // The count is what the person types next: the box has the keyboard, its text selected
+        // so that the typed count replaces it.
+        TChLeltar_->Text1->setFocus(Qt::OtherFocusReason);
+        TChLeltar_->Text1->selectAll();
         ui::dialogs().setPointer(ui::Pointer::Default);
     }, {.arrow = false, .beep = false, .report = [&](const engine::DbError& e) { nemNyilt(3021, e.message()); }});
     if (sorHiba)
@@ -258,6 +264,15 @@ void frmLeltar::TChLeltar_OnUnload(bool DataChanged)
     TChLeltar_ = nullptr;
     if (ablak)
         ablak->deleteLater();
+    // The count goes on in the list: the keyboard comes back here, not to whichever window the
+    // person clicked while the line window was open, where the window manager would leave it.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || !isEnabled() || QApplication::activeModalWidget())
+            return;
+        activateWindow();
+        if (QWindow* ablak = windowHandle())
+            ablak->requestActivate();
+    });
 }
 
 // --- print and closing ---------------------------------------------------------------------------

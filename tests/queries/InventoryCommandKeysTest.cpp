@@ -173,3 +173,22 @@ TEST_F(InventoryCommandKeysTest, TheLineWindowTakesItsKeysInItsBoxAndItsList)
     ASSERT_TRUE(pressIn(sor->Text1, Qt::Key_Escape));
     EXPECT_FALSE(w.TChLeltar()) << "Esc closes the line window";
 }
+
+TEST_F(InventoryCommandKeysTest, ACountTypedRightAfterF4LandsInTheCountBoxOfTheOpenedOrRefilledLineWindow)
+{
+    frmLeltar& w = open();
+    w.Command1_Click();
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row == 0 ? "opened" : "refilled");
+        w.DBGrid1.view()->selectRow(row);
+        ASSERT_TRUE(pressIn(w.DBGrid1.view(), Qt::Key_F4));
+        frmChLeltar* sor = w.TChLeltar();
+        ASSERT_TRUE(sor);
+        EXPECT_EQ(sor->Text1->selectedText(), sor->Text1->text()) << "the count is not selected";
+        press(Qt::Key_7);
+        EXPECT_EQ(sor->Text1->text(), "7");
+        EXPECT_EQ(sor->ValosKeszlet(), 7);
+    }
+    dialogs.answer(ui::Answer::No);
+    w.TChLeltar()->close();
+}

@@ -76,8 +76,10 @@ void TextBox::highlight(bool on)
 void TextBox::keyPressEvent(QKeyEvent* e)
 {
     const QString text = e->text();
-    if (text.size() != 1 || text.at(0) == QChar(0x7F) || (e->modifiers() & Qt::AltModifier)) {
-        QLineEdit::keyPressEvent(e);   // navigation, Delete, function keys: no character typed
+    // Navigation, Delete, function keys and Alt's keys type no character. A character reaching
+    // the box is typed through its key filter, whatever modifier came with it (AltGr).
+    if (text.size() != 1 || text.at(0) == QChar(0x7F) || ((e->modifiers() & Qt::AltModifier) && !text.at(0).isPrint())) {
+        QLineEdit::keyPressEvent(e);
         return;
     }
     const int original = text.at(0).unicode();

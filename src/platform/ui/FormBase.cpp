@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Format.h"
+#include "KeyRouter.h"
 #include "SharedMenuLetters.h"
 #include "StyleCache.h"
 
@@ -319,57 +320,6 @@ Registry& registry()
 }
 } // namespace
 
-// Every key of the program passes here before the control it is sent to: a window's command
-// keys reach it from whichever control has the focus, controls made after the window included
-// (cell editors, the inner parts of composite controls), without each window watching its own.
-class KeyRouter : public QObject {
-public:
-    static void install()
-    {
-        static KeyRouter* router = nullptr;
-        if (!router && qApp) {
-            router = new KeyRouter(qApp);
-            qApp->installEventFilter(router);
-        }
-    }
-
-protected:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !watched->isWidgetType())
-            return false;
-        auto* w = static_cast<QWidget*>(watched);
-        QWidget* top = w->window();
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (!top->isVisible() && top->windowHandle() && QGuiApplication::focusWindow() == top->windowHandle())
-            return handOn(top, k);
-        auto* form = qobject_cast<FormBase*>(top);
-        return e->type() == QEvent::KeyPress && form && form->takeCommandKey(w, k);
-    }
-
-private:
-    // The window system can leave the keyboard with a window that has just hidden while it held
-    // the focus (a progress window): the keys then belong to the program's active window, which
-    // gets the focus back, so that they reach it as if it had never lost it.
-    static bool handOn(QWidget* hidden, const QKeyEvent* k)
-    {
-        const auto usable = [hidden](QWidget* w) { return w && w != hidden && w->isVisible() && w->isEnabled(); };
-        // The program's active window, else the one the hidden window stood over.
-        QWidget* active = FormBase::activeForm();
-        if (!usable(active))
-            active = hidden->parentWidget() ? hidden->parentWidget()->window() : nullptr;
-        if (!usable(active))
-            return false;
-        if (QWindow* wh = active->windowHandle())
-            wh->requestActivate();
-        QWidget* target = active->focusWidget() ? active->focusWidget() : active;
-        QKeyEvent again(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
-        QApplication::sendEvent(target, &again);
-        return true;
-    }
-};
-
 FormBase::FormBase(const QString& formName)
     : QWidget(nullptr)
     , name_(formName)
@@ -564,6 +514,8 @@ void FormBase::showWindow(FormBase* owner)
     if (isVisible()) {
         raise();
         activateWindow();
+        if (!testAttribute(Qt::WA_ShowWithoutActivating))
+            KeyRouter::keyboardTo(this);
         return;
     }
     // The toolkit may still count this hidden window as the one with the keyboard: closed and
@@ -585,6 +537,7 @@ void FormBase::showWindow(FormBase* owner)
     keepOwnedWindowsAbove();
     if (activates) {
         activateWindow();
+        KeyRouter::keyboardTo(this);
         if (staleFocus)
             QApplication::setActiveWindow(this);
     }

@@ -718,6 +718,12 @@ void ReportWindow::makeDialog()
         size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
     dialog_->resize(size);
     connect(dialog_, &QDialog::finished, this, &ReportWindow::closed);
+    connect(dialog_, &QDialog::finished, this, [this] {
+        if (!placed_ && owner_) {
+            placed_ = true;
+            firstPlace_ = dialog_->geometry().topLeft() - owner_->window()->geometry().topLeft();
+        }
+    });
     // A closed modeless preview gives the keyboard back to the window it was shown over, so that
     // that window's command keys work at once; the window manager may otherwise leave it nowhere.
     connect(dialog_, &QDialog::finished, this, [this] {
@@ -744,6 +750,8 @@ void ReportWindow::show(Modality modality)
     if (auto* scroll = qobject_cast<QScrollArea*>(pages_->parentWidget() ? pages_->parentWidget()->parentWidget() : nullptr))
         scroll->verticalScrollBar()->setValue(0);
     shownPage_();
+    if (placed_ && owner_)
+        dialog_->setGeometry(QRect(owner_->window()->geometry().topLeft() + firstPlace_, dialog_->size()));
     if (modality == Modality::Modal) {
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->exec();

@@ -220,6 +220,10 @@ private:
     QLabel* pageLabel_ = nullptr;
     std::function<void()> shownPage_;
     int pagesDrawn_ = 0;
+    // Where the preview first stood, its client area's place from its owner's: centred again at
+    // a later opening, with the window manager's frame known by then, it would stand elsewhere.
+    bool placed_ = false;
+    QPoint firstPlace_;
     QString failureText_;
     QString failureTitle_;
 };

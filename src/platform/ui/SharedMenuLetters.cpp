@@ -147,6 +147,11 @@ bool SharedMenuLetters::letter(const QKeySequence& seq)
 
 bool SharedMenuLetters::key(QKeyEvent* e)
 {
+    // A letter typed while Alt is still held from the one that opened a menu reaches the open
+    // menu, which hands it on to the bar: it moves on as the letter pressed with Alt anew does.
+    if ((e->modifiers() & Qt::AltModifier) && e->text().size() == 1 && e->text().at(0).isLetter()
+        && letter(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(e->key())))))
+        return true;
     if (!holding_)
         return false;
     QAction* current = bar_->activeAction();

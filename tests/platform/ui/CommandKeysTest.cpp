@@ -1,8 +1,9 @@
 // A window's command keys reach it from whichever control has the focus, a control made after
 // the window loaded included; a control that needs the key itself keeps it (a grid cell being
 // edited keeps Enter and Esc, an open combo list keeps Esc); Shift, Ctrl and Alt leave the keys
-// to the controls. Enter and Esc also reach a window's default and cancel buttons from every
-// kind of control, and a layout window's Enter to its focused go-on button.
+// to the controls, but a letter with Alt or Ctrl types nothing. Enter and Esc also reach a
+// window's default and cancel buttons from every kind of control, and a layout window's Enter to
+// its focused go-on button.
 #include "Controls.h"
 #include "DataControl.h"
 #include "DataGrid.h"
@@ -179,6 +180,74 @@ TEST_F(CommandKeysTest, ShiftCtrlAndAltLeaveTheKeysToTheControls)
         for (int key : {Qt::Key_F3, Qt::Key_Escape, Qt::Key_Return})
             pressIn(w.Text1, key, mod);
     EXPECT_TRUE(w.runs.empty()) << "no command ran";
+    w.unload();
+}
+
+TEST_F(CommandKeysTest, AltAndCtrlWithALetterTypeNothingWhileAltGrCharactersReachTheKeyFilter)
+{
+    KeysProbe& w = shown<KeysProbe>();
+    auto* digits = new TextBox(&w);
+    place(digits, 6200, 3300, 2000, 285);
+    digits->setKeyFilter(KeyFilter::digits());
+    digits->show();
+    w.DBGrid1.setAllowUpdate(true);
+    QTableView* v = w.DBGrid1.view();
+    // The cell being typed into, opened as F2 opens it, emptied.
+    const auto openCell = [&]() -> QLineEdit* {
+        v->setCurrentIndex(w.DBGrid1.model()->index(0, 1));
+        pressIn(v, Qt::Key_F2);
+        auto* cell = qobject_cast<QLineEdit*>(v->indexWidget(v->currentIndex()));
+        if (cell)
+            cell->clear();
+        return cell;
+    };
+    const auto emptied = [](QLineEdit* box) {
+        box->clear();
+        box->setFocus(Qt::OtherFocusReason);
+        return box;
+    };
+
+    struct Box {
+        const char* name;
+        std::function<QWidget*()> open;   // the empty box
+        QString withAltGr;                // what AltGr+V ("@" on a Hungarian keyboard) leaves in it
+        int beeps;
+    };
+    const Box boxes[] = {
+        {"text box", [&] { return emptied(w.Text1); }, "@", 0},
+        {"digit box", [&] { return emptied(digits); }, "", 1},
+        {"grid cell", openCell, "@", 0},
+        {"editable combo", [&] { return emptied(w.Combo1->lineEdit()); }, "@", 0},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.name);
+        auto* box = qobject_cast<QLineEdit*>(b.open());
+        ASSERT_TRUE(box);
+        const int beeps = dialogs.beeps();
+        // Alt and Ctrl with a letter are menu and command keys: the window system sends them to
+        // the box when no menu answers them.
+        for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                             Qt::AltModifier | Qt::ControlModifier})
+            for (Qt::Key key : {Qt::Key_T, Qt::Key_Q})
+                QTest::keyClick(QGuiApplication::focusWindow(), key, mods);
+        EXPECT_EQ(box->text().toStdString(), "") << "a letter with Alt or Ctrl was typed";
+        // AltGr comes as the character with the group switch (X11, Hungarian layout): it is typed
+        // where the box's key filter takes it.
+        QTest::sendKeyEvent(QTest::Click, QGuiApplication::focusWindow(), Qt::Key_At, QStringLiteral("@"), Qt::GroupSwitchModifier);
+        EXPECT_EQ(box->text(), b.withAltGr);
+        EXPECT_EQ(dialogs.beeps() - beeps, b.beeps);
+        // The box's own Ctrl commands still work.
+        box->setText(QStringLiteral("Alma"));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(box->selectedText(), "Alma") << "Ctrl+A selected nothing";
+        ASSERT_TRUE(QApplication::focusWidget() == box || QApplication::focusWidget() == box->parentWidget())
+            << "the keys went elsewhere";
+    }
+    // A list combo chooses no entry by a letter with Alt or Ctrl.
+    w.Combo2->setCurrentIndex(0);
+    for (Qt::KeyboardModifier mods : {Qt::AltModifier, Qt::ControlModifier})
+        pressIn(w.Combo2, Qt::Key_K, mods);
+    EXPECT_EQ(w.Combo2->currentIndex(), 0);
     w.unload();
 }
 

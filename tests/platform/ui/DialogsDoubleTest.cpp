@@ -137,6 +137,39 @@ TEST(RealDialogs, QuestionsAnswerTheirButtonsUnderlinedLetters)
     }
 }
 
+TEST(RealDialogs, AWindowHoldingTheKeyboardLendsItToABoxAndTakesItBackIfStillUp)
+{
+    // The progress window holds every key while it is up; a box over it must answer its own
+    // keys, and the keys belong to the progress window again once the box has gone.
+    QtDialogs real;
+    const struct {
+        const char* name;
+        bool hiddenMeanwhile;
+        std::function<void()> box;
+    } cases[] = {
+        {"message", false, [&] { real.message("Nincs beállított nyomtató.", {}, Icon::Critical, Buttons::OK); }},
+        {"input", false, [&] { real.input("Kérem a megnevezést:", {}, {}); }},
+        {"message, holder hidden meanwhile", true, [&] { real.message("Kész.", {}, Icon::Information, Buttons::OK); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget holder;
+        holder.show();
+        holder.grabKeyboard();
+        QWidget* duringBox = &holder;
+        whenBoxOpens([&](QWidget* box) {
+            duringBox = QWidget::keyboardGrabber();
+            if (c.hiddenMeanwhile)
+                holder.hide();
+            static_cast<QDialog*>(box)->reject();
+        });
+        c.box();
+        EXPECT_EQ(duringBox, nullptr) << "the box did not get the keyboard";
+        EXPECT_EQ(QWidget::keyboardGrabber(), c.hiddenMeanwhile ? nullptr : &holder);
+        holder.releaseKeyboard();
+    }
+}
+
 TEST(RealDialogs, InputBoxGivesTheTypedTextOrEmptyOnCancel)
 {
     QtDialogs real;

@@ -2,7 +2,8 @@
 // run-under-wm.sh): the keys go through the X server to whatever has the focus, as typed. After
 // Enter has listed the day, F3 still shows the printed list's preview; Esc closes the preview,
 // and so round after round; Esc again, back in the inventory window, closes that. A box shown
-// while the progress window holds the keyboard answers the keys typed into it.
+// while the progress window holds the keyboard answers the keys typed into it. A count typed
+// right after F4 lands in the line window's count box; the preview opens at one place.
 #include "Database.h"
 #include "Dialogs.h"
 #include "Report.h"
@@ -62,6 +63,18 @@ protected:
     }
     void TearDown() override { ui::Forms::clear(); }
 
+    // The inventory window with the day listed by Enter, holding the keyboard.
+    static queries::frmLeltar& listed()
+    {
+        queries::frmLeltar& w = queries::frmLeltar::instance();
+        w.showModeless();
+        EXPECT_TRUE(wm::hasKeyboard(w));
+        wm::keys(QStringLiteral("Return"));
+        EXPECT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }));
+        EXPECT_TRUE(wm::hasKeyboard(w));
+        return w;
+    }
+
     Warehouse wh;
 };
 
@@ -69,12 +82,8 @@ protected:
 
 TEST_F(CommandKeysUnderAWindowManager, ThePrinterBoxOverTheProgressWindowAnswersEnterAndEsc)
 {
-    queries::frmLeltar& w = queries::frmLeltar::instance();
-    w.showModeless();
-    ASSERT_TRUE(wm::hasKeyboard(w));
-    wm::keys(QStringLiteral("Return"));
-    ASSERT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }));
-    ASSERT_TRUE(wm::hasKeyboard(w));
+    queries::frmLeltar& w = listed();
+    ASSERT_FALSE(HasFailure());
     wm::keys(QStringLiteral("F3"));
     ASSERT_TRUE(wm::waitUntil([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); }));
     QWidget& preview = *w.TrptLeltar()->Ablak().dialog();
@@ -139,4 +148,39 @@ TEST_F(CommandKeysUnderAWindowManager, AfterTheQueryF3ShowsThePreviewAndEscClose
     }
     wm::keys(QStringLiteral("Escape"));
     EXPECT_TRUE(wm::waitUntil([&] { return !w.isLoaded(); })) << "Esc did not close the window";
+}
+
+TEST_F(CommandKeysUnderAWindowManager, F4ThenACountTypedAtOnceLandsInTheCountBox)
+{
+    // The count follows F4 at once, before the window manager has given the line window the
+    // keyboard.
+    queries::frmLeltar& w = listed();
+    ASSERT_FALSE(HasFailure());
+    wm::keys(QStringLiteral("F4 7"), 1);
+    ASSERT_TRUE(wm::waitUntil([&] { return w.TChLeltar() && w.TChLeltar()->isVisible(); })) << "F4 opened no line window";
+    QPointer<queries::frmChLeltar> sor = w.TChLeltar();
+    EXPECT_TRUE(wm::waitUntil([&] { return sor && sor->Text1->text() == QLatin1String("7"); }))
+        << "the count box holds \"" << (sor ? sor->Text1->text().toStdString() : "") << "\", the filter box \""
+        << w.Text1->text().toStdString() << "\"";
+}
+
+TEST_F(CommandKeysUnderAWindowManager, ThePreviewOpensAtOnePlaceEveryTime)
+{
+    queries::frmLeltar& w = listed();
+    ASSERT_FALSE(HasFailure());
+    QList<QRect> places;
+    for (int opening = 1; opening <= 6; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(wm::hasKeyboard(w));
+        wm::keys(QStringLiteral("F3"));
+        ASSERT_TRUE(wm::waitUntil([&] { return w.TrptLeltar() && w.TrptLeltar()->Ablak().isVisible(); })) << "F3 showed no preview";
+        QWidget& preview = *w.TrptLeltar()->Ablak().dialog();
+        ASSERT_TRUE(wm::framed(preview));
+        ASSERT_TRUE(wm::hasKeyboard(preview));
+        places << wm::frameOf(preview);
+        wm::keys(QStringLiteral("Escape"));
+        ASSERT_TRUE(wm::unmapped(preview));
+    }
+    for (const QRect& r : places)
+        EXPECT_EQ(r, places.first()) << r.x() << "," << r.y() << " against " << places.first().x() << "," << places.first().y();
 }

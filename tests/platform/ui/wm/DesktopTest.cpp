@@ -278,3 +278,26 @@ TEST_F(OnTheDesktop, TheInventoryWindowStaysAboveTheMainWindow)
     EXPECT_GT(at(leltar.winId()), at(main.winId())) << stacking.join(' ').toStdString();
     wm::screenshot("leltar-a-foablak-felett");
 }
+
+TEST_F(OnTheDesktop, ALetterTypedWithAltStillHeldMovesOnAsWhenAltIsPressedAgain)
+{
+    // The letter after the first reaches the menu the first opened, Alt never let go.
+    PalmorinFormX& main = start();
+    const struct {
+        const char *letters, *item;
+    } cases[] = {
+        {"r r", "&Regisztráció"},
+        {"r r r", "&Raktárkezelés"},
+        {"k k", "&Kilépés"},
+        {"k k k", "&Kalkulátor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letters);
+        wm::keysHolding(QStringLiteral("alt"), QString::fromLatin1(c.letters));
+        EXPECT_TRUE(wm::waitUntil([&] { return highlighted(main) == QString::fromUtf8(c.item); }))
+            << highlighted(main).toStdString();
+        ASSERT_TRUE(typedTo(main, "Escape Escape", ""));
+    }
+    EXPECT_EQ(ends, 0) << "a letter ran \"Kilépés\"";
+    EXPECT_FALSE(d.modalShows().contains("UzemeltetokForm"));
+}

@@ -3,8 +3,9 @@
 // loop, and the test waits on what the X server reports (the focused window, the stacking order
 // of the window manager's clients), never on a pause. The inventory line window stays above the
 // inventory window when the main window is clicked; the inventory window stays above the main
-// window after a window that hid the main window closes; and the keyboard stays with a box after
-// a menu command in a window opened again under the mouse pointer.
+// window after a window that hid the main window closes; the keyboard stays with a box after a
+// menu command in a window opened again under the mouse pointer; and it comes back to the
+// inventory window when the line window closes, whatever the person clicked meanwhile.
 #include "AblakokRegisztralasa.h"
 #include "FormBase.h"
 #include "PalmorinFelhasznaloiKezikonyvForm.h"
@@ -239,4 +240,44 @@ TEST_F(OwnedWindows, AfterNewArticleInAWindowOpenedAgainTheTypedNumberLandsInThe
     EXPECT_TRUE(wm::waitUntil([&] { return w.Text1.text() == QLatin1String("X-99"); }))
         << "the article number box holds \"" << w.Text1.text().toStdString() << "\"; the keyboard is with "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+}
+
+TEST_F(OwnedWindows, TheInventoryWindowHasTheKeyboardAgainWhenTheLineWindowClosesAfterTheMainWindowWasClicked)
+{
+    PalmorinFormX& main = start();
+    queries::frmLeltar& leltar = inventory(main);
+    const struct {
+        const char* closing;
+        ui::Answer answer;
+    } cases[] = {{"Vissza", ui::Answer::No}, {"Escape", ui::Answer::Yes}, {"Vissza", ui::Answer::Yes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.closing) + (c.answer == ui::Answer::Yes ? " Igen" : " Nem"));
+        ASSERT_TRUE(wm::hasKeyboard(leltar));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F4")}));
+        ASSERT_TRUE(wm::waitUntil([&] { return leltar.TChLeltar() && leltar.TChLeltar()->isVisible(); })) << "F4 opened no line window";
+        QPointer<queries::frmChLeltar> sor = leltar.TChLeltar();
+        ASSERT_TRUE(managed(*sor));
+
+        // The person looks at the main window, then closes the line window.
+        const QPoint spot = uncovered(main, {&leltar, sor.data()});
+        ASSERT_FALSE(spot.isNull()) << "the inventory windows cover the main window";
+        ASSERT_TRUE(clickAt(spot));
+        ASSERT_TRUE(wm::waitUntil([&] { return wm::activeWindow() == main.winId(); })) << "the click did not activate the main window";
+        d.answer(c.answer, QString::fromUtf8("Kivánja menteni a megváltozott adatokat?"));
+        if (QLatin1String(c.closing) == QLatin1String("Vissza")) {
+            ASSERT_TRUE(clickAt(sor->Command4->mapToGlobal(sor->Command4->rect().center())));
+        } else {
+            ASSERT_TRUE(clickAt(sor->mapToGlobal(sor->Label3->geometry().center())));
+            ASSERT_TRUE(wm::hasKeyboard(*sor));
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        }
+        ASSERT_TRUE(wm::waitUntil([&] { return !sor; })) << "the line window did not close";
+        EXPECT_TRUE(wm::hasKeyboard(leltar)) << "the keyboard did not come back to the inventory window";
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F4")}));
+        EXPECT_TRUE(wm::waitUntil([&] { return leltar.TChLeltar() && leltar.TChLeltar()->isVisible(); })) << "F4 did nothing";
+        if (leltar.TChLeltar()) {
+            d.answer(ui::Answer::No);
+            leltar.TChLeltar()->close();
+        }
+    }
 }

@@ -180,6 +180,16 @@ inline void keys(const QString& sequence, int delayMs = 60)
                                        + sequence.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
+// Keys typed while a modifier is held down all along ("alt", "r r"), as a person keeps Alt down
+// across two letters; the modifier is let go after the last.
+inline void keysHolding(const QString& modifier, const QString& sequence, int delayMs = 60)
+{
+    run(QStringLiteral("xdotool"), QStringList{QStringLiteral("keydown"), modifier, QStringLiteral("key"), QStringLiteral("--delay"),
+                                               QString::number(delayMs)}
+                                       + sequence.split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                       + QStringList{QStringLiteral("keyup"), modifier});
+}
+
 // One key, for a test that watches how soon the program answers.
 inline void press(const QString& key)
 {

@@ -3,7 +3,8 @@
 # bars, frames and window buttons are the window manager's as a user sees them. Skips (77) where
 # the virtual screen or the window manager is not installed; under CI (CI=true), where the test
 # command has installed them, a missing tool is a failure instead.
-# Usage: [WM_SCREEN=WIDTHxHEIGHT] run-under-wm.sh WINDOW_MANAGER PROGRAM [ARGUMENTS...]
+# Usage: [WM_SCREEN=WIDTHxHEIGHT] [WM_KEYBOARD=LAYOUT] run-under-wm.sh WINDOW_MANAGER PROGRAM [ARGUMENTS...]
+# WM_KEYBOARD: the keyboard layout of the virtual screen ("hu"); the US layout without it.
 wm="$1"; shift
 screen="${WM_SCREEN:-1600x1000}"
 for tool in Xvfb xprop xwininfo xdotool "$wm"; do
@@ -26,10 +27,25 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' INT TERM
 
+# The keyboard layout is the server's from its start: this X server (Xvfb 21.1.7 of Debian 12)
+# answers a map set later (setxkbmap, xkbcomp) as if it took it, and its clients still read the
+# first. A copy of the keyboard files whose default layout is the one asked for gives it.
+keyboard=
+if [ -n "$WM_KEYBOARD" ]; then
+  xkb=/usr/share/X11/xkb
+  [ -e "$xkb/symbols/$WM_KEYBOARD" ] || { echo "no keyboard layout: $WM_KEYBOARD"; [ "$CI" = "true" ] && exit 1; exit 77; }
+  mkdir -p "$work/xkb/symbols"
+  for f in "$xkb"/*; do [ "$(basename "$f")" = symbols ] || ln -s "$f" "$work/xkb/"; done
+  for f in "$xkb"/symbols/*; do ln -s "$f" "$work/xkb/symbols/"; done
+  rm "$work/xkb/symbols/us"
+  printf 'default partial alphanumeric_keys modifier_keys\nxkb_symbols "basic" {\n    include "%s"\n};\n' "$WM_KEYBOARD" \
+    >"$work/xkb/symbols/us"
+  keyboard="-xkbdir $work/xkb"
+fi
 # The X server takes the first display number free at the moment it claims it and tells which
 # (-displayfd): two servers started at once never share one, as they can when a free number is
 # guessed beforehand.
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset $keyboard 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for i in $(seq 1 600); do
   [ -s "$work/display" ] && break

@@ -1,0 +1,35 @@
+#pragma once
+// Every key of the program passes here before the control it is sent to: a window's command
+// keys reach it from whichever control has the focus, controls made after the window included
+// (cell editors, the inner parts of composite controls), without each window watching its own;
+// keys typed right after a command that showed a window go to that window, also while the window
+// system still sends them to the window the command ran in; and a letter with Alt or Ctrl is a
+// menu or command key in every control, never typed text.
+
+#include <QObject>
+
+class QKeyEvent;
+class QWidget;
+
+namespace ui {
+
+class KeyRouter : public QObject {
+public:
+    // Watches the program's keys from now on (once; the windows call it when they are made).
+    static void install();
+    // The program has just shown and activated this window: keys that reach the window that had
+    // the keyboard are its own until the window system has given it the keyboard, the window has
+    // gone or the person has clicked somewhere.
+    static void keyboardTo(QWidget* shown);
+
+protected:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    static bool handOn(QWidget* hidden, const QKeyEvent* k);
+    static void sendTo(QWidget* window, const QKeyEvent* k);
+    static bool withoutText(QWidget* receiver, QKeyEvent* k);
+};
+
+} // namespace ui
