@@ -485,9 +485,15 @@ void DataControl::recordsetReset(engine::Recordset&)
 
 void DataControl::recordsetRowChanged(engine::Recordset& rs, int row)
 {
-    if (!writing_ && row == rs.absolutePosition())
+    if (!writing_ && row == rs.shownPosition())
         showCurrentRow(true);
     emit rowChanged(row);
+}
+
+void DataControl::recordsetRenumbered(engine::Recordset&)
+{
+    // The same rows in their real places: the controls keep what they show.
+    emit reset();
 }
 
 void DataControl::recordsetWillUpdate(engine::Recordset&)

@@ -157,7 +157,8 @@ public:
 signals:
     void recordsetReplaced();   // opened, re-opened or closed
     void moved();               // another row became current
-    void reset();               // the rows were read again: requery, sort, a row added or deleted
+    void reset();               // the rows were read again (requery, sort, a row added or deleted), or the last
+                                // rows took their places when a pending count was taken
     void rowChanged(int row);   // one row was saved
 
 protected:
@@ -174,6 +175,7 @@ private:
     void recordsetReset(engine::Recordset&) override;
     void recordsetRowChanged(engine::Recordset&, int row) override;
     void recordsetWillUpdate(engine::Recordset& rs) override;
+    void recordsetRenumbered(engine::Recordset&) override;
     bool hasPendingChanges() const;
     std::vector<std::pair<int, engine::Value>> pendingValues() const;
     void saveRow();
