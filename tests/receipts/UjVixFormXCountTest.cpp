@@ -1,7 +1,7 @@
 // The receipt window's opening reads a screenful, not the tables: the articles and documents are
 // shown from their first rows, and the grid of the lines stands on the last line and shows the
 // last lines before anything is counted; the lines are counted after that paint, apart from the
-// window's connection, for the grid's scroll bar.
+// window's connection, for the grid's scroll bar. Closed, the window gives back what it read.
 #include "ReceiptFixture.h"
 #include "UjVixFormX.h"
 
@@ -101,4 +101,38 @@ TEST_F(UjVixFormXCountTest, TheFirstOpeningShowsTheLastLinesBeforeAnyCountAndCou
         w.BevetData.rs().movePrevious();
         EXPECT_EQ(w.Text4.text(), mode == 1 ? QStringLiteral("Tétel 999") : QStringLiteral("Tétel 998"));
     }
+}
+
+TEST_F(UjVixFormXCountTest, AClosedWindowKeepsNoneOfTheRowsItReadNorItsConnections)
+{
+    addArticle(QStringLiteral("C1"), QStringLiteral("Csavar"), 5);
+    addSupplier(QStringLiteral("Szállító Kft."));
+    addLine({{"MEGNEVEZES", QStringLiteral("Csavar")}, {"MENNYISEG", 2.0}, {QStringLiteral("Készletezve"), true}});
+    UjVixFormX& w = UjVixFormX::instance();
+    w.showModal();
+    QApplication::processEvents();
+    const std::vector<ui::DataControl*> controls{&w.BevetData, &w.AruData, &w.EladoData, &w.BizData, &w.RegisztData};
+    std::vector<std::weak_ptr<engine::Database>> connections;
+    for (ui::DataControl* dc : controls)
+        connections.push_back(dc->database());
+    for (const ui::DataGrid* g : {&w.DBGrid1, &w.DBGrid2, &w.DBGrid3})
+        EXPECT_GT(g->model()->rowCount(), 0);
+
+    w.Kilepes_Click();
+    ASSERT_FALSE(w.isLoaded());
+    for (ui::DataControl* dc : controls) {
+        SCOPED_TRACE(dc->caption().toStdString());
+        EXPECT_EQ(dc->recordset(), nullptr);
+        EXPECT_EQ(dc->database(), nullptr);
+    }
+    for (const ui::DataGrid* g : {&w.DBGrid1, &w.DBGrid2, &w.DBGrid3})
+        EXPECT_EQ(g->model()->rowCount(), 0);
+    for (const auto& c : connections)
+        EXPECT_TRUE(c.expired()) << "no other window of the program holds a connection to the file";
+
+    // Opened again, the window reads its rows afresh.
+    w.showModal();
+    QApplication::processEvents();
+    EXPECT_EQ(w.DBGrid1.model()->rowCount(), 1);
+    EXPECT_EQ(w.Text4.text(), QStringLiteral("Csavar"));
 }

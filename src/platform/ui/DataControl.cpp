@@ -452,15 +452,21 @@ bool DataControl::formQueryUnload()
 void DataControl::formUnloading()
 {
     openPending_ = false;
-    if (!rs_)
-        return;
-    try {
-        writePending();
-    } catch (const DbError& e) {
-        reportError(e);
+    if (rs_) {
+        try {
+            writePending();
+        } catch (const DbError& e) {
+            reportError(e);
+        }
+        discardRecordset();
+        emit recordsetReplaced();
     }
-    discardRecordset();
-    emit recordsetReplaced();
+    // A closed window holds no connection and none of the file's pages it read: where another
+    // window keeps the connection, its pages kept in memory are given back (read again from the
+    // file when next needed); the next load opens the file afresh.
+    if (db_ && db_.use_count() > 1)
+        db_->releaseMemory();
+    db_.reset();
 }
 
 // --- observer ------------------------------------------------------------------------------

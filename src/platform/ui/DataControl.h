@@ -8,7 +8,8 @@
 // A data control opens its recordset when it is first used: when its window loads if it is
 // shown or has bound controls, else when the window first asks for its recordset (a data
 // control that works unseen, such as the movement tables a rarely used command changes). It
-// closes when the window unloads. When its file or its source cannot be opened it shows the
+// closes when the window unloads, and lets go of its file's connection then (database() is null
+// until the next load). When its file or its source cannot be opened it shows the
 // engine's error text (onError) and the window works on without a recordset: recordset() is
 // null and rs() throws.
 //

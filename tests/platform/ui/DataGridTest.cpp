@@ -404,6 +404,34 @@ TEST_F(DataGridTest, AGridOnTheLastRowsShowsThemBeforeAnyCountAndCountsThemAfter
     w.form.unload();
 }
 
+TEST_F(DataGridTest, AnUnloadedWindowLetsGoOfItsRowsItsGridsRowsAndItsConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(addItems(1000, "'Tétel ' || i"));
+    struct Case {
+        const char* source;
+        engine::OpenMode mode;
+    };
+    const Case cases[] = {{"Tetelek", engine::OpenMode::Dynaset},
+                          {"select Nev, count(*) from Tetelek group by Nev order by Nev", engine::OpenMode::Streamed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ItemsWindow w(c.source);
+        w.data.setOpenMode(c.mode);
+        w.form.showModeless();
+        QTest::qWait(20);
+        w.grid.view()->scrollToBottom();
+        QTest::qWait(20);
+        ASSERT_GT(w.grid.model()->rowCount(), 0);
+        ASSERT_GT(ui::test_access::rowsRead(w.grid), 0);
+
+        w.form.unload();
+        EXPECT_EQ(w.data.recordset(), nullptr);
+        EXPECT_EQ(w.data.database(), nullptr);
+        EXPECT_EQ(w.grid.model()->rowCount(), 0);
+        EXPECT_EQ(ui::test_access::rowsRead(w.grid), 0);
+    }
+}
+
 TEST_F(DataGridTest, TheCurrentCellTextFollowsItsEditorAndACommitStoresIt)
 {
     SupplierProbe& w = Forms::get<SupplierProbe>();
