@@ -129,6 +129,7 @@ TEST_F(UjVixFormXCountTest, AClosedWindowKeepsNoneOfTheRowsItReadNorItsConnectio
         EXPECT_EQ(g->model()->rowCount(), 0);
     for (const auto& c : connections)
         EXPECT_TRUE(c.expired()) << "no other window of the program holds a connection to the file";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.windowHandle(); })) << "its window-system window goes until the next show";
 
     // Opened again, the window reads its rows afresh.
     w.showModal();
