@@ -2,7 +2,8 @@
 // for a position that needs it: opening it, showing its first or its last rows, learning whether
 // it has any and adding a row count nothing; the count, a late row's position and the rows'
 // places once counted still come out right, and a late row's position is counted from the end
-// once the count is known.
+// once the count is known. A table of no more rows than its opening reads is counted by that
+// read.
 #include "Database.h"
 #include "EngineTestAccess.h"
 #include "Recordset.h"
@@ -207,5 +208,21 @@ TEST_F(TableCountOnDemandTest, TheLastRowsAreReadFromTheEndAndTakeTheirPlacesWhe
         EXPECT_EQ(rs->valueAt(n / 2, 0).asText(), name(rows[size_t(n / 2)]));
         EXPECT_EQ(counts(log).size(), 1) << counts(log).join('\n').toStdString();
         rs->removeObserver(&renumbering);
+    }
+}
+
+TEST_F(TableCountOnDemandTest, ASetOfNoMoreRowsThanItsOpeningReadsIsCountedByThatRead)
+{
+    // 24 rows: the opening reads them and one more that is not there.
+    auto db = lines(24);
+    for (const char* source : {"BEVET", "select * from BEVET order by MEGNEVEZES"}) {
+        SCOPED_TRACE(source);
+        test_access::StatementLog log(*db);
+        auto rs = db->openRecordset(source);
+        EXPECT_TRUE(rs->recordCountKnown());
+        EXPECT_EQ(rs->recordCount(), 24);
+        rs->moveLast();
+        EXPECT_EQ(rs->absolutePosition(), 23);
+        EXPECT_TRUE(counts(log).isEmpty()) << counts(log).join('\n').toStdString();
     }
 }
