@@ -906,7 +906,9 @@ Recordset::CountTask Recordset::countTask() const
     if (!lazyTail_ || !where_.isEmpty() || schema_ != QLatin1String("main") || db_->connection().depth() > 0) return {};
     CountTask t;
     t.file = db_->connection().path();
-    t.sql = QStringLiteral("SELECT count(*) FROM %1 WHERE rowid <= ?").arg(qualifiedTable());
+    // As the set counts itself: the table's own count (through its narrowest index) less the few
+    // rows beyond the bound, not every row up to the bound read from the table.
+    t.sql = QStringLiteral("SELECT (SELECT count(*) FROM %1) - (SELECT count(*) FROM %1 WHERE rowid > ?)").arg(qualifiedTable());
     t.bound = lazyMax_;
     t.keyset = keysetGeneration_;
     return t;
