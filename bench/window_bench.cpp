@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "Format.h"
 #include "Module1.h"
+#include "Recordset.h"
 #include "ScriptedDialogs.h"
 #include "Schema.h"
 #include "Templates.h"
@@ -124,6 +125,21 @@ void LeastWork_LastLinesOnNewConnection(benchmark::State& state)
     bench::reportLoad(state);
 }
 
+// What follows the receipt window's first paint, apart from the window: its lines counted on a
+// connection of their own, for the grid's scroll bar.
+void Count_LinesAfterThePaint(benchmark::State& state)
+{
+    fixture();
+    auto rs = engine::Database::open(QString::fromLatin1(data::VixraktKmx))->openRecordset(QStringLiteral("BEVET"));
+    rs->moveLast();
+    const engine::Recordset::CountTask task = rs->countTask();
+    if (!task.valid())
+        state.SkipWithError("the lines are not waiting for their count");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::Recordset::runCountTask(task));
+    bench::reportLoad(state);
+}
+
 void Window_ArticleOpen(benchmark::State& state) { benchOpen<cikkszamform>(state); }
 void Window_ArticleFirstOpen(benchmark::State& state) { benchFirstOpen<cikkszamform>(state); }
 void Window_ReceiptFirstOpen(benchmark::State& state) { benchFirstOpen<UjVixFormX>(state); }
@@ -209,6 +225,7 @@ BENCHMARK(Window_ReceiptFirstOpen)->Unit(benchmark::kMillisecond)->MeasureProces
 BENCHMARK(Window_NewReceiptFirstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
 BENCHMARK(Window_ReceiptDocumentListFirstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
 BENCHMARK(LeastWork_LastLinesOnNewConnection)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Count_LinesAfterThePaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

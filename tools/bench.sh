@@ -169,9 +169,11 @@ ROWS = [
   ("article-first-open", "target", "open the article window as the first window after the start", ("window", "Window_ArticleFirstOpen"),
    150, None),
   ("receipt-first-open", "target", "open the receipt window (Bevétek) as the first window after the start",
-   ("window", "Window_ReceiptFirstOpen"), (100, ("window", ["LeastWork_LastLinesOnNewConnection"])), None),
+   ("window", "Window_ReceiptFirstOpen"), (100, ("window", ["LeastWork_LastLinesOnNewConnection"])),
+   ("parts", [("window", "Count_LinesAfterThePaint")])),
   ("receipt-new-first-open", "target", "open the receipt window on a new line (Bevétel) as the first window after the start",
-   ("window", "Window_NewReceiptFirstOpen"), (100, ("window", ["LeastWork_LastLinesOnNewConnection"])), None),
+   ("window", "Window_NewReceiptFirstOpen"), (100, ("window", ["LeastWork_LastLinesOnNewConnection"])),
+   ("parts", [("window", "Count_LinesAfterThePaint")])),
   ("receipt-doclist-first-open", "target", "open the receipt document list as the first window after the start",
    ("window", "Window_ReceiptDocumentListFirstOpen"), 150, None),
   # The stock window
@@ -361,7 +363,8 @@ def print_rows(figures, loads, machine, profiles):
         else:
             print(f"time {rid} {p['real']:.4g}")
         reason = r["reason"]
-        # A row above 1.5x gives its reason; a target row where it names one (the new receipt window's profile).
+        # A row above 1.5x gives its reason; a target row where it names one (the new receipt window's profile,
+        # the count that follows the receipt window's first paint).
         if kind in ("ratio", "window", "target") and reason and (kind == "target" or r["ratio"] > 1.5):
             if reason[0] == "parts":
                 for program, name in reason[1]:
