@@ -94,8 +94,8 @@ void Engine_Open(benchmark::State& state)
     }
 }
 // The last row alone, found at the end of the table's row id tree: one page read per level.
-// The engine does more than this for the same row, because its recordset also knows the last
-// row's position (the row count), which the grids' scroll bars and the record position read.
+// The engine does more than this for the same row, because its recordset also reads the ids of
+// the last rows, which a grid standing on the last row shows above it.
 void LeastWork_OpenAndMoveLast(benchmark::State& state)
 {
     Stmt last(fixture().plainBetarol, "SELECT * FROM \"Cikkszám\" ORDER BY rowid DESC LIMIT 1");
@@ -105,14 +105,15 @@ void LeastWork_OpenAndMoveLast(benchmark::State& state)
         last.done();
     }
 }
-// The count alone, through the narrowest index: what the last row's position costs.
-void Count_Articles(benchmark::State& state)
+// The ids of the last rows alone, read from the end of the row id tree: what moving to the
+// last row adds to the opening (no count).
+void LastIds_Articles(benchmark::State& state)
 {
-    Stmt count(fixture().plainBetarol, "SELECT count(*) FROM \"Cikkszám\"");
+    Stmt last(fixture().plainBetarol, "SELECT rowid FROM \"Cikkszám\" ORDER BY rowid DESC LIMIT 256");
     for (auto _ : state) {
-        count.row();
-        benchmark::DoNotOptimize(sqlite3_column_int64(count.st, 0));
-        count.done();
+        while (last.row())
+            benchmark::DoNotOptimize(sqlite3_column_int64(last.st, 0));
+        last.done();
     }
 }
 
@@ -352,7 +353,7 @@ void LeastWork_Bookmark(benchmark::State& state)
 BENCHMARK(Engine_OpenAndMoveLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeastWork_OpenAndMoveLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_Open)->Unit(benchmark::kMillisecond);
-BENCHMARK(Count_Articles)->Unit(benchmark::kMillisecond);
+BENCHMARK(LastIds_Articles)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_FirstMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeastWork_FirstMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_FindNext)->Unit(benchmark::kMillisecond);

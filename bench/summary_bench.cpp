@@ -17,19 +17,6 @@
 #include "StockBook.h"
 #include "Templates.h"
 #include "rptLeltar.h"
-#include "BeraktarozokFormX.h"
-#include "BevetbizonylatFormX.h"
-#include "CimzettForm.h"
-#include "GyartasFormX.h"
-#include "KivetFormX.h"
-#include "KivetbizonylatFormX.h"
-#include "LiftekFormX.h"
-#include "UjVixFormX.h"
-#include "ValutaArfolyamFormX.h"
-#include "ValutavaltoFormX.h"
-#include "VamtarifaszamFormX.h"
-#include "cikkszamform.h"
-#include "frmLeltar.h"
 
 #include <QApplication>
 #include <QDate>
@@ -462,46 +449,8 @@ void Direct_StockFigures(benchmark::State& state)
     bench::reportLoad(state);
 }
 
-// The program's memory with every window of the menu opened once (shown, painted, closed, as the
-// menu opens them one after the other): run alone, its peak_MB is the program's.
-template <class W>
-void openOnce()
-{
-    W& w = ui::Forms::get<W>();
-    w.showModal();
-    QApplication::processEvents();
-    w.unload();
-    QApplication::processEvents();
-}
-
-void Program_EveryWindowOnce(benchmark::State& state)
-{
-    fixture();
-    ui::ScriptedDialogs d;
-    for (auto _ : state) {
-        openOnce<cikkszamform>();
-        openOnce<BeraktarozokFormX>();
-        openOnce<ArutulajOsszesitoForm>();
-        openOnce<CimzettForm>();
-        openOnce<CimzettOsszesitoForm>();
-        openOnce<VamtarifaszamFormX>();
-        openOnce<UjVixFormX>();
-        openOnce<BevetbizonylatFormX>();
-        openOnce<KivetFormX>();
-        openOnce<GyartasFormX>();
-        openOnce<LiftekFormX>();
-        openOnce<KivetbizonylatFormX>();
-        openOnce<ValutaArfolyamFormX>();
-        openOnce<ValutavaltoFormX>();
-        openOnce<CiksszamListaFormX>();
-        openOnce<queries::frmLeltar>();
-    }
-    bench::reportLoad(state);
-}
-
 } // namespace
 
-BENCHMARK(Program_EveryWindowOnce)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(Window_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
 BENCHMARK(Statements_GoodsOwnerSummary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Engine_GoodsOwnerStatements)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

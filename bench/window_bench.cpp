@@ -4,13 +4,15 @@
 // one type-ahead key in the receipt window's description box, one "find next" of the article
 // window's description search, and the description rename, which holds the write lock of the
 // main database while it runs. Each open is the show as the menu does it plus the first paint;
-// closing is not timed.
+// closing is not timed. The openings are timed twice: reopened in a warm program, and as the
+// first window after the start, on new connections.
 #include "ArticleBook.h"
 #include "BenchSupport.h"
 #include "BevetbizonylatFormX.h"
 #include "Database.h"
 #include "Format.h"
 #include "Module1.h"
+#include "Recordset.h"
 #include "ScriptedDialogs.h"
 #include "Schema.h"
 #include "Templates.h"
@@ -21,6 +23,9 @@
 #include <QDir>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -72,7 +77,74 @@ void benchOpen(benchmark::State& state, std::int16_t ujAdatMod = 0, std::functio
     bench::reportLoad(state);
 }
 
+// The window as the first one after the start: no object of it made and no connection to any
+// file open (the files in the system's cache, as after their last use), so that nothing it reads
+// was read before. Timed: the window made, shown as the menu does it and drawn once. Between the
+// openings every window is deleted, untimed, and with them every connection. Qt's own first-use
+// work is done before the first, as the main window has done it at the start.
+template <class W>
+void benchFirstOpen(benchmark::State& state, std::int16_t ujAdatMod = 0)
+{
+    fixture();
+    ui::ScriptedDialogs d;
+    Module1::UjAdatMod = ujAdatMod;
+    show<W>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::weak_ptr<engine::Database>> connections;
+        for (const char* file : {data::BetarolMdb, data::VixraktKmx, data::RegisztMdb})
+            connections.push_back(engine::Database::open(QString::fromLatin1(file)));
+        ui::Forms::clear();
+        for (const auto& c : connections)
+            if (!c.expired())
+                state.SkipWithError("a connection stayed open between the openings");
+        Module1::UjAdatMod = ujAdatMod;
+        state.ResumeTiming();
+        bench::measured([] { benchmark::DoNotOptimize(&show<W>()); });
+    }
+    ui::Forms::clear();
+    bench::reportLoad(state);
+}
+
+// The least work of a window that shows the last receipt lines first: on a new connection, the
+// last screenful of lines in their row order, read backwards through the table's own order.
+void LeastWork_LastLinesOnNewConnection(benchmark::State& state)
+{
+    fixture();
+    for (auto _ : state) {
+        sqlite3* db = bench::openPlainWithEngineCache(QString::fromLatin1(data::VixraktKmx));
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM BEVET ORDER BY rowid DESC LIMIT 24", -1, &st, nullptr);
+        double r = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c) r += sqlite3_column_bytes(st, c);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(r);
+    }
+    bench::reportLoad(state);
+}
+
+// What follows the receipt window's first paint, apart from the window: its lines counted on a
+// connection of their own, for the grid's scroll bar.
+void Count_LinesAfterThePaint(benchmark::State& state)
+{
+    fixture();
+    auto rs = engine::Database::open(QString::fromLatin1(data::VixraktKmx))->openRecordset(QStringLiteral("BEVET"));
+    rs->moveLast();
+    const engine::Recordset::CountTask task = rs->countTask();
+    if (!task.valid())
+        state.SkipWithError("the lines are not waiting for their count");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::Recordset::runCountTask(task));
+    bench::reportLoad(state);
+}
+
 void Window_ArticleOpen(benchmark::State& state) { benchOpen<cikkszamform>(state); }
+void Window_ArticleFirstOpen(benchmark::State& state) { benchFirstOpen<cikkszamform>(state); }
+void Window_ReceiptFirstOpen(benchmark::State& state) { benchFirstOpen<UjVixFormX>(state); }
+void Window_NewReceiptFirstOpen(benchmark::State& state) { benchFirstOpen<UjVixFormX>(state, 1); }
+void Window_ReceiptDocumentListFirstOpen(benchmark::State& state) { benchFirstOpen<BevetbizonylatFormX>(state); }
 // The receipt window from "Bevétek": it browses the lines as they are, standing on the last.
 void Window_ReceiptOpen(benchmark::State& state) { benchOpen<UjVixFormX>(state); }
 // The receipt window from "Bevétel": it appends a line dated today and stands on it. Left
@@ -148,6 +220,12 @@ BENCHMARK(Window_ReceiptDocumentListOpen)->Unit(benchmark::kMillisecond)->Measur
 BENCHMARK(Window_TypeAheadKey)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Window_FindNext)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Window_RenameUnderLock)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Window_ArticleFirstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(Window_ReceiptFirstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(Window_NewReceiptFirstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(Window_ReceiptDocumentListFirstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(LeastWork_LastLinesOnNewConnection)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Count_LinesAfterThePaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

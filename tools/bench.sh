@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Measures every row of the README's performance tables again, in one go:
-#   builds the benchmark programs, makes the large warehouse once (100,000 articles, 1,000,000 +
+# Measures every row of the README's performance tables again, in one go, in any build folder:
+#   installs what is missing, builds the benchmark programs and what they need (the template
+#   folder the migration copies from), makes the large warehouse once (100,000 articles, 1,000,000 +
 #   1,000,000 lines; kept in $PALMORIN_BENCH_DIR, by default build/bench-warehouse, and made again
 #   only when missing or out of date), runs every benchmark, and prints each row with its program
 #   side, its least work (or its target) and its ratio: one line "ratio <row-id> <value>" per row
@@ -15,7 +16,9 @@
 #   --load-test N     runs everything twice, as the machine is and beside N such processes, and
 #                     prints how much each row moved ("load <row-id> ..."): which rows move with load
 #   --no-profile      leaves out the profiles
-#   --only A,B        only these programs (engine,window,stock,summary,writecost,dorvalin,startup)
+#   --only A,B        only these programs (engine,window,stock,summary,writecost,dorvalin,startup,memory);
+#                     memory runs twice: offscreen, and under a window manager (openbox) on a virtual
+#                     screen, as a person sees the windows
 # The figures and the printout go to build/bench-results/<time>/ as well.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,7 +31,7 @@ repetitions=3
 under_load=0
 load_test=0
 profile=1
-only="engine,window,stock,summary,writecost,dorvalin,startup"
+only="engine,window,stock,summary,writecost,dorvalin,startup,memory"
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions="$2"; shift 2 ;;
@@ -45,8 +48,14 @@ if [ "$profile" = 1 ] && ! command -v valgrind >/dev/null; then
 fi
 
 # --- build ----------------------------------------------------------------------------------------
-[ -f "$build/build.ninja" ] || cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-targets=(make_warehouse)
+"$here/tools/install-packages.sh" >&2
+if [ ! -f "$build/build.ninja" ]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >&2
+fi
+# The templates: the migration benchmark copies the empty files from the folder beside the programs.
+targets=(make_warehouse palmorin_data_templates)
 for p in ${only//,/ }; do targets+=("${p}_bench"); done
 cmake --build "$build" -j4 --target "${targets[@]}" >&2
 bin="$build/bin"
@@ -74,17 +83,36 @@ stop_load() {
 trap stop_load EXIT
 
 # --- one measuring pass: every program, its figures in <folder>/<program>.json ----------------------
+# run_program <folder> <name> <repetitions> <command...>: one program's figures in <folder>/<name>.json.
+run_program() {
+  local out="$1" name="$2" reps="$3"
+  shift 3
+  echo "Running $name..." >&2
+  local rc=0
+  "$@" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out/$name.json" --benchmark_out_format=json >"$out/$name.txt" 2>"$out/$name.err" || rc=$?
+  if [ "$rc" = 77 ]; then
+    echo "$name: not measured, $(head -1 "$out/$name.txt")" >&2
+  elif [ "$rc" != 0 ]; then
+    echo "$name failed; see $out/$name.err" >&2
+    exit 1
+  fi
+}
+
 measure() {
   local out="$1"
   mkdir -p "$out"
   cut -d' ' -f1-3 /proc/loadavg >"$out/load-before"
   for p in ${only//,/ }; do
-    local reps="$repetitions"
-    [ "$p" = dorvalin ] && reps=1   # a run of the tool takes minutes
-    echo "Running ${p}_bench..." >&2
-    "$bin/${p}_bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
-      --benchmark_out="$out/$p.json" --benchmark_out_format=json >"$out/$p.txt" 2>"$out/$p.err" \
-      || { echo "${p}_bench failed; see $out/$p.err" >&2; exit 1; }
+    case "$p" in
+      # A run of the tool takes minutes.
+      dorvalin) run_program "$out" "$p" 1 "$bin/${p}_bench" ;;
+      # The peak memory of a run is one figure: one run, offscreen and on a desktop.
+      memory)
+        run_program "$out" memory 1 "$bin/memory_bench"
+        run_program "$out" memory-wm 1 "$here/tests/platform/ui/wm/run-under-wm.sh" openbox "$bin/memory_bench" ;;
+      *) run_program "$out" "$p" "$repetitions" "$bin/${p}_bench" ;;
+    esac
   done
   cut -d' ' -f1-3 /proc/loadavg >"$out/load-after"
 }
@@ -102,7 +130,7 @@ mode, folder = sys.argv[1], sys.argv[2]
 ROWS = [
   # The engine
   ("open-last", "ratio", "open the article table and move to its last row", ("engine", "Engine_OpenAndMoveLast"),
-   ("engine", ["LeastWork_OpenAndMoveLast"]), ("parts", [("engine", "Engine_Open"), ("engine", "Count_Articles")])),
+   ("engine", ["LeastWork_OpenAndMoveLast"]), ("parts", [("engine", "Engine_Open"), ("engine", "LastIds_Articles")])),
   ("find-first", "ratio", "first article whose description begins with a text", ("engine", "Engine_FirstMatch"),
    ("engine", ["LeastWork_FirstMatch"]), None),
   ("find-next", "ratio", "next match (*77*) from the current row, in description order", ("engine", "Engine_FindNext"),
@@ -137,6 +165,17 @@ ROWS = [
   ("type-ahead", "target", "one type-ahead key", ("window", "Window_TypeAheadKey"), 30, None),
   ("window-find-next", "target", "one find next", ("window", "Window_FindNext"), 30, None),
   ("rename", "target", "the description rename, under the write lock", ("window", "Window_RenameUnderLock"), 1000, None),
+  # The same windows as the first window after the start: no connection open, nothing read before.
+  ("article-first-open", "target", "open the article window as the first window after the start", ("window", "Window_ArticleFirstOpen"),
+   150, None),
+  ("receipt-first-open", "target", "open the receipt window (Bevétek) as the first window after the start",
+   ("window", "Window_ReceiptFirstOpen"), (100, ("window", ["LeastWork_LastLinesOnNewConnection"])),
+   ("parts", [("window", "Count_LinesAfterThePaint")])),
+  ("receipt-new-first-open", "target", "open the receipt window on a new line (Bevétel) as the first window after the start",
+   ("window", "Window_NewReceiptFirstOpen"), (100, ("window", ["LeastWork_LastLinesOnNewConnection"])),
+   ("parts", [("window", "Count_LinesAfterThePaint")])),
+  ("receipt-doclist-first-open", "target", "open the receipt document list as the first window after the start",
+   ("window", "Window_ReceiptDocumentListFirstOpen"), 150, None),
   # The stock window
   ("stock-window", "ratio", "stock window: open with the day's figures, then one description's history", ("stock", "Window_OpenFiguresAndHistory"),
    ("stock", ["Direct_FiguresAndGrids"]), ("profile", "stock")),
@@ -168,10 +207,18 @@ ROWS = [
   # The maintenance tool and the start-up check
   ("dorvalin", "ratio", "Dorvalin's migration of the whole warehouse", ("dorvalin", "BM_Dorvalin"), ("dorvalin", ["BM_DirectSqlite"]),
    ("parts", [("dorvalin", "BM_DirectSqliteWithToolsBackup")])),
-  ("every-window-memory", "memory", "peak memory of the program with every window of the menu opened once", ("summary", "Program_EveryWindowOnce"), None, None),
+  # kind "memory": the counter given (peak_MB by default) of the program side.
+  ("every-window-memory", "memory", "peak memory with every window of the menu opened and closed once (offscreen)",
+   ("memory", "Program_EveryWindowOpenedAndClosed"), None, None),
+  ("every-window-memory-wm", "memory", "the same under a window manager (openbox), as a person runs the program",
+   ("memory-wm", "Program_EveryWindowOpenedAndClosed"), None, None),
+  ("every-window-closed-memory-wm", "memory", "memory with every window of the menu closed again, under a window manager",
+   ("memory-wm", "Program_EveryWindowOpenedAndClosed"), "closed_MB", None),
   ("startup-quick", "time", "start-up: SQLite's quick check of every page of every file", ("startup", "StartUp_QuickCheckOfEveryFile"), None, None),
   ("startup-header", "time", "start-up: header, tables and write permission of every file", ("startup", "StartUp_HeaderAndSchemaOfEveryFile"), None, None),
 ]
+
+ROWS_BY_ID = {r[0]: r for r in ROWS}
 
 def load(folder):
     figures = {}
@@ -189,7 +236,8 @@ def load(folder):
             f = scale[b["time_unit"]]
             # "Name/iterations:3/process_time": the benchmark's name is before the first slash.
             figures[(program, b["run_name"].split("/")[0])] = {"real": b["real_time"] * f, "cpu": b["cpu_time"] * f,
-                                                               "load": b.get("load"), "peak_MB": b.get("peak_MB")}
+                                                               "load": b.get("load"), "peak_MB": b.get("peak_MB"),
+                                                               "closed_MB": b.get("closed_MB")}
     return figures
 
 def ms(x):
@@ -215,7 +263,10 @@ def evaluate(figures):
                        ratio=p["real"] / best["real"] if best["real"] else None,
                        cpuRatio=p["cpu"] / best["cpu"] if best["cpu"] else None)
         elif kind == "target":
-            row.update(target=least, ratio=p["real"] / least, cpuRatio=p["cpu"] / least)
+            # A target, or a target with the least work printed beside it.
+            target, beside = least if isinstance(least, tuple) else (least, None)
+            row.update(target=target, ratio=p["real"] / target, cpuRatio=p["cpu"] / target,
+                       beside=[(side(figures, (beside[0], n)), n) for n in beside[1]] if beside else [])
         out[rid] = row
     return out
 
@@ -298,14 +349,22 @@ def print_rows(figures, loads, machine, profiles):
             print(f"  ratio {r['ratio']:.2f} elapsed, {r['cpuRatio']:.2f} CPU")
             print(f"ratio {rid} {r['ratio']:.2f}")
         elif kind == "target":
+            for c, n in r["beside"]:
+                if c:
+                    print(f"  least work {n}: {ms(c['real'])} ({ms(c['cpu'])} CPU); the program side is "
+                          f"{p['real'] / c['real']:.1f} of it")
             print(f"  target    {r['target']} ms: {r['ratio']:.2f} of it elapsed, {r['cpuRatio']:.2f} CPU")
             print(f"ratio {rid} {r['ratio']:.2f}")
         elif kind == "memory":
-            print(f"memory {rid} {p['peak_MB']:.0f}")
+            counter = ROWS_BY_ID[rid][4] or "peak_MB"
+            value = p.get(counter)
+            print(f"  {counter}: {value:.0f} MB" if value is not None else f"  {counter}: not reported")
+            print(f"memory {rid} {value:.0f}" if value is not None else f"memory {rid} —")
         else:
             print(f"time {rid} {p['real']:.4g}")
         reason = r["reason"]
-        # A row above 1.5x gives its reason; a target row where it names one (the new receipt window's profile).
+        # A row above 1.5x gives its reason; a target row where it names one (the new receipt window's profile,
+        # the count that follows the receipt window's first paint).
         if kind in ("ratio", "window", "target") and reason and (kind == "target" or r["ratio"] > 1.5):
             if reason[0] == "parts":
                 for program, name in reason[1]:

@@ -177,6 +177,7 @@ std::shared_ptr<Database> Database::create(const QString& pathIn)
 
 QString Database::fileName() const { return QFileInfo(path_).fileName(); }
 sqlite3* Database::handle() const { return conn_->db(); }
+void Database::releaseMemory() { sqlite3_db_release_memory(conn_->db()); }
 QString Database::attach(const QString& path) { return conn_->attach(resolvePath(path)); }
 
 int Database::executeIn(const QString& filePath, const QString& sql, const Params& params)

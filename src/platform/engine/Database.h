@@ -136,6 +136,10 @@ public:
     // before a transaction that encloses the copy.
     qint64 copyRows(const QString& sourcePath, const QString& sourceTable, const QString& table,
                     const std::vector<std::pair<QString, QString>>& columns);
+    // Gives back the file's pages this connection keeps in memory (a window that read them has
+    // closed); they are read again from the file when next needed.
+    void releaseMemory();
+
     // Row locks of this file (or of a file whose tables this connection reaches through an
     // attached table), shared by every recordset of this connection.
     LockFile& locks();

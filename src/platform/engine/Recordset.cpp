@@ -29,6 +29,9 @@ constexpr int kBatch = 24;
 // are more (as a sorted set reads at its opening). Later pages grow with the rows read so far.
 constexpr int kStreamPage = kBatch + 1;
 
+// Keysets read by this program: a count taken for one is never taken for another.
+quint64 keysetsRead = 0;
+
 DbError noCurrent() { return DbError(ErrorKind::NoCurrentRecord, QStringLiteral("Nincs aktuális rekord.")); }
 
 // A value written into a field takes the field's type, the way the original engine converted
@@ -142,6 +145,43 @@ QString opSql(Compare op)
     case Compare::IsNotNull: return QStringLiteral(" IS NOT NULL");
     }
     return QString();
+}
+
+// An order read backwards: each term's direction turned. Empty when a term says where its
+// Nulls go, which turning the direction alone would not reverse.
+QString reversedOrder(const QString& order)
+{
+    QStringList terms;
+    int depth = 0, start = 0;
+    QChar quote;
+    for (int i = 0; i < order.size(); ++i) {
+        const QChar c = order.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'"' || c == u'\'' || c == u'`') {
+            quote = c;
+        } else if (c == u'[') {
+            quote = u']';
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            terms << order.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    terms << order.mid(start).trimmed();
+    static const QRegularExpression direction(QStringLiteral(R"(\s+(ASC|DESC)$)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nulls(QStringLiteral(R"(\bNULLS\s+(FIRST|LAST)$)"), QRegularExpression::CaseInsensitiveOption);
+    for (QString& t : terms) {
+        if (t.contains(nulls)) return {};
+        const QRegularExpressionMatch m = direction.match(t);
+        const bool descending = m.hasMatch() && m.captured(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        if (m.hasMatch()) t.truncate(m.capturedStart());
+        if (!descending) t += QStringLiteral(" DESC");
+    }
+    return terms.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -334,15 +374,18 @@ void Recordset::reloadKeyset()
     lazyKnown_.clear();
     lazyAdded_.clear();
     lazyCounted_ = true;
+    lazyTail_ = false;
+    keysetGeneration_ = ++keysetsRead;
     // Each order is read by one statement, so that a row another workstation adds meanwhile is
     // in all of its answers or in none, without a transaction of its own.
     if (orderBy_.isEmpty()) {
         // The set's highest row id and its first rows, which a grid or a bound box shows at
         // once, in one statement: no count. Counting a million rows takes longer than the rest
         // of the opening, and a window that shows the first rows or learns whether there are
-        // any never needs it; the count is taken when something asks for it (the number of
-        // rows, a position beyond the first rows, the last row). A set of no more rows than
-        // were read is counted by the reading.
+        // any never needs it, nor one that stands on its last row (its last rows are read from
+        // the end); the count is taken when something asks for it (the number of rows, a
+        // position away from both ends). A set of no more rows than were read is counted by the
+        // reading.
         sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid,(SELECT max(rowid) FROM ") + qualifiedTable() + filter +
                                         QStringLiteral("),") + selectList_ + QStringLiteral(" FROM ") + qualifiedTable() + filter +
                                         QStringLiteral(" ORDER BY rowid LIMIT %1").arg(kBatch + 1));
@@ -413,6 +456,7 @@ QString Recordset::keysetOrder() const
 void Recordset::loadIds() const
 {
     if (idsLoaded_) return;
+    settle();
     // An uncounted set is not counted for this: the ids read are its rows, then the rows it added.
     const int count = lazyCounted_ ? recordCount() : 0;
     const auto known = lazyKnown_.find(pos_);
@@ -460,11 +504,16 @@ void Recordset::loadEdge(int row) const
     // The last rows are placed from the end: that needs the count.
     if (!head) countDeferred();
     if (!head && row < lazyBase_ - kEdge) return;
+    const std::vector<qint64> ids = edgeIds(head ? QStringLiteral("rowid") : QStringLiteral("rowid DESC"));
+    for (size_t i = 0; i < ids.size(); ++i) lazyKnown_[head ? int(i) : lazyBase_ - 1 - int(i)] = ids[i];
+}
+
+// The ids of the set's rows at one of its ends, up to a step of them, in the order given.
+std::vector<qint64> Recordset::edgeIds(const QString& order) const
+{
     Connection& conn = db_->connection();
-    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") +
-                                    filterAnd() +
-                                    QStringLiteral("rowid <= ? ORDER BY rowid") + (head ? QString() : QStringLiteral(" DESC")) +
-                                    QStringLiteral(" LIMIT %1").arg(kEdge));
+    sqlite3_stmt* st = conn.prepare(QStringLiteral("SELECT rowid FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") + filterAnd() +
+                                    QStringLiteral("rowid <= ? ORDER BY ") + order + QStringLiteral(" LIMIT %1").arg(kEdge));
     bindParams(st, params_);
     sqlite3_bind_int64(st, int(params_.size()) + 1, lazyMax_);
     std::vector<qint64> ids;
@@ -472,7 +521,7 @@ void Recordset::loadEdge(int row) const
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
-    for (size_t i = 0; i < ids.size(); ++i) lazyKnown_[head ? int(i) : lazyBase_ - 1 - int(i)] = ids[i];
+    return ids;
 }
 
 // The places of a lazily read sorted set's first rows beyond those its opening read, within the
@@ -500,10 +549,15 @@ bool Recordset::loadHead(int row) const
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) throwSqlite(conn.db(), rc);
     // Rows others deleted since the opening are no longer counted: the current row keeps its
-    // place by its id.
-    lazyKnown_ = std::move(head);
+    // place by its id. The last rows, placed from the end while the count is pending, stay.
+    if (lazyTail_) {
+        lazyKnown_.erase(lazyKnown_.begin(), lazyKnown_.lower_bound(lazyTailFrom_));
+        lazyKnown_.insert(head.begin(), head.end());
+    } else {
+        lazyKnown_ = std::move(head);
+    }
     keysetChanged();
-    if (found <= kEdge && !lazyCounted_) {
+    if (found <= kEdge && !lazyCounted_ && !lazyTail_) {
         lazyBase_ = found;   // no more rows than that: that is the count
         lazyCounted_ = true;
     } else if (found > kEdge) {
@@ -519,11 +573,51 @@ bool Recordset::loadHead(int row) const
     return lazyKnown_.count(row) != 0;
 }
 
+// The last rows of a set that has not counted its rows, read from its end in one short step:
+// what a grid standing on the last row shows. A set with fewer rows than that, or whose end
+// reaches the first rows already read, is counted by the reading; a larger one numbers them from
+// a provisional count until the count is taken. False when the order cannot be read backwards.
+bool Recordset::placeTail() const
+{
+    if (!keyset_ || idsLoaded_ || lazyCounted_ || lazyTail_) return lazyTail_;
+    const QString backwards = reversedOrder(keysetOrder());
+    if (backwards.isEmpty()) return false;
+    const std::vector<qint64> ids = edgeIds(backwards);
+
+    int head = 0;   // the first rows known without a gap
+    while (lazyKnown_.count(head) != 0) ++head;
+    int count = -1;
+    if (int(ids.size()) < kEdge) {
+        count = int(ids.size());
+    } else {
+        for (int p = 0; p < head; ++p)
+            if (lazyKnown_.at(p) == ids.back()) count = p + kEdge;
+    }
+    if (count >= 0) {
+        lazyBase_ = count;
+        lazyCounted_ = true;
+        for (size_t i = 0; i < ids.size(); ++i) lazyKnown_[count - 1 - int(i)] = ids[i];
+        keysetChanged();
+        return false;
+    }
+    // Row ids are distinct and the highest bounds them; the bound on the rows keeps a grid's
+    // scroll range within what it can draw.
+    constexpr qint64 kMostRows = 50000000;
+    const int provisional = int(std::max<qint64>({std::min(lazyMax_, kMostRows), qint64(head) + kEdge, qint64(lazyAtLeast_) + kEdge}));
+    for (size_t i = 0; i < ids.size(); ++i) lazyKnown_[provisional - 1 - int(i)] = ids[i];
+    lazyTailFrom_ = provisional - kEdge;
+    lazyBase_ = provisional;
+    lazyTail_ = true;
+    keysetChanged();
+    return true;
+}
+
 qint64 Recordset::idAt(int row) const
 {
     if (idsLoaded_) return ids_.at(size_t(row));
     auto it = lazyKnown_.find(row);
     if (it != lazyKnown_.end()) return it->second;
+    if (lazyTail_ && row >= lazyBase_ && row - lazyBase_ < int(lazyAdded_.size())) return lazyAdded_[size_t(row - lazyBase_)];
     // The first rows of an uncounted set, in either order, are read without counting it.
     if ((!orderBy_.isEmpty() || !lazyCounted_) && !(lazyCounted_ && row >= lazyBase_) && loadHead(row)) return lazyKnown_.at(row);
     // A row beyond them is placed by the count: a row this recordset added follows the rows
@@ -550,10 +644,14 @@ int Recordset::positionOf(qint64 rowid) const
             if (id == rowid) return row;
         const auto added = std::find(lazyAdded_.begin(), lazyAdded_.end(), rowid);
         if (added != lazyAdded_.end()) {
-            countDeferred();   // an added row follows the rows counted
+            // An added row follows the set's rows: its place is known once the last rows are
+            // placed, from the end, not counted.
+            if (!lazyCounted_) placeTail();
+            if (!lazyTail_) countDeferred();
             return lazyBase_ + int(added - lazyAdded_.begin());
         }
         if (rowid > lazyMax_) return -1;
+        settle();
         if (!orderBy_.isEmpty()) {
             loadIds();
             return positionOf(rowid);
@@ -633,7 +731,8 @@ qint64 Recordset::knownIdAt(int row) const
     const auto known = lazyKnown_.find(row);
     if (known != lazyKnown_.end()) return known->second;
     // Rows this recordset added follow the counted rows; before the count their places are not known.
-    if (lazyCounted_ && row >= lazyBase_ && row - lazyBase_ < int(lazyAdded_.size())) return lazyAdded_[size_t(row - lazyBase_)];
+    if ((lazyCounted_ || lazyTail_) && row >= lazyBase_ && row - lazyBase_ < int(lazyAdded_.size()))
+        return lazyAdded_[size_t(row - lazyBase_)];
     return 0;
 }
 
@@ -733,6 +832,8 @@ bool Recordset::inSet(int row) const
     }
     if (keyset_ && !idsLoaded_ && !lazyCounted_) {
         if (row < lazyAtLeast_ || lazyKnown_.count(row) != 0) return true;
+        // The rows after the last rows placed from the end are the rows added.
+        if (lazyTail_ && row >= lazyBase_) return row < lazyBase_ + int(lazyAdded_.size());
         // A set's first rows are known without counting the set.
         if (loadHead(row)) return true;
     }
@@ -751,7 +852,7 @@ void Recordset::countDeferred() const
             ? QStringLiteral("(SELECT count(*) FROM %1) - (SELECT count(*) FROM %1 WHERE rowid > ?)").arg(qualifiedTable())
             : QStringLiteral("(SELECT count(*) FROM %1 WHERE (%2) AND rowid <= ?)").arg(qualifiedTable(), where_);
     // In row id order the set's last row comes with the count, in the same statement: a move to
-    // the last row reads nothing more than that row.
+    // the last row of a counted set reads nothing more than that row.
     const bool withLast = orderBy_.isEmpty();
     const QString last = QStringLiteral(", (SELECT max(rowid) FROM ") + qualifiedTable() + QStringLiteral(" WHERE ") + filterAnd() +
                          QStringLiteral("rowid <= ?)");
@@ -768,9 +869,77 @@ void Recordset::countDeferred() const
     const qint64 lastId = rc == SQLITE_ROW && withLast ? sqlite3_column_int64(st, 1) : 0;
     sqlite3_reset(st);
     if (rc != SQLITE_ROW) throwSqlite(conn.db(), rc);
+    counted(n, lastId);
+}
+
+// The set's count taken: rows placed from a provisional count take their places (rows others
+// deleted meanwhile past the first rows leave no place below the first), and observers are told.
+void Recordset::counted(int n, qint64 lastId) const
+{
+    const bool renumbered = lazyTail_;
+    if (lazyTail_) {
+        const int shift = n - lazyBase_;
+        std::map<int, qint64> placed;
+        for (const auto& [p, id] : lazyKnown_)
+            if (p < lazyTailFrom_) placed.emplace(p, id);
+        for (auto it = lazyKnown_.lower_bound(lazyTailFrom_); it != lazyKnown_.end(); ++it)
+            if (it->first + shift >= 0) placed[it->first + shift] = it->second;
+        lazyKnown_ = std::move(placed);
+        auto* self = const_cast<Recordset*>(this);
+        if (pos_ >= lazyTailFrom_) self->pos_ = std::max(0, pos_ + shift);
+        lazyTail_ = false;
+        keysetChanged();
+    }
     lazyBase_ = n;
     lazyCounted_ = true;
     if (n > 0 && lastId != 0) lazyKnown_[n - 1] = lastId;
+    if (renumbered) {
+        const auto obs = observers_;
+        for (Observer* o : obs) o->recordsetRenumbered(*const_cast<Recordset*>(this));
+    }
+}
+
+Recordset::CountTask Recordset::countTask() const
+{
+    // A table of the file itself, every row up to the bound: a connection of its own sees the
+    // same rows, unless this one is in the middle of a change not yet committed.
+    if (!lazyTail_ || !where_.isEmpty() || schema_ != QLatin1String("main") || db_->connection().depth() > 0) return {};
+    CountTask t;
+    t.file = db_->connection().path();
+    // As the set counts itself: the table's own count (through its narrowest index) less the few
+    // rows beyond the bound, not every row up to the bound read from the table.
+    t.sql = QStringLiteral("SELECT (SELECT count(*) FROM %1) - (SELECT count(*) FROM %1 WHERE rowid > ?)").arg(qualifiedTable());
+    t.bound = lazyMax_;
+    t.keyset = keysetGeneration_;
+    return t;
+}
+
+// On a connection of its own, in whichever thread: no page of it stays in this program's
+// memory, and a failure is only no count (the set counts itself when it needs the count, and
+// says then what went wrong).
+int Recordset::runCountTask(const CountTask& task)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = task.file.toUtf8();
+    int n = -1;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = task.sql.toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, task.bound);
+            if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return n;
+}
+
+void Recordset::takeCount(const CountTask& task, int count)
+{
+    if (!lazyTail_ || task.keyset != keysetGeneration_ || count < 0) return;
+    counted(count, 0);
 }
 
 int Recordset::rowsAtLeast(int n) const
@@ -780,6 +949,7 @@ int Recordset::rowsAtLeast(int n) const
         streamTo(n);
         return std::min(int(rows_.size()), n);
     }
+    if (n > lazyAtLeast_) settle();
     if (!recordCountKnown() && n > lazyAtLeast_) loadHead(std::min(n, kEdge) - 1);
     if (recordCountKnown()) return std::min(recordCount(), n);
     if (n <= lazyAtLeast_) return n;
@@ -805,7 +975,24 @@ int Recordset::rowsAtLeast(int n) const
     return found;
 }
 
-int Recordset::absolutePosition() const { return hasCurrent() ? pos_ : -1; }
+int Recordset::absolutePosition() const
+{
+    settle();
+    return hasCurrent() ? pos_ : -1;
+}
+
+int Recordset::shownPosition() const { return hasCurrent() ? pos_ : -1; }
+
+int Recordset::provisionalCount() const { return lazyTail_ ? lazyBase_ + int(lazyAdded_.size()) : recordCount(); }
+
+bool Recordset::rowPlaced(int row) const
+{
+    // The first rows are read without a count, and the end follows the rows added.
+    return !lazyTail_ || row < kEdge || lazyKnown_.count(row) != 0 ||
+           (row >= lazyBase_ && row <= lazyBase_ + int(lazyAdded_.size()));
+}
+
+void Recordset::settleCount() { settle(); }
 
 void Recordset::requireCurrent() const
 {
@@ -839,15 +1026,23 @@ void Recordset::moveTo(int row)
 
 void Recordset::setAbsolutePosition(int row)
 {
+    if (!rowPlaced(row)) settle();
     if (!inSet(row)) throw noCurrent();
     moveTo(row);
 }
 
 void Recordset::moveFirst() { moveTo(0); }
-void Recordset::moveLast() { moveTo(recordCount() == 0 ? 0 : recordCount() - 1); }
+
+void Recordset::moveLast()
+{
+    if (keyset_ && !idsLoaded_ && !lazyCounted_) placeTail();
+    const int n = lazyTail_ ? provisionalCount() : recordCount();
+    moveTo(n == 0 ? 0 : n - 1);
+}
 
 void Recordset::moveNext()
 {
+    if (!rowPlaced(pos_ + 1)) settle();
     if (currentDeleted_) { moveTo(pos_); return; }
     if (eof()) throw noCurrent();
     moveTo(pos_ + 1);
@@ -855,9 +1050,11 @@ void Recordset::moveNext()
 
 void Recordset::movePrevious()
 {
+    if (!rowPlaced(pos_ - 1)) settle();
     if (currentDeleted_) { moveTo(pos_ - 1); return; }
-    if (bof() && recordCount() > 0 && pos_ < 0) throw noCurrent();
-    if (recordCount() == 0) throw noCurrent();
+    const bool empty = !inSet(0);
+    if (bof() && !empty && pos_ < 0) throw noCurrent();
+    if (empty) throw noCurrent();
     moveTo(pos_ - 1);
 }
 
@@ -1341,6 +1538,7 @@ int Recordset::seekMatch(const Criteria& c, int start, bool forward) const
 
 int Recordset::matchFrom(const Criteria& c, int start, bool forward) const
 {
+    settle();
     if (!inSet(start)) return -1;
     if (!keyset_) {
         for (int i = start; forward ? i < recordCount() : i >= 0; i += forward ? 1 : -1)
@@ -1368,8 +1566,16 @@ bool Recordset::findFrom(const Criteria& c, int start, int step)
 
 bool Recordset::findFirst(const Criteria& c) { return findFrom(c, 0, +1); }
 bool Recordset::findLast(const Criteria& c) { return findFrom(c, recordCount() - 1, -1); }
-bool Recordset::findNext(const Criteria& c) { return findFrom(c, currentDeleted_ ? pos_ : pos_ + 1, +1); }
-bool Recordset::findPrevious(const Criteria& c) { return findFrom(c, pos_ - 1, -1); }
+bool Recordset::findNext(const Criteria& c)
+{
+    settle();
+    return findFrom(c, currentDeleted_ ? pos_ : pos_ + 1, +1);
+}
+bool Recordset::findPrevious(const Criteria& c)
+{
+    settle();
+    return findFrom(c, pos_ - 1, -1);
+}
 
 // --- re-reading --------------------------------------------------------------------------
 
@@ -1448,6 +1654,8 @@ void Recordset::close()
     ids_.clear();
     idsLoaded_ = true;
     lazyCounted_ = true;
+    lazyTail_ = false;
+    keysetGeneration_ = ++keysetsRead;
     lazyKnown_.clear();
     lazyAdded_.clear();
     keysetChanged();

@@ -57,6 +57,7 @@ public:
         virtual void recordsetReset(Recordset&) {}      // requery, sort, rows added or deleted
         virtual void recordsetRowChanged(Recordset&, int /*row*/) {}
         virtual void recordsetWillUpdate(Recordset&) {}    // bound controls put their changes in the buffer
+        virtual void recordsetRenumbered(Recordset&) {}    // a pending count was taken: the last rows took their places
     };
 
     ~Recordset();
@@ -84,6 +85,32 @@ public:
     int rowsAtLeast(int n) const;
     OpenMode openMode() const { return openMode_; }
     int absolutePosition() const;                  // -1 at BOF or EOF
+    // Moving to the last row of a large set that has not counted its rows counts nothing: its last
+    // rows are read from its end and numbered from a provisional count (the highest row id at
+    // opening, which no count exceeds: a table whose rows were never deleted is numbered exactly)
+    // while the count is pending. A grid shows them so at once and asks for the count after it
+    // has painted them (settleCount()); anything that needs a real position takes the count
+    // first: the current row's absolutePosition(), the number of rows, a find, a row away from
+    // both ends. Taking it moves the last rows to their places, which observers are told.
+    bool countPending() const { return lazyTail_; }
+    int provisionalCount() const;                  // while pending: the rows numbered so far
+    bool rowPlaced(int row) const;                 // readable without the count (always, unless pending)
+    int shownPosition() const;                     // the current row's number as a grid shows it
+    void settleCount();
+    // The pending count as work that any thread can do on a connection of its own, so that a
+    // window waits for it no more than it waits for the paint; not valid where only this
+    // connection can count the rows (an attached table, a filter, a change not yet committed).
+    struct CountTask {
+        QString file;
+        QString sql;
+        qint64 bound = 0;
+        quint64 keyset = 0;
+        bool valid() const { return !sql.isEmpty(); }
+    };
+    CountTask countTask() const;
+    static int runCountTask(const CountTask& task);   // -1 when it could not count
+    // Takes the count a task made, when the set still waits for it.
+    void takeCount(const CountTask& task, int count);
     void setAbsolutePosition(int row);
     bool bof() const { return pos_ < 0 || !inSet(0); }
     bool eof() const { return !inSet(std::max(pos_, 0)); }
@@ -158,6 +185,9 @@ private:
     void fetchRows(int row, qint64 rowid, bool withFollowing) const;
     Row rowFrom(sqlite3_stmt* st, int firstColumn) const;
     bool loadHead(int row) const;
+    bool placeTail() const;
+    std::vector<qint64> edgeIds(const QString& order) const;
+    void settle() const { if (lazyTail_) countDeferred(); }
     qint64 knownIdAt(int row) const;
     void requireCurrent() const;
     void notifyWillMove();
@@ -171,6 +201,7 @@ private:
     int positionOf(qint64 rowid) const;      // -1 when the row is not in the keyset
     bool inSet(int row) const;               // a row of the set, counted only when beyond the known rows
     void countDeferred() const;
+    void counted(int n, qint64 lastId) const;
     void keysetChanged() const;
     bool snapshotMatches(int row, const Criteria& c) const;
     QString lockKeyTable() const;
@@ -206,10 +237,10 @@ private:
     QString sortOrder_;       // a sort asked for after opening: kept through requery()
     QString snapshotSort_;    // the same for a snapshot, in the original dialect
     std::vector<QString> columnNames_;  // table column of each field
-    // The keyset, read lazily: opening counts its rows and notes the highest row id (and, in row
-    // id order, the last row), and the ids are read only when a row beyond the
-    // first rows (or, in row id order, the last) is asked for, so that opening a large table and
-    // showing its first rows reads those rows, not the set.
+    // The keyset, read lazily: opening reads the first rows and notes the highest row id, the
+    // last rows are read from the end, and the ids are read only when a row away from both ends
+    // is asked for, so that opening a large table and showing its first or last rows reads those
+    // rows, not the set.
     mutable std::vector<qint64> ids_;
     mutable bool idsLoaded_ = true;
     mutable int lazyBase_ = 0;                // rows of the set at opening (once counted)
@@ -220,6 +251,11 @@ private:
     mutable int lazyAtLeast_ = 0;
     mutable std::map<int, qint64> lazyKnown_; // positions known without the whole keyset
     mutable std::vector<qint64> lazyAdded_;   // rows this recordset added meanwhile
+    // While the count is pending lazyBase_ is the provisional count, and the positions from
+    // lazyTailFrom_ on are numbered from it.
+    mutable bool lazyTail_ = false;
+    mutable int lazyTailFrom_ = 0;
+    quint64 keysetGeneration_ = 0;   // a keyset read again is another keyset
     qint64 idAt(int row) const;
     void loadIds() const;
     void loadEdge(int row) const;

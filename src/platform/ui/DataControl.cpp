@@ -462,15 +462,21 @@ void DataControl::formUnloading()
 {
     openPending_ = false;
     keptClosed_ = false;
-    if (!rs_)
-        return;
-    try {
-        writePending();
-    } catch (const DbError& e) {
-        reportError(e);
+    if (rs_) {
+        try {
+            writePending();
+        } catch (const DbError& e) {
+            reportError(e);
+        }
+        discardRecordset();
+        emit recordsetReplaced();
     }
-    discardRecordset();
-    emit recordsetReplaced();
+    // A closed window holds no connection and none of the file's pages it read: where another
+    // window keeps the connection, its pages kept in memory are given back (read again from the
+    // file when next needed); the next load opens the file afresh.
+    if (db_ && db_.use_count() > 1)
+        db_->releaseMemory();
+    db_.reset();
 }
 
 // --- observer ------------------------------------------------------------------------------
@@ -495,9 +501,15 @@ void DataControl::recordsetReset(engine::Recordset&)
 
 void DataControl::recordsetRowChanged(engine::Recordset& rs, int row)
 {
-    if (!writing_ && row == rs.absolutePosition())
+    if (!writing_ && row == rs.shownPosition())
         showCurrentRow(true);
     emit rowChanged(row);
+}
+
+void DataControl::recordsetRenumbered(engine::Recordset&)
+{
+    // The same rows in their real places: the controls keep what they show.
+    emit reset();
 }
 
 void DataControl::recordsetWillUpdate(engine::Recordset&)

@@ -8,7 +8,8 @@
 // A data control opens its recordset when it is first used: when its window loads if it is
 // shown or has bound controls, else when the window first asks for its recordset (a data
 // control that works unseen, such as the movement tables a rarely used command changes). It
-// closes when the window unloads. When its file or its source cannot be opened it shows the
+// closes when the window unloads, and lets go of its file's connection then (database() is null
+// until the next load). When its file or its source cannot be opened it shows the
 // engine's error text (onError) and the window works on without a recordset: recordset() is
 // null and rs() throws.
 //
@@ -161,7 +162,8 @@ public:
 signals:
     void recordsetReplaced();   // opened, re-opened or closed
     void moved();               // another row became current
-    void reset();               // the rows were read again: requery, sort, a row added or deleted
+    void reset();               // the rows were read again (requery, sort, a row added or deleted), or the last
+                                // rows took their places when a pending count was taken
     void rowChanged(int row);   // one row was saved
 
 protected:
@@ -178,6 +180,7 @@ private:
     void recordsetReset(engine::Recordset&) override;
     void recordsetRowChanged(engine::Recordset&, int row) override;
     void recordsetWillUpdate(engine::Recordset& rs) override;
+    void recordsetRenumbered(engine::Recordset&) override;
     bool hasPendingChanges() const;
     std::vector<std::pair<int, engine::Value>> pendingValues() const;
     void saveRow();

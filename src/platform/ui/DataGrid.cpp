@@ -13,6 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QPromise>
+#include <QThreadPool>
+#include <QTimer>
+#include <memory>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -26,6 +30,7 @@ RecordsetModel::RecordsetModel(DataControl& dc, QObject* parent)
     : QAbstractTableModel(parent)
     , dc_(dc)
 {
+    connect(&counting_, &QFutureWatcher<int>::finished, this, &RecordsetModel::countTaken);
     rebuild();
 }
 
@@ -57,7 +62,10 @@ void RecordsetModel::rebuild()
     beginResetModel();
     rowsRead_.clear();
     const engine::Recordset* open = dc_.isOpen() ? dc_.recordset() : nullptr;
-    shown_ = !open ? 0 : open->recordCountKnown() ? open->recordCount() : open->rowsAtLeast(nextRows(*open, 0));
+    shown_ = !open                     ? 0
+             : open->countPending()    ? open->provisionalCount()
+             : open->recordCountKnown() ? open->recordCount()
+                                        : open->rowsAtLeast(nextRows(*open, 0));
     columns_.clear();
     fieldIndex_.clear();
     const engine::Recordset* rs = dc_.isOpen() ? dc_.recordset() : nullptr;
@@ -102,6 +110,8 @@ bool RecordsetModel::canFetchMore(const QModelIndex& parent) const
     if (parent.isValid() || !dc_.isOpen())
         return false;
     const engine::Recordset& rs = *dc_.recordset();
+    if (rs.countPending())
+        return false;
     return rs.recordCountKnown() ? rs.recordCount() > shown_ : rs.rowsAtLeast(shown_ + 1) > shown_;
 }
 
@@ -110,6 +120,8 @@ void RecordsetModel::fetchMore(const QModelIndex& parent)
     if (parent.isValid() || !dc_.isOpen())
         return;
     const engine::Recordset& rs = *dc_.recordset();
+    if (rs.countPending())
+        return;
     showRows(rs.recordCountKnown() ? rs.recordCount() : rs.rowsAtLeast(nextRows(rs, shown_)));
 }
 
@@ -118,10 +130,75 @@ void RecordsetModel::reach(int row)
     if (!dc_.isOpen())
         return;
     const engine::Recordset& rs = *dc_.recordset();
-    if (rs.recordCountKnown())
+    if (rs.countPending())
+        showRows(rs.provisionalCount());
+    else if (rs.recordCountKnown())
         showRows(rs.recordCount());
     else if (row >= shown_)
         showRows(rs.rowsAtLeast(row + 1));
+}
+
+bool RecordsetModel::countPending() const
+{
+    return dc_.isOpen() && dc_.recordset()->countPending();
+}
+
+// The count a grid standing on the last rows needs for its scroll bar, taken once the event loop
+// is free again (after the paint that showed those rows) on a connection of its own in another
+// thread: the window answers keys meanwhile, and the pages counted do not stay in the program's
+// memory. Where only the window's connection can count the rows, it counts them then.
+void RecordsetModel::settleLater()
+{
+    if (settleQueued_)
+        return;
+    settleQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!countPending()) {
+            settleQueued_ = false;
+            return;
+        }
+        const engine::Recordset::CountTask task = dc_.recordset()->countTask();
+        if (!task.valid()) {
+            settleNow();
+            return;
+        }
+        countTask_ = task;
+        auto promise = std::make_shared<QPromise<int>>();
+        counting_.setFuture(promise->future());
+        QThreadPool::globalInstance()->start([promise, task] {
+            promise->start();
+            promise->addResult(engine::Recordset::runCountTask(task));
+            promise->finish();
+        });
+    });
+}
+
+void RecordsetModel::countTaken()
+{
+    const int count = counting_.future().resultCount() > 0 ? counting_.result() : -1;
+    if (!countPending()) {
+        settleQueued_ = false;
+        return;
+    }
+    if (count < 0) {
+        settleNow();   // the window's own connection says what went wrong
+        return;
+    }
+    settleQueued_ = false;
+    dc_.recordset()->takeCount(countTask_, count);
+    // Another set, opened while this one was counted, waits for its own count.
+    if (countPending())
+        settleLater();
+}
+
+void RecordsetModel::settleNow()
+{
+    settleQueued_ = false;
+    try {
+        dc_.recordset()->settleCount();
+    } catch (const DbError& e) {
+        dc_.reportError(e);
+    }
 }
 
 void RecordsetModel::showRows(int rows)
@@ -150,6 +227,13 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
     const engine::FieldDef* f = fieldAt(index.column());
     if (!f)
         return {};
+    // A row between the first and the last rows has no place before the count: it is shown
+    // once the count is taken, not counted in the middle of a paint.
+    if ((role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::CheckStateRole) &&
+        !dc_.recordset()->rowPlaced(index.row())) {
+        const_cast<RecordsetModel*>(this)->settleLater();
+        return {};
+    }
     const bool yesNo = f->type == FieldType::YesNo;
     switch (role) {
     case Qt::DisplayRole:
@@ -232,7 +316,7 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     }
     engine::Recordset& rs = *dc_.recordset();
     try {
-        if (rs.absolutePosition() != index.row())
+        if (rs.shownPosition() != index.row())
             rs.setAbsolutePosition(index.row());
         if (rs.editMode() == engine::EditMode::None)
             rs.edit();
@@ -513,7 +597,7 @@ void DataGrid::followRecordset()
     if (syncing_)
         return;
     syncing_ = true;
-    const int row = dc_.isOpen() ? dc_.recordset()->absolutePosition() : -1;
+    const int row = dc_.isOpen() ? dc_.recordset()->shownPosition() : -1;
     model_->reach(row);
     if (row >= 0 && row < model_->rowCount()) {
         const int column = std::max(0, currentColumn());
@@ -531,7 +615,17 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (syncing_ || !current.isValid() || !dc_.isOpen())
         return;
     engine::Recordset& rs = *dc_.recordset();
-    if (current.row() != rs.absolutePosition()) {
+    if (!rs.rowPlaced(current.row())) {
+        // A row with no place yet: the count is taken and the grid shows the rows in their places.
+        try {
+            rs.settleCount();
+        } catch (const DbError& e) {
+            dc_.reportError(e);
+        }
+        followRecordset();
+        return;
+    }
+    if (current.row() != rs.shownPosition()) {
         try {
             rs.setAbsolutePosition(current.row());
         } catch (const DbError& e) {
@@ -645,6 +739,10 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* e)
         viewKey_ = nullptr;
         if (inViewport)
             emit mouseDown();
+        break;
+    case QEvent::Paint:
+        if (inViewport && model_->countPending())
+            model_->settleLater();
         break;
     case QEvent::FocusIn:
         if (inView) {

@@ -4,8 +4,11 @@
 // over 100,000 rows opens at once. A large sorted set that has not counted its rows is shown a
 // step of rows at a time, the next step when the grid is scrolled to the end of those, so that
 // opening it counts nothing; a move of the recordset beyond them, or its count asked anyway,
-// shows the rows up to there. Moving in the grid moves the data control's current row and the
-// other way round.
+// shows the rows up to there. A grid over a set that stands on its last row before it was
+// counted shows the last rows at once, numbered from the set's provisional count, and has them
+// counted after the paint that showed them, for its scroll bar, in another thread where it can.
+// Moving in the grid moves the data
+// control's current row and the other way round.
 //
 // A header click sorts by the column's field, a second click on the same column reverses, and
 // every tenth click counted on the grid first opens the data control's source afresh.
@@ -13,6 +16,7 @@
 #include "DataControl.h"
 
 #include <QAbstractTableModel>
+#include <QFutureWatcher>
 #include <QTableView>
 #include <functional>
 #include <unordered_set>
@@ -63,6 +67,10 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     void rebuild();   // the recordset was replaced or read again
+    // The recordset stands on its last rows with its count pending: the count is taken after
+    // the paint that shows them (settleLater()).
+    bool countPending() const;
+    void settleLater();
 
 private:
     friend struct test_access::GridAccess;
@@ -74,6 +82,11 @@ private:
     std::vector<GridColumn> columns_;
     std::vector<int> fieldIndex_;
     bool allowUpdate_ = false;
+    void countTaken();
+    void settleNow();
+    bool settleQueued_ = false;
+    engine::Recordset::CountTask countTask_;
+    QFutureWatcher<int> counting_;
     // Rows whose cells were read since the rows were last read again (what lazy reading keeps low).
     mutable std::unordered_set<int> rowsRead_;
 };

@@ -29,8 +29,12 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <map>
 
 namespace ui {
@@ -490,6 +494,23 @@ void FormBase::finishUnload()
     emit unloaded();
     if (wasVisible)
         handBackActivation();
+    giveBackMemory();
+}
+
+// A closed window keeps its object (it opens again fast) but not what it drew or read: once the
+// event that closed it is handled, its window-system window and its picture of the window go
+// (they are made again at the next show), and the memory its rows and pages took, freed when its
+// data controls closed, is handed back to the system.
+void FormBase::giveBackMemory()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (loaded_ || isVisible())
+            return;
+        destroy(true, true);
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
 }
 
 void FormBase::hideForm()

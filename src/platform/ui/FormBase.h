@@ -5,7 +5,9 @@
 // Its creation step (Form_Initialize) runs once; its load step (Form_Load) and its data
 // controls' opening run at every load; its activation step (Form_Activate) runs every time it
 // becomes the program's active window again. Unloading writes and closes its data controls
-// and hides it; the object stays, and the next load starts from the design state: the captions,
+// and hides it, and gives back what it drew and read (the rows, the connections' pages, its
+// window-system window, made again at the next show); the object stays, and the next load
+// starts from the design state: the captions,
 // texts, enabled and visible states, colours and places the controls had when the window was
 // made, and the data controls' design sources.
 //
@@ -173,6 +175,7 @@ private:
     bool takeCommandKey(QWidget* receiver, const QKeyEvent* k);
     bool requestUnload(UnloadMode mode);
     void finishUnload();
+    void giveBackMemory();
     void takeDesignSnapshot();
     void restoreDesignSnapshot();
     std::vector<FormPart*> parts() const;

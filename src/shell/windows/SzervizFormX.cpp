@@ -63,8 +63,9 @@ SzervizFormX& SzervizFormX::instance()
 
 void SzervizFormX::Form_Activate()
 {
-    BevetTorl->setEnabled(BevetData.recordCount() > 0);
-    KivetTorl->setEnabled(KivetData.recordCount() > 0);
+    // Whether there is anything to delete: the first line tells, the tables are not counted.
+    BevetTorl->setEnabled(BevetData.hasRows());
+    KivetTorl->setEnabled(KivetData.hasRows());
 }
 
 void SzervizFormX::BevetTorl_Click()

@@ -1,7 +1,9 @@
 // A table opened in its row order is not counted until something asks for its number of rows or
-// for a position that needs it: opening it, showing its first rows, learning whether it has any
-// and adding a row count nothing; the last row, the count and a late row's position still come
-// out right, and a late row's position is counted from the end once the count is known.
+// for a position that needs it: opening it, showing its first or its last rows, learning whether
+// it has any and adding a row count nothing; the count, a late row's position and the rows'
+// places once counted still come out right, and a late row's position is counted from the end
+// once the count is known. A table of no more rows than its opening reads is counted by that
+// read.
 #include "Database.h"
 #include "EngineTestAccess.h"
 #include "Recordset.h"
@@ -55,8 +57,11 @@ TEST_F(TableCountOnDemandTest, OpeningShowingTheFirstRowsAndAddingCountNothing)
     rs->update();
     EXPECT_TRUE(counts(log).isEmpty()) << log.statements().join('\n').toStdString();
 
-    // The last row and the count are asked for: one count, and the added row follows the others.
+    // The last row is read from the end; its position and the count are asked for: one count,
+    // and the added row follows the others.
     rs->moveLast();
+    EXPECT_EQ(rs->value(field).asText(), "Új");
+    EXPECT_TRUE(counts(log).isEmpty()) << counts(log).join('\n').toStdString();
     EXPECT_EQ(rs->absolutePosition(), 1000);
     EXPECT_EQ(rs->value(field).asText(), "Új");
     EXPECT_EQ(rs->recordCount(), 1001);
@@ -124,5 +129,100 @@ TEST_F(TableCountOnDemandTest, EverySizeAroundTheBoundariesIsWalkedToItsEndAndBa
             EXPECT_EQ(back->value("MEGNEVEZES").asText(), name(i));
         }
         EXPECT_EQ(i, -1);
+    }
+}
+
+namespace {
+
+// Tells how often a pending count was taken.
+struct Renumbering : Recordset::Observer {
+    int times = 0;
+    void recordsetRenumbered(Recordset&) override { ++times; }
+};
+
+} // namespace
+
+TEST_F(TableCountOnDemandTest, TheLastRowsAreReadFromTheEndAndTakeTheirPlacesWhenCounted)
+{
+    // 1000 lines of which 100 in the middle are deleted: the provisional count (the highest row
+    // id) is then 100 more than the real one, and the last rows move by that when counted.
+    auto db = lines(1000);
+    db->execute("DELETE FROM BEVET WHERE rowid BETWEEN 401 AND 500");
+    struct Case {
+        const char* source;
+        std::vector<int> rows;   // the lines of the set, in its order
+    };
+    std::vector<int> all, even, backwards;
+    for (int i = 0; i < 1000; ++i)
+        if (i < 400 || i >= 500) {
+            all.push_back(i);
+            if (i % 2 == 1) even.push_back(i);   // NAP = 2
+        }
+    backwards.assign(all.rbegin(), all.rend());
+    const Case cases[] = {
+        {"BEVET", all},
+        {"select * from BEVET where NAP = 2", even},
+        {"select * from BEVET order by MEGNEVEZES DESC, NAP", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto rs = db->openRecordset(c.source);
+        std::vector<int> rows = c.rows;
+        if (rows.empty()) {   // the names' descending order, as the collation sorts "S999" before "S99"
+            auto plain = db->openRecordset(c.source, {}, OpenMode::Snapshot);
+            for (int i = 0; i < plain->recordCount(); ++i)
+                rows.push_back(plain->valueAt(i, 0).asText().mid(1).toInt());
+        }
+        const int n = int(rows.size());
+        Renumbering renumbering;
+        rs->addObserver(&renumbering);
+        test_access::StatementLog log(*db);
+
+        rs->moveLast();
+        EXPECT_EQ(rs->value("MEGNEVEZES").asText(), name(rows.back()));
+        for (int back = 1; back <= 30; ++back) {
+            rs->movePrevious();
+            EXPECT_EQ(rs->value("MEGNEVEZES").asText(), name(rows[size_t(n - 1 - back)]));
+        }
+        // What a grid shows: the rows numbered from the provisional count, read without a count.
+        const int shown = rs->provisionalCount();
+        EXPECT_TRUE(rs->countPending());
+        EXPECT_EQ(rs->valueAt(shown - 1, 0).asText(), name(rows.back()));
+        EXPECT_EQ(rs->shownPosition(), shown - 31);
+        rs->addNew();
+        rs->setValue("MEGNEVEZES", Value(QStringLiteral("Új")));
+        rs->update();
+        rs->moveLast();
+        EXPECT_EQ(rs->value("MEGNEVEZES").asText(), "Új");
+        EXPECT_TRUE(counts(log).isEmpty()) << counts(log).join('\n').toStdString();
+        EXPECT_EQ(renumbering.times, 0);
+
+        // The position asked for: one count, and the rows stand in their places.
+        EXPECT_EQ(rs->absolutePosition(), n);
+        EXPECT_FALSE(rs->countPending());
+        EXPECT_EQ(renumbering.times, 1);
+        EXPECT_EQ(rs->recordCount(), n + 1);
+        rs->movePrevious();
+        EXPECT_EQ(rs->absolutePosition(), n - 1);
+        EXPECT_EQ(rs->value("MEGNEVEZES").asText(), name(rows.back()));
+        EXPECT_EQ(rs->valueAt(n / 2, 0).asText(), name(rows[size_t(n / 2)]));
+        EXPECT_EQ(counts(log).size(), 1) << counts(log).join('\n').toStdString();
+        rs->removeObserver(&renumbering);
+    }
+}
+
+TEST_F(TableCountOnDemandTest, ASetOfNoMoreRowsThanItsOpeningReadsIsCountedByThatRead)
+{
+    // 24 rows: the opening reads them and one more that is not there.
+    auto db = lines(24);
+    for (const char* source : {"BEVET", "select * from BEVET order by MEGNEVEZES"}) {
+        SCOPED_TRACE(source);
+        test_access::StatementLog log(*db);
+        auto rs = db->openRecordset(source);
+        EXPECT_TRUE(rs->recordCountKnown());
+        EXPECT_EQ(rs->recordCount(), 24);
+        rs->moveLast();
+        EXPECT_EQ(rs->absolutePosition(), 23);
+        EXPECT_TRUE(counts(log).isEmpty()) << counts(log).join('\n').toStdString();
     }
 }

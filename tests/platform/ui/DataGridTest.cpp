@@ -360,6 +360,78 @@ TEST_F(DataGridTest, AGridOverALargeSortedSetShowsItsRowsAsTheyAreScrolledTo)
     w.form.unload();
 }
 
+TEST_F(DataGridTest, AGridOnTheLastRowsShowsThemBeforeAnyCountAndCountsThemAfterThePaint)
+{
+    // Rows deleted in the middle: before the count the last rows stand 1000 places too far down.
+    ASSERT_NO_FATAL_FAILURE(addItems(100000, "'Tétel ' || i"));
+    db->execute(QStringLiteral("DELETE FROM Tetelek WHERE rowid BETWEEN 50001 AND 51000"));
+    ItemsWindow w("Tetelek");
+    DataGrid& grid = w.grid;
+    engine::test_access::StatementLog log(*db);
+    w.form.load();
+    w.data.rs().moveLast();
+
+    struct FirstPaint : QObject {
+        engine::test_access::StatementLog* log;
+        DataGrid* grid;
+        int counts = -1;
+        QString current;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && counts < 0) {
+                counts = int(log->containing("count(").size());
+                const QModelIndex i = grid->view()->currentIndex();
+                current = i.sibling(i.row(), 1).data().toString();
+            }
+            return false;
+        }
+    } paint;
+    paint.log = &log;
+    paint.grid = &grid;
+    grid.view()->viewport()->installEventFilter(&paint);
+    w.form.showModeless();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paint.counts >= 0; }));
+    EXPECT_EQ(paint.counts, 0);
+    EXPECT_EQ(paint.current, QString::fromUtf8("Tétel 100000"));
+
+    // Counted after the paint, on a connection of its own: the grid's rows take their places.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.model()->rowCount() == 99000; }));
+    EXPECT_TRUE(log.containing("count(").isEmpty());
+    EXPECT_EQ(grid.view()->currentIndex().row(), 98999);
+    EXPECT_EQ(grid.model()->data(grid.model()->index(98998, 1), Qt::DisplayRole).toString(), QString::fromUtf8("Tétel 99999"));
+    EXPECT_LT(ui::test_access::rowsRead(grid), 100) << "the rows shown, not the ones between";
+    grid.view()->viewport()->removeEventFilter(&paint);
+    w.form.unload();
+}
+
+TEST_F(DataGridTest, AnUnloadedWindowLetsGoOfItsRowsItsGridsRowsAndItsConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(addItems(1000, "'Tétel ' || i"));
+    struct Case {
+        const char* source;
+        engine::OpenMode mode;
+    };
+    const Case cases[] = {{"Tetelek", engine::OpenMode::Dynaset},
+                          {"select Nev, count(*) from Tetelek group by Nev order by Nev", engine::OpenMode::Streamed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ItemsWindow w(c.source);
+        w.data.setOpenMode(c.mode);
+        w.form.showModeless();
+        QTest::qWait(20);
+        w.grid.view()->scrollToBottom();
+        QTest::qWait(20);
+        ASSERT_GT(w.grid.model()->rowCount(), 0);
+        ASSERT_GT(ui::test_access::rowsRead(w.grid), 0);
+
+        w.form.unload();
+        EXPECT_EQ(w.data.recordset(), nullptr);
+        EXPECT_EQ(w.data.database(), nullptr);
+        EXPECT_EQ(w.grid.model()->rowCount(), 0);
+        EXPECT_EQ(ui::test_access::rowsRead(w.grid), 0);
+    }
+}
+
 TEST_F(DataGridTest, TheCurrentCellTextFollowsItsEditorAndACommitStoresIt)
 {
     SupplierProbe& w = Forms::get<SupplierProbe>();

@@ -2,6 +2,7 @@
 // untouched), a locked row stopping the run, Del in a grid, per-grid sorting.
 #include "ShellTest.h"
 
+#include "EngineTestAccess.h"
 #include "SzervizFormX.h"
 
 #include <QAction>
@@ -138,4 +139,18 @@ TEST_F(SzervizFormXTest, StockingEveryLineChangesNothing)
     EXPECT_EQ(d->messageCount(), 0);
     f.close();   // by the frame: the exit routine
     EXPECT_FALSE(f.isLoaded());
+}
+
+TEST_F(SzervizFormXTest, OpeningLearnsWhetherThereIsAnythingToDeleteWithoutCountingTheTables)
+{
+    // More lines than an opening reads at once: the three lines doubled to 384.
+    for (int i = 0; i < 7; ++i)
+        futtat("vixrakt.kmx", "insert into BEVET (MEGNEVEZES, MENNYISEG) select MEGNEVEZES, MENNYISEG from BEVET");
+    futtat("vixrakt.kmx", "delete from KIVET");
+    auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+    engine::test_access::StatementLog log(*vixrakt);
+    SzervizFormX& f = nyit();
+    EXPECT_TRUE(f.BevetTorl->isEnabled());
+    EXPECT_FALSE(f.KivetTorl->isEnabled());
+    EXPECT_TRUE(log.containing("count(").isEmpty()) << log.containing("count(").join('\n').toStdString();
 }
