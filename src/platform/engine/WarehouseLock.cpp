@@ -41,6 +41,8 @@ struct FileHold {
     std::vector<int> spare;   // descriptors opened by two openings that met; closed with fd
     int users = 0;
     bool run = false;
+    std::vector<int> lendable;   // connections' own descriptors given back, with no lock on them
+    int lent = 0;
 };
 
 struct Holds {
@@ -219,6 +221,16 @@ void letGo(const QString& key, Change change)
     forgetIfUnused(h, key);
 }
 
+// Files a descriptor that was opened under this process's hold of its file, made where there is
+// none; the descriptor is closed with the hold.
+FileHold& keepWithItsFile(Holds& h, int fd, const FileKey& key)
+{
+    FileHold& fh = h.files[key];
+    if (fh.fd < 0) fh.fd = fd;
+    else fh.spare.push_back(fd);
+    return fh;
+}
+
 // This process's hold of the database file at the path, made where there is none; nullptr where
 // no regular file stands there that this account may read.
 FileHold* fileHoldFor(Holds& h, const QString& path, FileKey& key)
@@ -238,19 +250,37 @@ FileHold* fileHoldFor(Holds& h, const QString& path, FileKey& key)
         return nullptr;
     }
     key = keyOf(st);
-    FileHold& fh = h.files[key];
-    if (fh.fd < 0) fh.fd = fd;
-    else fh.spare.push_back(fd);
-    return &fh;
+    return &keepWithItsFile(h, fd, key);
 }
 
 void forgetFileIfUnused(Holds& h, const FileKey& key)
 {
     const auto it = h.files.find(key);
-    if (it == h.files.end() || it->second.users > 0 || it->second.run) return;
+    if (it == h.files.end() || it->second.users > 0 || it->second.run || it->second.lent > 0) return;
     ::close(it->second.fd);   // drops its locks
     for (int fd : it->second.spare) ::close(fd);
+    for (int fd : it->second.lendable) ::close(fd);
     h.files.erase(it);
+}
+
+// A new descriptor of the file held under key, open for writing where this account may write it.
+// -1 where the name no longer leads to that file: a descriptor of another file is kept with that
+// file's hold, as any descriptor is.
+int openAnother(Holds& h, const QString& path, const FileKey& key)
+{
+    const QByteArray p = QFile::encodeName(path);
+    int fd = ::open(p.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);   // nothing of SQLite's stands on what is no regular file
+        return -1;
+    }
+    if (keyOf(st) == key) return fd;
+    keepWithItsFile(h, fd, keyOf(st));
+    forgetFileIfUnused(h, keyOf(st));
+    return -1;
 }
 
 // The names of the files another program has open, asked without taking their locks.
@@ -370,6 +400,46 @@ bool DatabaseFileUse::isAt(const QString& path) const
     if (!held_) return true;
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && keyOf(st) == FileKey{dev_, ino_};
+}
+
+DatabaseFileDescriptor::DatabaseFileDescriptor(const QString& path)
+{
+    Holds& h = holds();
+    QMutexLocker lock(&h.mutex);
+    FileKey key;
+    FileHold* fh = fileHoldFor(h, path, key);
+    if (!fh) return;
+    if (!fh->lendable.empty()) {
+        fd_ = fh->lendable.back();
+        fh->lendable.pop_back();
+    } else {
+        fd_ = openAnother(h, path, key);
+    }
+    if (fd_ < 0) {
+        forgetFileIfUnused(h, key);
+        return;
+    }
+    ++fh->lent;
+    writable_ = (::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDWR;
+    dev_ = key.first;
+    ino_ = key.second;
+}
+
+DatabaseFileDescriptor::~DatabaseFileDescriptor()
+{
+    if (fd_ < 0) return;
+    Holds& h = holds();
+    QMutexLocker lock(&h.mutex);
+    // The description is this descriptor's alone: unlocking all of it drops only what was taken
+    // on it, and the next connection that borrows it starts with no lock.
+    struct flock all = byteAt(0, F_UNLCK);
+    all.l_len = 0;
+    ::fcntl(fd_, F_OFD_SETLK, &all);
+    const FileKey key{dev_, ino_};
+    FileHold& fh = h.files[key];   // lent descriptors keep their hold
+    fh.lendable.push_back(fd_);
+    --fh.lent;
+    forgetFileIfUnused(h, key);
 }
 
 WarehouseMaintenance::WarehouseMaintenance(const QString& folder, const QStringList& files)

@@ -80,6 +80,32 @@ private:
     bool held_ = false;
 };
 
+// A descriptor of a database file that is one connection's own (an open file description of its
+// own), so that the locks taken on it conflict with those of every other connection, of this
+// process too: the row locks are taken on it. It is lent from this process's hold of the file and
+// given back with every lock taken on it dropped; the hold closes it only once no connection of
+// this process has the file open, because closing any descriptor of a file drops every lock this
+// process's SQLite holds on it.
+class DatabaseFileDescriptor {
+public:
+    // The file that stands at the path now, open for reading and writing where this account may
+    // write it, else for reading. None (fd() < 0) where no regular file that this account may read
+    // stands there.
+    explicit DatabaseFileDescriptor(const QString& path);
+    ~DatabaseFileDescriptor();
+    DatabaseFileDescriptor(const DatabaseFileDescriptor&) = delete;
+    DatabaseFileDescriptor& operator=(const DatabaseFileDescriptor&) = delete;
+
+    int fd() const { return fd_; }
+    // Only a descriptor open for writing takes an exclusive lock.
+    bool writable() const { return writable_; }
+
+private:
+    int fd_ = -1;
+    bool writable_ = false;
+    unsigned long long dev_ = 0, ino_ = 0;
+};
+
 // The maintenance run's hold of a folder and of the files it changes: while it lasts no other
 // program has one of those files open, and none can open one or any file of the folder.
 class WarehouseMaintenance {
