@@ -1,6 +1,6 @@
-// The start-up's check of every database file of the benchmarks' warehouse (100,000 articles,
-// 1,000,000 receipt and 1,000,000 issue lines): header, schema and SQLite's quick check of every
-// page, against the header and schema alone. The files are in the operating system's cache, as
+// The start-up's check of the five database files the program opens, in the benchmarks' warehouse
+// (100,000 articles, 1,000,000 receipt and 1,000,000 issue lines): header, schema and SQLite's quick
+// check of every page, against the header and schema alone. The files are in the operating system's cache, as
 // they are after the warehouse was last used on the machine.
 #include "BenchSupport.h"
 #include "Schema.h"
@@ -22,7 +22,7 @@ Fixture& fixture()
     return f;
 }
 
-void checkEveryFile(benchmark::State& state, bool quickCheck)
+void checkTheFiles(benchmark::State& state, bool quickCheck)
 {
     const QDir dir(fixture().dir);
     for (auto _ : state)
@@ -30,13 +30,13 @@ void checkEveryFile(benchmark::State& state, bool quickCheck)
             if (!data::warehouseFileProblem(dir.filePath(file), file, quickCheck).isEmpty()) state.SkipWithError("a file was refused");
 }
 
-void StartUp_QuickCheckOfEveryFile(benchmark::State& state) { checkEveryFile(state, true); }
-void StartUp_HeaderAndSchemaOfEveryFile(benchmark::State& state) { checkEveryFile(state, false); }
+void StartUp_QuickCheckOfItsFiles(benchmark::State& state) { checkTheFiles(state, true); }
+void StartUp_HeaderAndSchemaOfItsFiles(benchmark::State& state) { checkTheFiles(state, false); }
 
 } // namespace
 
-BENCHMARK(StartUp_QuickCheckOfEveryFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(StartUp_HeaderAndSchemaOfEveryFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUp_QuickCheckOfItsFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUp_HeaderAndSchemaOfItsFiles)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -11,7 +11,7 @@
 #   load) of where the program side's instructions go.
 #
 # Options:
-#   --repetitions N   runs of each benchmark, the median kept (3)
+#   --repetitions N   separate runs of each benchmark program, the median of each figure kept (3)
 #   --under-load N    runs everything beside N processes of "sha256sum /dev/zero"
 #   --load-test N     runs everything twice, as the machine is and beside N such processes, and
 #                     prints how much each row moved ("load <row-id> ..."): which rows move with load
@@ -82,21 +82,28 @@ stop_load() {
 }
 trap stop_load EXIT
 
-# --- one measuring pass: every program, its figures in <folder>/<program>.json ----------------------
-# run_program <folder> <name> <repetitions> <command...>: one program's figures in <folder>/<name>.json.
+# --- one measuring pass: every program, its figures in <folder>/<program>.run<N>.json ---------------
+# run_program <folder> <name> <runs> <command...>: the program started <runs> times, each run's figures
+# in <folder>/<name>.run<N>.json. Separate processes, not repetitions within one: a process can run
+# slower or faster as a whole (where its memory lies, which cores it gets), and the median of separate
+# runs is the figure another run of this command finds again.
 run_program() {
-  local out="$1" name="$2" reps="$3"
+  local out="$1" name="$2" runs="$3"
   shift 3
   echo "Running $name..." >&2
-  local rc=0
-  "$@" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
-    --benchmark_out="$out/$name.json" --benchmark_out_format=json >"$out/$name.txt" 2>"$out/$name.err" || rc=$?
-  if [ "$rc" = 77 ]; then
-    echo "$name: not measured, $(head -1 "$out/$name.txt")" >&2
-  elif [ "$rc" != 0 ]; then
-    echo "$name failed; see $out/$name.err" >&2
-    exit 1
-  fi
+  local i rc
+  for i in $(seq 1 "$runs"); do
+    rc=0
+    "$@" --benchmark_repetitions=1 \
+      --benchmark_out="$out/$name.run$i.json" --benchmark_out_format=json >>"$out/$name.txt" 2>>"$out/$name.err" || rc=$?
+    if [ "$rc" = 77 ]; then
+      echo "$name: not measured, $(head -1 "$out/$name.txt")" >&2
+      return 0
+    elif [ "$rc" != 0 ]; then
+      echo "$name failed; see $out/$name.err" >&2
+      exit 1
+    fi
+  done
 }
 
 measure() {
@@ -214,31 +221,35 @@ ROWS = [
    ("memory-wm", "Program_EveryWindowOpenedAndClosed"), None, None),
   ("every-window-closed-memory-wm", "memory", "memory with every window of the menu closed again, under a window manager",
    ("memory-wm", "Program_EveryWindowOpenedAndClosed"), "closed_MB", None),
-  ("startup-quick", "time", "start-up: SQLite's quick check of every page of every file", ("startup", "StartUp_QuickCheckOfEveryFile"), None, None),
-  ("startup-header", "time", "start-up: header, tables and write permission of every file", ("startup", "StartUp_HeaderAndSchemaOfEveryFile"), None, None),
+  ("startup-quick", "time", "start-up: SQLite's quick check of every page of the five files it checks", ("startup", "StartUp_QuickCheckOfItsFiles"), None, None),
+  ("startup-header", "time", "start-up: header, tables and write permission of the five files it checks", ("startup", "StartUp_HeaderAndSchemaOfItsFiles"), None, None),
 ]
 
 ROWS_BY_ID = {r[0]: r for r in ROWS}
 
 def load(folder):
-    figures = {}
+    """Each benchmark's figures: the median of the program's separate runs."""
+    runs = collections.defaultdict(list)
     for name in os.listdir(folder):
-        if not name.endswith(".json"):
+        m = re.match(r"(.+)\.run\d+\.json$", name)
+        if not m:
             continue
-        program = name[:-5]
+        program = m.group(1)
         data = json.load(open(os.path.join(folder, name)))
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
         for b in data["benchmarks"]:
-            if b.get("error_occurred"):
-                continue
-            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            if b.get("error_occurred") or b.get("run_type") == "aggregate":
                 continue
             f = scale[b["time_unit"]]
             # "Name/iterations:3/process_time": the benchmark's name is before the first slash.
-            figures[(program, b["run_name"].split("/")[0])] = {"real": b["real_time"] * f, "cpu": b["cpu_time"] * f,
-                                                               "load": b.get("load"), "peak_MB": b.get("peak_MB"),
-                                                               "closed_MB": b.get("closed_MB")}
-    return figures
+            runs[(program, b["run_name"].split("/")[0])].append(
+                {"real": b["real_time"] * f, "cpu": b["cpu_time"] * f, "load": b.get("load"),
+                 "peak_MB": b.get("peak_MB"), "closed_MB": b.get("closed_MB")})
+    def median(values):
+        values = sorted(v for v in values if v is not None)
+        return values[len(values) // 2] if values else None
+    return {key: {k: median(r[k] for r in rs) for k in ("real", "cpu", "load", "peak_MB", "closed_MB")}
+            for key, rs in runs.items()}
 
 def ms(x):
     return "—" if x is None else (f"{x:.3g} ms" if x < 1000 else f"{x / 1000:.3g} s")
