@@ -240,9 +240,13 @@ void LeastWork_SortedReopen(benchmark::State& state)
 
 const char* kGroupedSum = "select MEGNEVEZES, sum(MENNYISEG) as m, sum(NETTO*MENNYISEG) as ne from BEVET group by MEGNEVEZES";
 
+// Each side of the grouped sums runs once before it is timed: a run takes a fifth of a second,
+// so a benchmark makes only a few, and the process's first read of the file would otherwise be
+// most of the figure of whichever side happens to run first.
 void Engine_GroupedSum(benchmark::State& state)
 {
     auto& f = fixture();
+    benchmark::DoNotOptimize(f.vixrakt->openRecordset(QString::fromUtf8(kGroupedSum))->recordCount());
     for (auto _ : state) {
         auto rs = f.vixrakt->openRecordset(QString::fromUtf8(kGroupedSum));
         benchmark::DoNotOptimize(rs->recordCount());
@@ -251,19 +255,20 @@ void Engine_GroupedSum(benchmark::State& state)
 void readGroupedSum(benchmark::State& state, const char* sql)
 {
     Stmt s(fixture().plainVixrakt, sql);
-    for (auto _ : state) {
-        bench::measured([&] {
-            int rows = 0;
-            while (s.row()) {
-                benchmark::DoNotOptimize(sqlite3_column_text(s.st, 0));
-                benchmark::DoNotOptimize(sqlite3_column_double(s.st, 1));
-                benchmark::DoNotOptimize(sqlite3_column_double(s.st, 2));
-                ++rows;
-            }
-            s.done();
-            benchmark::DoNotOptimize(rows);
-        });
-    }
+    auto readAll = [&] {
+        int rows = 0;
+        while (s.row()) {
+            benchmark::DoNotOptimize(sqlite3_column_text(s.st, 0));
+            benchmark::DoNotOptimize(sqlite3_column_double(s.st, 1));
+            benchmark::DoNotOptimize(sqlite3_column_double(s.st, 2));
+            ++rows;
+        }
+        s.done();
+        benchmark::DoNotOptimize(rows);
+    };
+    readAll();
+    for (auto _ : state)
+        bench::measured(readAll);
 }
 // The plans for the same groups, sums and order: the covering index on description, unit, VAT
 // rate, quantity and net price read in its order (no row read, no sort); the table read as it

@@ -94,6 +94,8 @@ void read(benchmark::State& state, bool covering, const char* file, const char* 
 {
     Files& f = files(covering);
     auto& db = qstrcmp(file, data::BetarolMdb) == 0 ? f.betarol : f.vixrakt;
+    // Once before the timing, so that the process's first read of the file is in neither side.
+    firstScreen(*db->openRecordset(QString::fromUtf8(sql), {}, mode));
     for (auto _ : state) firstScreen(*db->openRecordset(QString::fromUtf8(sql), {}, mode));
     bench::reportLoad(state);
 }
