@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -51,6 +52,8 @@ void KeyRouter::keyboardTo(QWidget* shown)
 
 bool KeyRouter::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Close)
+        return keepWindow(watched, e);
     if (s_awaited && ((e->type() == QEvent::WindowActivate && watched == s_awaited) || e->type() == QEvent::MouseButtonPress))
         s_awaited = nullptr;
     if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !watched->isWidgetType())
@@ -58,7 +61,8 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* e)
     auto* w = static_cast<QWidget*>(watched);
     QWidget* top = w->window();
     auto* k = static_cast<QKeyEvent*>(e);
-    if (!top->isVisible() && top->windowHandle() && QGuiApplication::focusWindow() == top->windowHandle())
+    if (!top->isVisible() && top->windowHandle()
+        && (QGuiApplication::focusWindow() == top->windowHandle() || top->windowType() == Qt::Popup))
         return handOn(top, k);
     // Typed at once after a command that showed a window: the window manager takes a moment to
     // give it the keyboard, and the keys belong to it, as the person sees it on top.
@@ -73,8 +77,9 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* e)
 }
 
 // The window system can leave the keyboard with a window that has just hidden while it held
-// the focus (a progress window): the keys then belong to the program's active window, which
-// gets the focus back, so that they reach it as if it had never lost it.
+// the focus (a progress window), or send a menu that has just closed the keys typed while it
+// held the keyboard: the keys then belong to the program's active window, which gets the focus
+// back, so that they reach it as if it had never lost it.
 bool KeyRouter::handOn(QWidget* hidden, const QKeyEvent* k)
 {
     const auto usable = [hidden](QWidget* w) { return w && w != hidden && w->isVisible() && w->isEnabled(); };
@@ -87,6 +92,22 @@ bool KeyRouter::handOn(QWidget* hidden, const QKeyEvent* k)
     if (QWindow* wh = active->windowHandle())
         wh->requestActivate();
     sendTo(active, k);
+    return true;
+}
+
+// An open menu holds the keyboard, and the window system goes on sending it the keys the person
+// types after the key that closes it (Esc, Alt, Enter on an item) until the program has answered
+// that key: on a busy machine the next letter or Esc. Closed, the menu loses its window-system
+// window at once, and the keys sent to that window are dropped; hidden, it keeps the window, takes
+// the keys and hands them on to the window that has the keyboard now (handOn). A menu made to be
+// deleted when it closes is closed as always.
+bool KeyRouter::keepWindow(QObject* watched, QEvent* e)
+{
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu || !menu->isVisible() || menu->testAttribute(Qt::WA_DeleteOnClose))
+        return false;
+    menu->hide();
+    e->ignore();
     return true;
 }
 

@@ -3,8 +3,9 @@
 // keys reach it from whichever control has the focus, controls made after the window included
 // (cell editors, the inner parts of composite controls), without each window watching its own;
 // keys typed right after a command that showed a window go to that window, also while the window
-// system still sends them to the window the command ran in; and a letter with Alt or Ctrl is a
-// menu or command key in every control, never typed text.
+// system still sends them to the window the command ran in; keys typed right after the key that
+// closed a menu reach the window too, although the window system sends them to the menu; and a
+// letter with Alt or Ctrl is a menu or command key in every control, never typed text.
 
 #include <QObject>
 
@@ -27,6 +28,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    static bool keepWindow(QObject* watched, QEvent* e);
     static bool handOn(QWidget* hidden, const QKeyEvent* k);
     static void sendTo(QWidget* window, const QKeyEvent* k);
     static bool withoutText(QWidget* receiver, QKeyEvent* k);

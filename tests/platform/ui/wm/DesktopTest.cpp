@@ -1,6 +1,7 @@
 // The program on a desktop with a real window manager, as a user works in it: menu letters that
 // several items share, the exit question's "Mégse", windows larger than the screen, a reopened
-// window's place and the modeless inventory window over the main window.
+// window's place, the modeless inventory window over the main window, and keys typed on while a
+// busy program still closes a menu.
 #include "AblakokRegisztralasa.h"
 #include "Database.h"
 #include "FormBase.h"
@@ -15,7 +16,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScrollArea>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -24,6 +27,39 @@
 #include <stdexcept>
 
 namespace {
+
+// Keys typed from outside while the open menu is still handling a key, as on a busy machine where
+// the person types on before the program has answered that key: the program stands still in the
+// key's handling until the X server has sent the keys on, to the menu, which holds the keyboard.
+class TypedWhileTheMenuHandles : public QObject {
+public:
+    TypedWhileTheMenuHandles(Qt::Key key, const QString& xdotoolArgs)
+        : key_(key)
+        , args_(xdotoolArgs.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool typed() const { return typed_; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (typed_ || e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != key_ || !QApplication::activePopupWidget()
+            || o != QApplication::activePopupWidget())
+            return false;
+        typed_ = true;
+        // xdotool ends once the X server has taken its keys; the event loop does not run meanwhile.
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), args_);
+        xdotool.waitForFinished(wm::patienceMs);
+        return false;
+    }
+
+private:
+    Qt::Key key_;
+    QStringList args_;
+    bool typed_ = false;
+};
 
 class OnTheDesktop : public ::testing::Test {
 protected:
@@ -80,12 +116,18 @@ protected:
         QAction* a = w.menuBar()->activeAction();
         return a ? a->text() : QString();
     }
-    // Types keys and waits until the window's menu bar highlights item ("" for none, the menu
-    // bar left); whether it came to that. What the keys do is known once it has.
+    // Waits until the window's menu bar highlights item ("" for none, the menu bar left); whether
+    // it came to that.
+    static bool cameTo(ui::FormBase& w, const QString& item)
+    {
+        return wm::waitUntil([&] { return highlighted(w) == item && (!item.isEmpty() || !QApplication::activePopupWidget()); });
+    }
+    // Types keys and waits until the menu bar highlights item. What the keys do is known once it
+    // has.
     static bool typedTo(ui::FormBase& w, const char* keys, const QString& item)
     {
         wm::keys(QString::fromLatin1(keys));
-        return wm::waitUntil([&] { return highlighted(w) == item && (!item.isEmpty() || !QApplication::activePopupWidget()); });
+        return cameTo(w, item);
     }
 
     Warehouse wh;
@@ -299,5 +341,34 @@ TEST_F(OnTheDesktop, ALetterTypedWithAltStillHeldMovesOnAsWhenAltIsPressedAgain)
         ASSERT_TRUE(typedTo(main, "Escape Escape", ""));
     }
     EXPECT_EQ(ends, 0) << "a letter ran \"Kilépés\"";
+    EXPECT_FALSE(d.modalShows().contains("UzemeltetokForm"));
+}
+
+TEST_F(OnTheDesktop, KeysTypedWhileTheProgramStillClosesAMenuReachTheMenuBar)
+{
+    // The key that closes the open menu, and what the person types before the program has
+    // answered it: the next press of the shared letter, and Esc again.
+    PalmorinFormX& main = start();
+    const struct {
+        const char* closing;
+        Qt::Key key;
+        const char *typedMeanwhile, *item;
+    } cases[] = {
+        {"keydown alt", Qt::Key_Alt, "key r keyup alt", "&Regisztráció"},
+        {"key Escape", Qt::Key_Escape, "key Escape", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closing);
+        ASSERT_TRUE(typedTo(main, "alt+r", "&Raktárkezelés")) << highlighted(main).toStdString();
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        TypedWhileTheMenuHandles meanwhile(c.key, QString::fromLatin1(c.typedMeanwhile));
+        wm::run(QStringLiteral("xdotool"), QString::fromLatin1(c.closing).split(QLatin1Char(' ')));
+        EXPECT_TRUE(cameTo(main, QString::fromUtf8(c.item))) << "the menu bar stayed on " << highlighted(main).toStdString();
+        EXPECT_TRUE(meanwhile.typed()) << "the key did not reach the open menu";
+        if (!highlighted(main).isEmpty()) {
+            ASSERT_TRUE(typedTo(main, "Escape Escape", ""));
+        }
+    }
+    EXPECT_EQ(ends, 0);
     EXPECT_FALSE(d.modalShows().contains("UzemeltetokForm"));
 }
