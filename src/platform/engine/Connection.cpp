@@ -679,10 +679,13 @@ int Connection::busy(void* self, int count)
         case WriteTurn::Between::Free: break;
         }
     }
-    // As SQLite's own wait: short sleeps first, longer ones later.
+    // As SQLite's own wait: short sleeps first, longer ones later. A writer whose turn it is waits
+    // only for readers to finish (or a program that does not queue), while every other writer
+    // waits for it: it looks again every millisecond.
     static constexpr int kDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     const auto left = std::chrono::milliseconds(kBusyTimeoutMs) - (now - c->busySince_);
-    const auto delay = std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(kDelaysMs[std::min(count, 11)]), left);
+    const int ms = c->turn_.held() ? 1 : kDelaysMs[std::min(count, 11)];
+    const auto delay = std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(ms), left);
     std::this_thread::sleep_for(delay);
     return 1;
 }

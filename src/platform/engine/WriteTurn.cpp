@@ -8,12 +8,13 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace engine {
@@ -24,8 +25,10 @@ namespace {
 // 1 GiB + 4096), before the rows' (from 1 GiB + 65536).
 constexpr off_t kTurnByte = 0x40000000 + 8192;
 constexpr off_t kHeadByte = kTurnByte + 1;
-// How often a waiter looks at the clock and at whether the queue moved.
-constexpr long kTickNs = 50'000'000;
+// How often a waiter's watcher looks at the clock and at whether the queue moved.
+constexpr auto kLook = std::chrono::milliseconds(50);
+// How often the watcher repeats its interruption until the waiter has seen it.
+constexpr auto kRepeat = std::chrono::milliseconds(5);
 
 using Clock = std::chrono::steady_clock;
 
@@ -58,50 +61,28 @@ int wakeSignal()
     return sig;
 }
 
-// Wakes the thread that made it every tick while it lives; afterwards no wake of it is left to
-// interrupt anything else the thread does.
-class Ticker {
+// While it lives the signal can interrupt this thread's blocking lock; afterwards no signal of it
+// is left to interrupt anything else the thread does.
+class Interruptible {
 public:
-    Ticker()
+    Interruptible()
     {
-        sig_ = wakeSignal();
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, sig_);
-        pthread_sigmask(SIG_UNBLOCK, &only, &before_);
-        struct sigevent ev {};
-        ev.sigev_notify = SIGEV_THREAD_ID;
-        ev.sigev_signo = sig_;
-        ev._sigev_un._tid = pid_t(::syscall(SYS_gettid));
-        if (::timer_create(CLOCK_MONOTONIC, &ev, &timer_) != 0) {
-            made_ = false;
-            return;
-        }
-        struct itimerspec every {};
-        every.it_value.tv_nsec = kTickNs;
-        every.it_interval.tv_nsec = kTickNs;
-        ::timer_settime(timer_, 0, &every, nullptr);
+        sigemptyset(&only_);
+        sigaddset(&only_, wakeSignal());
+        pthread_sigmask(SIG_UNBLOCK, &only_, &before_);
     }
-    ~Ticker()
+    ~Interruptible()
     {
-        if (made_) ::timer_delete(timer_);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, sig_);
-        pthread_sigmask(SIG_BLOCK, &only, nullptr);
+        pthread_sigmask(SIG_BLOCK, &only_, nullptr);
         const struct timespec now {};
-        while (::sigtimedwait(&only, nullptr, &now) == sig_) {}
+        while (::sigtimedwait(&only_, nullptr, &now) > 0) {}
         pthread_sigmask(SIG_SETMASK, &before_, nullptr);
     }
-    Ticker(const Ticker&) = delete;
-    Ticker& operator=(const Ticker&) = delete;
-    bool made() const { return made_; }
+    Interruptible(const Interruptible&) = delete;
+    Interruptible& operator=(const Interruptible&) = delete;
 
 private:
-    int sig_ = 0;
-    sigset_t before_;
-    timer_t timer_{};
-    bool made_ = true;
+    sigset_t only_, before_;
 };
 
 // The file change counter of a database file's header, which every commit that changes the file
@@ -162,7 +143,6 @@ struct WriteTurn::Wait {
     int waitMs, longestMs;
     Clock::time_point start = Clock::now(), moved = start;
     std::vector<unsigned> counters;
-    std::unique_ptr<Ticker> ticker;
     bool waited = false;
 
     Wait(const std::vector<File*>& f, int w, int l) : files(f), waitMs(w), longestMs(l)
@@ -170,28 +150,67 @@ struct WriteTurn::Wait {
         for (File* file : files) counters.push_back(changeCounter(file->fd->fd()));
     }
 
-    // Takes one byte of one file, waiting in the system's queue for it.
+    // Whether the queue moved (a file was committed to) since the last look, and whether the
+    // wait must end: nothing committed for the wait, or the longest wait over.
+    Refusal look()
+    {
+        const Clock::time_point now = Clock::now();
+        for (size_t i = 0; i < files.size(); ++i) {
+            const unsigned c = changeCounter(files[i]->fd->fd());
+            if (c != counters[i]) {
+                counters[i] = c;
+                moved = now;
+            }
+        }
+        if (now - moved >= std::chrono::milliseconds(waitMs)) return Refusal::Stalled;
+        if (now - start >= std::chrono::milliseconds(longestMs)) return Refusal::TooLong;
+        return Refusal::None;
+    }
+
+    // Takes one byte of one file, waiting in the system's queue for it. The wait is never
+    // interrupted to look at the clock, which would put the waiter at the end of the queue again:
+    // a watcher looks, and interrupts it only to end it.
     Refusal lock(File& f, off_t at, short type)
     {
         struct flock fl = byteAt(at, type);
         if (::fcntl(f.fd->fd(), F_OFD_SETLK, &fl) == 0) return Refusal::None;
         waited = true;
-        if (!ticker) ticker = std::make_unique<Ticker>();
-        for (;;) {
-            if (::fcntl(f.fd->fd(), ticker->made() ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return Refusal::None;
-            if (errno != EINTR && errno != EAGAIN && errno != EACCES) return Refusal::None;   // no queue to wait in here
-            if (!ticker->made()) ::usleep(useconds_t(kTickNs / 1000));
-            const Clock::time_point now = Clock::now();
-            for (size_t i = 0; i < files.size(); ++i) {
-                const unsigned c = changeCounter(files[i]->fd->fd());
-                if (c != counters[i]) {
-                    counters[i] = c;
-                    moved = now;
-                }
+        const Interruptible interruptible;
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        Refusal verdict = Refusal::None;
+        const pthread_t waiter = pthread_self();
+        std::thread watcher([&] {
+            std::unique_lock<std::mutex> lk(m);
+            while (!cv.wait_for(lk, kLook, [&] { return done; })) {
+                const Refusal r = look();
+                if (r == Refusal::None) continue;
+                verdict = r;
+                // Until the waiter is out of its lock: a signal that came just before it entered
+                // the lock interrupts nothing.
+                do pthread_kill(waiter, wakeSignal());
+                while (!cv.wait_for(lk, kRepeat, [&] { return done; }));
+                return;
             }
-            if (now - moved >= std::chrono::milliseconds(waitMs)) return Refusal::Stalled;
-            if (now - start >= std::chrono::milliseconds(longestMs)) return Refusal::TooLong;
+        });
+        Refusal r = Refusal::None;
+        for (;;) {
+            if (::fcntl(f.fd->fd(), F_OFD_SETLKW, &fl) == 0) break;
+            if (errno != EINTR) break;   // no queue to wait in here
+            std::lock_guard<std::mutex> lk(m);
+            if (verdict != Refusal::None) {
+                r = verdict;
+                break;
+            }
         }
+        {
+            std::lock_guard<std::mutex> lk(m);
+            done = true;
+        }
+        cv.notify_one();
+        watcher.join();
+        return r;
     }
 
     // The turn of one file, taken from the head of its queue; a descriptor this account may only
