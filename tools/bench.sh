@@ -163,6 +163,8 @@ ROWS = [
    ("writecost", ["WithoutCovering_GroupedSum"]), None),
   ("cover-zero-stock", "ratio", "covering indexes: count of the articles without stock", ("writecost", "WithCovering_ZeroStockCount"),
    ("writecost", ["WithoutCovering_ZeroStockCount"]), None),
+  ("flag-stock", "ratio", "invoiced flag's index: stock one issue line (with ÷ without)", ("writecost", "WithFlagIndex_StockOneIssueLine"),
+   ("writecost", ["WithoutFlagIndex_StockOneIssueLine"]), None),
   # Workstations writing at once: the longest wait for the write lock ÷ the mean transaction × N
   ("writers-1", "ratio", "1 workstation stocking 100 lines: longest wait for the write lock ÷ mean transaction",
    ("writers", "Writers1_LongestWait"), ("writers", ["Writers1_InTurn"]), None),
@@ -190,6 +192,13 @@ ROWS = [
    ("parts", [("window", "Count_LinesAfterThePaint")])),
   ("receipt-doclist-first-open", "target", "open the receipt document list as the first window after the start",
    ("window", "Window_ReceiptDocumentListFirstOpen"), 150, None),
+  ("invoicing-first-open-none", "target", "open the invoicing-state window as the first window after the start, no issue line invoiced",
+   ("window", "Window_InvoicingStateFirstOpen_NoneInvoiced"),
+   (100, ("window", ["LeastWork_InvoicingStateFirstScreen_NoneInvoiced", "LeastWork_InvoicingStateFirstScreenUpperByTableScan_NoneInvoiced"])), None),
+  ("invoicing-first-open-95", "target", "open the invoicing-state window as the first window after the start, 95 % of the issue lines invoiced",
+   ("window", "Window_InvoicingStateFirstOpen_MostInvoiced"), (100, ("window", ["LeastWork_InvoicingStateFirstScreen_MostInvoiced"])), None),
+  ("invoicing-open-none", "target", "open the invoicing-state window, no issue line invoiced", ("window", "Window_InvoicingStateOpen_NoneInvoiced"), 100, None),
+  ("invoicing-open-95", "target", "open the invoicing-state window, 95 % of the issue lines invoiced", ("window", "Window_InvoicingStateOpen_MostInvoiced"), 100, None),
   # The stock window
   ("stock-window", "ratio", "stock window: open with the day's figures, then one description's history", ("stock", "Window_OpenFiguresAndHistory"),
    ("stock", ["Direct_FiguresAndGrids"]), ("profile", "stock")),
