@@ -5,7 +5,8 @@
 // window's description search, and the description rename, which holds the write lock of the
 // main database while it runs. Each open is the show as the menu does it plus the first paint;
 // closing is not timed. The openings are timed twice: reopened in a warm program, and as the
-// first window after the start, on new connections.
+// first window after the start, on new connections. The invoicing-state window is opened on the
+// same issue lines with none of them invoiced and with 95 % of them invoiced.
 #include "ArticleBook.h"
 #include "BenchSupport.h"
 #include "BevetbizonylatFormX.h"
@@ -15,6 +16,7 @@
 #include "Recordset.h"
 #include "ScriptedDialogs.h"
 #include "Schema.h"
+#include "SzamlaAllapotFormX.h"
 #include "Templates.h"
 #include "UjVixFormX.h"
 #include "cikkszamform.h"
@@ -24,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -106,23 +109,32 @@ void benchFirstOpen(benchmark::State& state, std::int16_t ujAdatMod = 0)
     bench::reportLoad(state);
 }
 
+// A window's least work as the first window after the start: its statements run on a new
+// connection to the main database, every value of every row read.
+void onNewConnection(benchmark::State& state, const std::vector<QByteArray>& statements)
+{
+    for (auto _ : state) {
+        sqlite3* db = bench::openPlainWithEngineCache(QString::fromLatin1(data::VixraktKmx));
+        double r = 0;
+        for (const QByteArray& sql : statements) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(st); ++c) r += sqlite3_column_bytes(st, c);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(r);
+    }
+    bench::reportLoad(state);
+}
+
 // The least work of a window that shows the last receipt lines first: on a new connection, the
 // last screenful of lines in their row order, read backwards through the table's own order.
 void LeastWork_LastLinesOnNewConnection(benchmark::State& state)
 {
     fixture();
-    for (auto _ : state) {
-        sqlite3* db = bench::openPlainWithEngineCache(QString::fromLatin1(data::VixraktKmx));
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM BEVET ORDER BY rowid DESC LIMIT 24", -1, &st, nullptr);
-        double r = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c) r += sqlite3_column_bytes(st, c);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(r);
-    }
-    bench::reportLoad(state);
+    onNewConnection(state, {"SELECT * FROM BEVET ORDER BY rowid DESC LIMIT 24"});
 }
 
 // What follows the receipt window's first paint, apart from the window: its lines counted on a
@@ -138,6 +150,84 @@ void Count_LinesAfterThePaint(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(engine::Recordset::runCountTask(task));
     bench::reportLoad(state);
+}
+
+// The issue lines' invoiced flags, set on this program's copy before a benchmark of the
+// invoicing-state window (untimed): none invoiced, every line "N" as the issue window writes
+// them (a firm that does not invoice through the program); or 95 % invoiced, every line but the
+// newest twentieth "I", as lines are invoiced some time after their issue. Either way one of the
+// window's two sets is a small part of the table, or nothing, and lies away from the other end.
+enum class Invoiced { None, Most };
+
+void invoice(Invoiced share)
+{
+    static std::optional<Invoiced> now;
+    if (now == share)
+        return;
+    fixture();
+    sqlite3* db = bench::openPlain(QString::fromLatin1(data::VixraktKmx));
+    bench::exec(db, share == Invoiced::None ? "UPDATE KIVET SET SZAMLAZVA = 'N'"
+                                            : "UPDATE KIVET SET SZAMLAZVA = CASE WHEN rowid <= (SELECT max(rowid) FROM KIVET) * 19 / 20 "
+                                              "THEN 'I' ELSE 'N' END");
+    sqlite3_close(db);
+    now = share;
+}
+
+// The fields both grids of the invoicing-state window show.
+const char* const kInvoicingFields =
+    "MEGNEVEZES, ARUKOD, GKTIPUS, MENNYISEG, MENNY_EGYS, NETTO, AFA, BRUTTO, POLCSZAM, ITJ, VEVONEV, VEVOIRSZ, VEVOSZEKH, "
+    "VEVOCIM, VEVOADOSZ, BESZERZAR, AFABESZ, KIDATUM, ARRES, ENGEDMENY, SZAMLAZVA, CIKKSZAM, GaranciaKezdete, "
+    "\"GaranciaVége\", SzervizIntervallumNap, LiftAzonosito, \"SzámlaSzám\", \"KészáruCikkszám\", \"Cikkszám\", "
+    "\"SzukségesMenny\", \"BeépülöAnyag\", \"Készletezve\"";
+
+// The least work of the invoicing-state window's first screen, on a new connection: each grid's
+// first screenful of lines in line order. Through the flag's index an equal value's lines come in
+// line order, so the invoiced lines' first screenful is the first entries of one range; the not
+// invoiced ones ("N" or the empty text) are two ranges, which SQLite's sorter merges, leaving
+// either range once it holds a screenful of earlier lines. The other form a person would try
+// reads the not invoiced lines as the table lies (NOT INDEXED), which stops at the first
+// screenful where they are most of the table.
+void invoicingFirstScreen(benchmark::State& state, Invoiced share, bool upperByTableScan)
+{
+    invoice(share);
+    const QByteArray upper = QByteArray("SELECT ") + kInvoicingFields + " FROM KIVET" + (upperByTableScan ? " NOT INDEXED" : "") +
+                             " WHERE SZAMLAZVA = 'N' OR SZAMLAZVA = '' ORDER BY rowid LIMIT " + QByteArray::number(bench::kScreen);
+    const QByteArray lower = QByteArray("SELECT ") + kInvoicingFields + " FROM KIVET WHERE SZAMLAZVA = 'I' ORDER BY rowid LIMIT " +
+                             QByteArray::number(bench::kScreen);
+    onNewConnection(state, {upper, lower});
+}
+void LeastWork_InvoicingStateFirstScreen_NoneInvoiced(benchmark::State& state)
+{
+    invoicingFirstScreen(state, Invoiced::None, false);
+}
+void LeastWork_InvoicingStateFirstScreenUpperByTableScan_NoneInvoiced(benchmark::State& state)
+{
+    invoicingFirstScreen(state, Invoiced::None, true);
+}
+void LeastWork_InvoicingStateFirstScreen_MostInvoiced(benchmark::State& state)
+{
+    invoicingFirstScreen(state, Invoiced::Most, false);
+}
+
+void Window_InvoicingStateFirstOpen_NoneInvoiced(benchmark::State& state)
+{
+    invoice(Invoiced::None);
+    benchFirstOpen<SzamlaAllapotFormX>(state);
+}
+void Window_InvoicingStateOpen_NoneInvoiced(benchmark::State& state)
+{
+    invoice(Invoiced::None);
+    benchOpen<SzamlaAllapotFormX>(state);
+}
+void Window_InvoicingStateFirstOpen_MostInvoiced(benchmark::State& state)
+{
+    invoice(Invoiced::Most);
+    benchFirstOpen<SzamlaAllapotFormX>(state);
+}
+void Window_InvoicingStateOpen_MostInvoiced(benchmark::State& state)
+{
+    invoice(Invoiced::Most);
+    benchOpen<SzamlaAllapotFormX>(state);
 }
 
 void Window_ArticleOpen(benchmark::State& state) { benchOpen<cikkszamform>(state); }
@@ -226,6 +316,14 @@ BENCHMARK(Window_NewReceiptFirstOpen)->Unit(benchmark::kMillisecond)->MeasurePro
 BENCHMARK(Window_ReceiptDocumentListFirstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
 BENCHMARK(LeastWork_LastLinesOnNewConnection)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Count_LinesAfterThePaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// The invoicing-state window: the flags set once for the rows of either share, in this order.
+BENCHMARK(Window_InvoicingStateFirstOpen_NoneInvoiced)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(Window_InvoicingStateOpen_NoneInvoiced)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(LeastWork_InvoicingStateFirstScreen_NoneInvoiced)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(LeastWork_InvoicingStateFirstScreenUpperByTableScan_NoneInvoiced)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Window_InvoicingStateFirstOpen_MostInvoiced)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(Window_InvoicingStateOpen_MostInvoiced)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(LeastWork_InvoicingStateFirstScreen_MostInvoiced)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

@@ -3,15 +3,19 @@
 // description with the summed columns, and the articles' stock index). Writing: 10,000 receipt
 // lines appended through the engine in one transaction, and one receipt line stocked into its
 // article (the line ticked and the stock raised, in one transaction over the two files).
-// Reading: the reads those indexes were made for, through the engine.
+// Reading: the reads those indexes were made for, through the engine. The index on the issue
+// lines' invoiced flag costs its own row: one issue line stocked out of its article, on the
+// warehouse and on a copy of it without that index.
 #include "BenchSupport.h"
 #include "Database.h"
+#include "IssueBook.h"
 #include "ReceiptBook.h"
 #include "Recordset.h"
 #include "Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -35,10 +39,34 @@ Files& files(bool covering)
     return covering ? with : without;
 }
 
+// The working copy's two files that a stocking writes, without the index on the invoiced flag.
+// Dropped, not made without it: the file keeps its pages (the index's own go to the free list),
+// which a stocking of one line does not feel.
+const char* const kFlagIndex = "KIVET_SZAMLAZVA";
+
+Files& withoutFlagIndex()
+{
+    static Files without([] {
+        const QString dir = QDir(bench::useWarehouse()).filePath(QStringLiteral("without-flag-index"));
+        QDir().mkpath(dir);
+        for (const char* file : {data::BetarolMdb, data::VixraktKmx}) {
+            const QString to = QDir(dir).filePath(QString::fromLatin1(file));
+            if (!QFile::exists(to) && !QFile::copy(QDir(bench::useWarehouse()).filePath(QString::fromLatin1(file)), to))
+                qFatal("cannot copy %s", file);
+        }
+        sqlite3* db = bench::openPlain(QDir(dir).filePath(QString::fromLatin1(data::VixraktKmx)));
+        bench::exec(db, (QByteArray("DROP INDEX IF EXISTS \"") + kFlagIndex + '"').constData());
+        sqlite3_close(db);
+        return dir;
+    }());
+    return without;
+}
+
 void fixture()
 {
     files(true);
     files(false);
+    withoutFlagIndex();
 }
 
 void append10000(benchmark::State& state, bool covering)
@@ -48,19 +76,15 @@ void append10000(benchmark::State& state, bool covering)
 void WithCovering_Append10000(benchmark::State& state) { append10000(state, true); }
 void WithoutCovering_Append10000(benchmark::State& state) { append10000(state, false); }
 
-// A new unstocked line of article 42 each time (made untimed), stocked as the receipt window's
-// stocking command does it. Most of it is the disk flush of the two files' commit.
-void stockOne(benchmark::State& state, bool covering)
+// A new unstocked line of article 42 made untimed before each stocking (its insert binds the
+// article's description as ?1 and number as ?2), then stock(line) timed; the lines made are
+// deleted at the end.
+template <class Stock>
+void stockNewLines(benchmark::State& state, sqlite3* plain, const char* table, const char* insertSql, Stock stock)
 {
-    Files& f = files(covering);
-    const QString number = QString::fromLatin1(bench::articleNumber(42));
-    const qint64 article = f.betarol->scalar(QStringLiteral("select rowid from [Cikkszám] where [cikkszám] = ?"), {engine::Value(number)}).asInt();
-    const bench::RowsAfter added(f.plainVixrakt, "BEVET");
+    const bench::RowsAfter added(plain, table);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(f.plainVixrakt,
-                       "INSERT INTO BEVET (MEGNEVEZES, MENNYISEG, MENNY_EGYS, AFA, NETTO, BEDATUM, \"Cikkszám\") "
-                       "VALUES (?, 3, 'db', 27, 250, date('now'), ?)",
-                       -1, &insert, nullptr);
+    sqlite3_prepare_v2(plain, insertSql, -1, &insert, nullptr);
     const QByteArray name = bench::articleName(42);
     const QByteArray no = bench::articleNumber(42);
     sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_STATIC);
@@ -69,17 +93,56 @@ void stockOne(benchmark::State& state, bool covering)
         state.PauseTiming();
         if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("no line made");
         sqlite3_reset(insert);
-        const qint64 line = sqlite3_last_insert_rowid(f.plainVixrakt);
+        const qint64 line = sqlite3_last_insert_rowid(plain);
         state.ResumeTiming();
-        if (receipts::stockReceiptLine(f.vixrakt, f.betarol, line, article, number, 3) != receipts::StockResult::Stocked)
-            state.SkipWithError("not stocked");
+        if (!stock(line)) state.SkipWithError("not stocked");
     }
     sqlite3_finalize(insert);
     added.removeAdded();
     bench::reportLoad(state);
 }
+
+// A receipt line stocked as the receipt window's stocking command does it. Most of it is the disk
+// flush of the two files' commit.
+void stockOne(benchmark::State& state, bool covering)
+{
+    Files& f = files(covering);
+    const QString number = QString::fromLatin1(bench::articleNumber(42));
+    const qint64 article = f.betarol->scalar(QStringLiteral("select rowid from [Cikkszám] where [cikkszám] = ?"), {engine::Value(number)}).asInt();
+    stockNewLines(state, f.plainVixrakt, "BEVET",
+                  "INSERT INTO BEVET (MEGNEVEZES, MENNYISEG, MENNY_EGYS, AFA, NETTO, BEDATUM, \"Cikkszám\") "
+                  "VALUES (?1, 3, 'db', 27, 250, date('now'), ?2)",
+                  [&](qint64 line) {
+                      return receipts::stockReceiptLine(f.vixrakt, f.betarol, line, article, number, 3) == receipts::StockResult::Stocked;
+                  });
+}
 void WithCovering_StockOneLine(benchmark::State& state) { stockOne(state, true); }
 void WithoutCovering_StockOneLine(benchmark::State& state) { stockOne(state, false); }
+
+// An issue line, not invoiced, stocked out as the issue window's stocking command does it: the line
+// ticked with its quantity and its invoiced flag written, the article's stock lowered, in one
+// transaction over the two files.
+void stockOneIssueLine(benchmark::State& state, Files& f, bool flagIndex)
+{
+    sqlite3_stmt* has = nullptr;
+    sqlite3_prepare_v2(f.plainVixrakt, "SELECT count(*) FROM sqlite_schema WHERE name = ?", -1, &has, nullptr);
+    sqlite3_bind_text(has, 1, kFlagIndex, -1, SQLITE_STATIC);
+    if (sqlite3_step(has) != SQLITE_ROW || sqlite3_column_int(has, 0) != (flagIndex ? 1 : 0))
+        state.SkipWithError("the flag's index is not as this benchmark says");
+    sqlite3_finalize(has);
+    stockNewLines(state, f.plainVixrakt, "KIVET",
+                  "INSERT INTO KIVET (MEGNEVEZES, CIKKSZAM, \"Cikkszám\", MENNYISEG, MENNY_EGYS, AFA, NETTO, KIDATUM, SZAMLAZVA) "
+                  "VALUES (?1, ?2, ?2, 1, 'db', 27, 250, date('now'), 'N')",
+                  [&](qint64 line) {
+                      issues::Stocking s;
+                      s.lineRowid = line;
+                      s.quantity = 1;
+                      s.szamlazva = QStringLiteral("N");
+                      return issues::stockIssueLine(f.vixrakt, f.betarol, s).result == issues::StockResult::Stocked;
+                  });
+}
+void WithFlagIndex_StockOneIssueLine(benchmark::State& state) { stockOneIssueLine(state, files(true), true); }
+void WithoutFlagIndex_StockOneIssueLine(benchmark::State& state) { stockOneIssueLine(state, withoutFlagIndex(), false); }
 
 // What they buy: the goods-owner summary's first screenful of receipts per partner and
 // description, the customer summary's of issues per description, the grouped sum of the receipt
@@ -116,6 +179,8 @@ BENCHMARK(WithCovering_Append10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WithoutCovering_Append10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WithCovering_StockOneLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(WithoutCovering_StockOneLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(WithFlagIndex_StockOneIssueLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(WithoutFlagIndex_StockOneIssueLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(WithCovering_PartnerSums)->Unit(benchmark::kMillisecond);
 BENCHMARK(WithoutCovering_PartnerSums)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(WithCovering_GroupedSum)->Unit(benchmark::kMillisecond)->Iterations(3);

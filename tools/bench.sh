@@ -16,7 +16,7 @@
 #   --load-test N     runs everything twice, as the machine is and beside N such processes, and
 #                     prints how much each row moved ("load <row-id> ..."): which rows move with load
 #   --no-profile      leaves out the profiles
-#   --only A,B        only these programs (engine,window,stock,summary,writecost,dorvalin,startup,memory);
+#   --only A,B        only these programs (engine,window,stock,summary,writecost,writers,dorvalin,startup,memory);
 #                     memory runs twice: offscreen, and under a window manager (openbox) on a virtual
 #                     screen, as a person sees the windows
 # The figures and the printout go to build/bench-results/<time>/ as well.
@@ -31,7 +31,7 @@ repetitions=3
 under_load=0
 load_test=0
 profile=1
-only="engine,window,stock,summary,writecost,dorvalin,startup,memory"
+only="engine,window,stock,summary,writecost,writers,dorvalin,startup,memory"
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions="$2"; shift 2 ;;
@@ -163,6 +163,15 @@ ROWS = [
    ("writecost", ["WithoutCovering_GroupedSum"]), None),
   ("cover-zero-stock", "ratio", "covering indexes: count of the articles without stock", ("writecost", "WithCovering_ZeroStockCount"),
    ("writecost", ["WithoutCovering_ZeroStockCount"]), None),
+  ("flag-stock", "ratio", "invoiced flag's index: stock one issue line (with ÷ without)", ("writecost", "WithFlagIndex_StockOneIssueLine"),
+   ("writecost", ["WithoutFlagIndex_StockOneIssueLine"]), None),
+  # Workstations writing at once: the longest wait for the write lock ÷ the mean transaction × N
+  ("writers-1", "ratio", "1 workstation stocking 100 lines: longest wait for the write lock ÷ mean transaction",
+   ("writers", "Writers1_LongestWait"), ("writers", ["Writers1_InTurn"]), None),
+  ("writers-4", "ratio", "4 workstations stocking 100 lines each at once: longest wait ÷ (mean transaction × 4)",
+   ("writers", "Writers4_LongestWait"), ("writers", ["Writers4_InTurn"]), None),
+  ("writers-16", "ratio", "16 workstations stocking 100 lines each at once: longest wait ÷ (mean transaction × 16)",
+   ("writers", "Writers16_LongestWait"), ("writers", ["Writers16_InTurn"]), None),
   # The windows a user waits for
   ("article-open", "target", "open the article window", ("window", "Window_ArticleOpen"), 150, None),
   ("receipt-open", "target", "open the receipt window (Bevétek)", ("window", "Window_ReceiptOpen"), 150, None),
@@ -183,6 +192,13 @@ ROWS = [
    ("parts", [("window", "Count_LinesAfterThePaint")])),
   ("receipt-doclist-first-open", "target", "open the receipt document list as the first window after the start",
    ("window", "Window_ReceiptDocumentListFirstOpen"), 150, None),
+  ("invoicing-first-open-none", "target", "open the invoicing-state window as the first window after the start, no issue line invoiced",
+   ("window", "Window_InvoicingStateFirstOpen_NoneInvoiced"),
+   (100, ("window", ["LeastWork_InvoicingStateFirstScreen_NoneInvoiced", "LeastWork_InvoicingStateFirstScreenUpperByTableScan_NoneInvoiced"])), None),
+  ("invoicing-first-open-95", "target", "open the invoicing-state window as the first window after the start, 95 % of the issue lines invoiced",
+   ("window", "Window_InvoicingStateFirstOpen_MostInvoiced"), (100, ("window", ["LeastWork_InvoicingStateFirstScreen_MostInvoiced"])), None),
+  ("invoicing-open-none", "target", "open the invoicing-state window, no issue line invoiced", ("window", "Window_InvoicingStateOpen_NoneInvoiced"), 100, None),
+  ("invoicing-open-95", "target", "open the invoicing-state window, 95 % of the issue lines invoiced", ("window", "Window_InvoicingStateOpen_MostInvoiced"), 100, None),
   # The stock window
   ("stock-window", "ratio", "stock window: open with the day's figures, then one description's history", ("stock", "Window_OpenFiguresAndHistory"),
    ("stock", ["Direct_FiguresAndGrids"]), ("profile", "stock")),

@@ -8,7 +8,6 @@
 #include "PalmorinFormX.h"
 
 #include <QApplication>
-#include <QTextStream>
 
 int main(int argc, char* argv[])
 {
@@ -23,15 +22,9 @@ int main(int argc, char* argv[])
     // The windows that one window opens from another, by name.
     AblakokRegisztralasa();
 
-    int kilepesiKod = 0;
-    PalmorinFormX& foablak = PalmorinFormX::instance();
-    if (!foablak.Elindult()) {
-        QTextStream(stderr) << foablak.InditasiHiba() << '\n';
-        kilepesiKod = 1;
-    } else {
-        foablak.showModeless();
+    int kilepesiKod = PalmorinFormX::Inditas();
+    if (kilepesiKod == 0)
         kilepesiKod = app.exec();
-    }
     ui::Forms::clear();
     return kilepesiKod;
 }

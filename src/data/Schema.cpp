@@ -525,7 +525,9 @@ std::vector<FileDef> declareFiles()
     // snapshot by description, unit and VAT rate: those indexes also hold the quantity (and the
     // receipt's net price), so that a group's sums are read from the index alone and its first
     // groups come without reading the rest. The stock window counts the articles without stock;
-    // the inventory list reads a day's lines in order of description.
+    // the inventory list reads a day's lines in order of description. The invoicing-state view
+    // splits the issue lines by their invoiced flag: its first lines of either kind, and the last,
+    // come from the flag's index in line order, however few lines of that kind there are.
     const auto rates = [](const char* name) {
         return indexed(rateTable(name), {"Alkalmazás hete", "AlkalmazasEve", "Alkalmazás ideje"});
     };
@@ -537,7 +539,7 @@ std::vector<FileDef> declareFiles()
         {QString::fromLatin1(VixraktKmx), {composite(composite(indexed(bevet(), {"MEGNEVEZES", "Cikkszám", "BevétBizonylatszám", "BEDATUM"}),
                                                                {"ELADONEV", "MEGNEVEZES", "MENNYISEG"}),
                                                      {"MEGNEVEZES", "MENNY_EGYS", "AFA", "MENNYISEG", "NETTO"}),
-                                           composite(composite(indexed(kivet(), {"MEGNEVEZES", "CIKKSZAM", "Cikkszám", "KivétBizonylatszám", "KIDATUM"}),
+                                           composite(composite(indexed(kivet(), {"MEGNEVEZES", "CIKKSZAM", "Cikkszám", "KivétBizonylatszám", "KIDATUM", "SZAMLAZVA"}),
                                                                {"VEVONEV", "MEGNEVEZES", "MENNYISEG"}),
                                                      {"MEGNEVEZES", "MENNY_EGYS", "AFA", "MENNYISEG"}),
                                            indexed(documentTable(true), {"Sorszám", "EladóNeve"}),

@@ -3,14 +3,16 @@
 #include "Connection.h"
 #include "DamagedFiles.h"
 #include "Schema.h"
+#include "WarehouseLock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace data {
 
@@ -41,10 +43,14 @@ QString warehouseFileProblem(const QString& path, const QString& fileName, bool 
     if (fi.size() == 0)
         return QString::fromUtf8("A fájl üres (0 bájt), nem a raktár adatbázisa: %1").arg(shown);
     {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        // Read through this process's own descriptor of the file, never one opened and closed
+        // here: closing any descriptor of a file drops every lock this process's SQLite holds on
+        // it, a connection's write lock included.
+        const engine::DatabaseFileDescriptor fajl(path);
+        char fej[16] = {};
+        if (fajl.fd() < 0 || ::pread(fajl.fd(), fej, sizeof fej, 0) < 0)
             return QString::fromUtf8("A fájl nem olvasható: %1").arg(shown);
-        if (f.read(16) != QByteArray("SQLite format 3", 16))
+        if (std::memcmp(fej, "SQLite format 3", sizeof fej) != 0)
             return QString::fromUtf8("A fájl nem a raktár adatbázisa (nem adatbázis): %1").arg(shown);
     }
     // A change needs the file, and its journal and lock files beside it, to be writable.

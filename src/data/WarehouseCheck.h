@@ -20,7 +20,8 @@ bool leftMidChange(const QString& folder);
 // Why the file at path cannot be used as the warehouse file fileName ("vixrakt.kmx"): a Hungarian
 // sentence that names the file and the cause (missing, empty, foreign, read-only, cut short,
 // damaged); empty when it can. With quickCheck every page of the file is read (SQLite's quick
-// check), otherwise its header, schema and length only. Reads only; the file is left as it is.
+// check), otherwise its header, schema and length only. Reads only; the file is left as it is,
+// and so are the locks that connections of this process hold on it.
 QString warehouseFileProblem(const QString& path, const QString& fileName, bool quickCheck = true);
 
 // Why the database file at path is damaged, as SQLite finds it reading it: refused as damaged or

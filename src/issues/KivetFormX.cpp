@@ -451,6 +451,14 @@ void KivetFormX::Command1_Click()
 {
     ui::setBackColor(Command1, zold);
     const auto vege = qScopeGuard([this] { ui::setBackColor(Command1, feher); });
+    // No quantity (an empty box, a text that is no number, 0 or below) gets the window's own words alone.
+    if (ui::noQuantity(Text2.text())) {
+        uzenetElott();
+        dialogs().message(QStringLiteral("Adja meg a kivét mennyiségét!"), QStringLiteral("FIGYELEM! Kezelői hiba!"),
+                          Icon::Exclamation);
+        Text2.setFocus();
+        return;
+    }
     // The figures as the line holds them, typed or stored by another program: one that a number
     // cannot hold exactly would take the article's stock with it.
     for (const auto& [box, felirat] : {std::pair<ui::BoundText*, QString>{&Text2, QStringLiteral("Kivétel")},
@@ -461,15 +469,6 @@ void KivetFormX::Command1_Click()
             box->setFocus();
             return;
         }
-    }
-    // No quantity gets the window's own words; a text that is no number or a figure below zero is
-    // named as such.
-    const QString miert = ui::quantityRefusal(Text2.text(), QStringLiteral("Adja meg a kivét mennyiségét!"), QStringLiteral("Kivétel"));
-    if (!miert.isEmpty()) {
-        uzenetElott();
-        dialogs().message(miert, QStringLiteral("FIGYELEM! Kezelői hiba!"), Icon::Exclamation);
-        Text2.setFocus();
-        return;
     }
     const Value q = Module1::NullSzam(Text2.text());
     Module1::KiadottMennyiseg = q.asDouble();

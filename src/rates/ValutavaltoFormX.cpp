@@ -37,6 +37,9 @@ const QString EredmenyNemArfolyam = QStringLiteral(
     "Az átváltás eredménye nem árfolyam: nulla, negatív vagy túl nagy, nem jeleníthető meg pontosan! "
     "Ellenőrizze az árfolyamokat és az egységeket!");
 
+const QString TaroltNemArfolyam = QStringLiteral(
+    "A(z) %1 tárolt árfolyama nem árfolyam: negatív, nullához túl közeli vagy túl nagy, nem számítható vele átváltás!");
+
 // A rate and its unit as the formula takes them; the forint needs no row.
 struct Oldal {
     double arfolyam = 0;
@@ -67,25 +70,26 @@ QString felhasznalt(const QString& mi, const QString& mit, const std::optional<Q
     return s + (mitIdo ? *mitIdo : mireIdo ? *mireIdo : QString());
 }
 
-// Why a manual box is no figure the conversion takes; empty when it is one. A rate must be a
-// rate as the rate tables hold it, a unit a whole number of 16 bits; neither may be 0.
+// True for a manual box that gives the conversion nothing to start from: empty, no number, or 0.
+bool keziNincsSzam(const ui::TextBox& box)
+{
+    double x = 0;
+    return !ui::parseNumber(box.text(), x) || x == 0;
+}
+
+// Why a manual figure, a number other than 0, is none the conversion takes; empty when it is one.
+// A rate must be a rate as the rate tables hold it, a unit a whole number of 16 bits.
 QString keziHiba(const ui::TextBox& box, const QString& felirat, bool egyseg)
 {
-    const QString szoveg = box.text().trimmed();
-    double x = 0;
-    if (szoveg.isEmpty())
-        return QStringLiteral("A(z) %1 mező üres, nem számítható átváltás!").arg(felirat);
-    if (!ui::parseNumber(szoveg, x))
-        return ui::notANumberMessage(felirat, szoveg);
-    if (x == 0)
-        return QStringLiteral("A(z) %1 mezőbe írt szám nulla, nem számítható vele átváltás!").arg(felirat);
-    if (egyseg && std::abs(x) > std::numeric_limits<qint16>::max())
+    if (!egyseg) {
+        // Held exactly: another figure would give a result that is not the typed one's.
+        return ui::heldExactly(box.text(), ui::Figure::Rate) ? QString()
+                                                             : ui::notHeldExactlyMessage(felirat, ui::Figure::Rate);
+    }
+    if (std::abs(Module1::NullSzam(box.text()).asDouble()) > std::numeric_limits<qint16>::max())
         return QStringLiteral("A(z) %1 mezőbe írt egység túl nagy: legfeljebb %2 lehet!")
             .arg(felirat)
             .arg(std::numeric_limits<qint16>::max());
-    // A rate held exactly: another figure would give a result that is not the typed one's.
-    if (!egyseg && !ui::heldExactly(szoveg, ui::Figure::Rate))
-        return ui::notHeldExactlyMessage(felirat, ui::Figure::Rate);
     return {};
 }
 
@@ -363,11 +367,18 @@ void ValutavaltoFormX::Atvaltas(const Arfolyamok& a)
         }
         const std::optional<Oldal> x = mitSor ? oldal(*mitSor) : Oldal{1, 1};
         const std::optional<Oldal> y = mireSor ? oldal(*mireSor) : Oldal{1, 1};
-        // A stored rate that is empty or no rate (below zero, beyond the range; written by another
-        // program or kept from an old file) converts nothing; a rate of 0 is a rate.
-        if (!x || !y || !ui::rateHeld(x->arfolyam) || !ui::rateHeld(y->arfolyam)) {
-            nemSzamithato(a.hianyUzenet, a.hibaCim);
+        // A stored rate that is empty or no number gives no result, and nothing to say: "Eredmény"
+        // stays.
+        if (!x || !y)
             return;
+        // A stored figure that is no rate (below zero, shown as 0, beyond the range; written by
+        // another program or kept from an old file) converts nothing, and the currency is named; a
+        // rate of 0 is a rate.
+        for (const auto& [kod, o] : {std::pair{mit, *x}, std::pair{mire, *y}}) {
+            if (!ui::rateHeld(o.arfolyam)) {
+                nemSzamithato(TaroltNemArfolyam.arg(kod), a.hibaCim);
+                return;
+            }
         }
         // A unit of 0 or a rate of Mire of 0 gives no result, and nothing to say: "Eredmény" stays.
         const auto eredmeny = rates::atvaltas(x->arfolyam, x->egyseg, y->arfolyam, y->egyseg);
@@ -421,7 +432,6 @@ void ValutavaltoFormX::Command3_Click()
 void ValutavaltoFormX::Command4_Click()
 {
     Label8->setText(QStringLiteral("Eredmény"));
-    // Every box must hold a figure other than 0; the one that does not is named, with the reason.
     const struct {
         ui::TextBox* box;
         QString felirat;
@@ -430,6 +440,13 @@ void ValutavaltoFormX::Command4_Click()
                    {&Text2, QStringLiteral("Árfolyam érték - mire"), false},
                    {&Text3, QStringLiteral("Egység - mit"), true},
                    {&Text4, QStringLiteral("Egység - mire"), true}};
+    // An empty box, one that is no number or 0 only beeps: there is nothing to say.
+    for (const auto& d : dobozok) {
+        if (keziNincsSzam(*d.box)) {
+            ui::dialogs().beep();
+            return;
+        }
+    }
     for (const auto& d : dobozok) {
         const QString hiba = keziHiba(*d.box, d.felirat, d.egyseg);
         if (!hiba.isEmpty()) {

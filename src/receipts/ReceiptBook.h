@@ -20,10 +20,10 @@ enum class StockResult {
     ArticleMissing    // the article row is gone or no longer carries the line's number: nothing changed
 };
 
-// The windows' check of a quantity, made again by the books for whoever calls them: a quantity
-// shown as 0 (zeroText), below zero, beyond an amount's range or no number at all throws a
-// lasting engine::DbError with the windows' text naming the box, before anything is read or
-// written (see ui::quantityRefusal).
+// The windows' check of a quantity, made again by the books for whoever calls them: no number, 0,
+// a figure below zero or one shown as 0 throws a lasting engine::DbError with the window's own
+// words (zeroText), a figure beyond an amount's range one with the range message naming the box,
+// before anything is read or written (see ui::quantityRefusal).
 void checkQuantity(double quantity, const QString& zeroText, const QString& box);
 
 // Changes the stock of the article row rowid of betarol.mdb by change (below zero for an issue)

@@ -401,8 +401,8 @@ bool UjVixFormX::Keszletezes()
                                            QStringLiteral("FIGYELEM! Készletezés a cikktörzsbe!"), Icon::Question, Buttons::YesNo);
         if (a == Answer::Yes) {
             const double mennyiseg = Module1::NullSzam(Text5.text()).asDouble();
-            // No quantity gets the window's own words; a text that is no number, a figure below
-            // zero or beyond what a number holds exactly is named as such.
+            // No quantity (an empty box, a text that is no number, 0 or below) gets the window's
+            // own words alone; a figure above zero beyond what a number holds exactly is named as such.
             const QString miert =
                 ui::quantityRefusal(Text5.text(), QStringLiteral("Nulla a mennyiség, nem lehet készletezni!"), QStringLiteral("Mennyiség"));
             if (!miert.isEmpty()) {

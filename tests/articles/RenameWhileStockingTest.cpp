@@ -17,14 +17,16 @@ TEST(RenameWhileStocking, AnotherWorkstationStockingMeanwhileWaitsAndSucceeds)
     auto betarol = engine::Database::open(QStringLiteral("betarol.mdb"));
     auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
     betarol->execute(QStringLiteral("insert into [Cikkszám] ([cikkszám], [megnevezés], MENNYISEG) values ('C1', 'Anya M8', 5)"));
-    // 16,384 lines of the renamed description in each movement table, so that every rename is
-    // real work under the lock.
+    // 4,096 lines of the renamed description in each movement table, so that every rename is
+    // real work under the lock (hundreds of times a firm's lines of one description), yet a
+    // transaction that holds the lock well within the wait on a machine three times busier than
+    // its cores: a transaction that holds it longer is refused to the other workstation by design.
     for (const QString table : {QStringLiteral("BEVET"), QStringLiteral("KIVET")}) {
         vixrakt->execute(QStringLiteral("insert into %1 (MEGNEVEZES, ARUKOD, MENNYISEG) values ('Csavar M8', '1234', 1)").arg(table));
-        for (int i = 0; i < 14; ++i)
+        for (int i = 0; i < 12; ++i)
             vixrakt->execute(QStringLiteral("insert into %1 (MEGNEVEZES, ARUKOD, MENNYISEG) select MEGNEVEZES, ARUKOD, MENNYISEG from %1").arg(table));
     }
-    constexpr int kLines = 1 << 14;
+    constexpr int kLines = 1 << 12;
     constexpr int kStocked = 60;
 
     // The other workstation takes no second try: a refusal within the database's wait fails it.

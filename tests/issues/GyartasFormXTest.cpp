@@ -3,7 +3,6 @@
 #include "GyartasFormX.h"
 #include "EngineTestAccess.h"
 #include "IssueFixture.h"
-#include "support/OddNumbers.h"
 
 using engine::Value;
 using ui::Answer;
@@ -95,19 +94,19 @@ TEST_F(GyartasFormXTest, BadQuantitiesShortagesAndNoChangeNothing)
     pick(w, "LIFT");
     w.DBGrid1_Click();
     const QStringList before = everything();
-    const QString box = QStringLiteral("Gyártandó mennyiség");
-    const struct {
-        const char* q;
-        QString refusal;
-    } cases[] = {{"0", kNoQuantity},
-                 {"", kNoQuantity},
-                 {"-2", support::belowZeroMessage(box, "-2")},
-                 {"-", support::notANumberMessage(box, "-")}};
-    for (const auto& [q, refusal] : cases) {
+    // Every quantity that is not above zero, the ones the box's keys let through and some pasted in.
+    for (const char* q : {"", "-", "0", "-2", "-3", "1-2", "2,5,5", ",", "-0,5", "1.5", "abc", "-1E+30"}) {
+        SCOPED_TRACE(q);
+        dialogs.clearRecord();
         w.Text1.setText(QString::fromUtf8(q));
+        w.DBGrid1.setFocus();
         w.Command1_Click();
-        EXPECT_EQ(dialogs.lastMessage().text, refusal) << q;
+        EXPECT_EQ(dialogs.messageTexts(), QStringList({kNoQuantity}));
+        EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("FIGYELEM!"));
+        EXPECT_EQ(dialogs.lastMessage().icon, ui::Icon::Exclamation);
+        EXPECT_EQ(w.focusWidget(), &w.Text1) << "the focus goes into the quantity box";
         EXPECT_EQ(w.Text1.text(), QString::fromUtf8(q)) << "the text stays";
+        EXPECT_EQ(everything(), before);
     }
     w.Text1.setText(QStringLiteral("2,01"));
     w.Command1_Click();

@@ -285,6 +285,44 @@ TEST_F(KivetFormXTest, FinalisingWhileBrowsingKeepsTheStoredFigures)
     EXPECT_FALSE(w.Text2.isEnabled());
 }
 
+TEST_F(KivetFormXTest, AQuantityThatIsNotAboveZeroGetsOnlyTheQuantityMessageAndChangesNothing)
+{
+    addCustomer(QStringLiteral("Vevő Kft."));
+    addArticle("LIFT", QStringLiteral("Lift"), 12.0);
+    addComponent("A", "LIFT", 1.0, 10.0);
+    addOpenIssue("LIFT", 0);
+    KivetFormX& w = browse();
+    w.Command1->setEnabled(true);
+    w.Check1.setChecked(true);   // with the material norm too: no question comes before the quantity's
+    Module1::KiadottMennyiseg = 7;
+    // Every quantity that is not above zero, the ones the box's keys let through and some pasted in.
+    for (const char* q : {"", "-", "0", "-3", "1-2", "2,5,5", ",", "-0,5", "1.5", "abc", "-1E+30"}) {
+        SCOPED_TRACE(q);
+        dialogs.clearRecord();
+        w.Text2.setText(QString::fromUtf8(q));
+        w.Text13.setFocus();
+        w.Command1_Click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList({QStringLiteral("Adja meg a kivét mennyiségét!")}));
+        EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("FIGYELEM! Kezelői hiba!"));
+        EXPECT_EQ(dialogs.lastMessage().icon, ui::Icon::Exclamation);
+        EXPECT_EQ(w.focusWidget(), &w.Text2) << "the focus goes into the quantity box";
+        EXPECT_EQ(w.Command1->palette().color(QPalette::Button), QColor(255, 255, 255)) << "the button is white again";
+        EXPECT_TRUE(w.Command1->isEnabled());
+        EXPECT_FALSE(w.Check2.isChecked());
+        EXPECT_EQ(Module1::KiadottMennyiseg, 7);
+        EXPECT_FALSE(issueField(0, QStringLiteral("Készletezve")).asBool());
+        EXPECT_EQ(rows("vixrakt.kmx", "KIVET"), 1);
+        EXPECT_DOUBLE_EQ(stockOf("LIFT"), 12.0);
+        EXPECT_DOUBLE_EQ(stockOf("A"), 10.0);
+    }
+    // The quantity comes first: a price beyond the range is not named while there is no quantity.
+    w.Text2.setText(QString());
+    w.Text4.setText(QStringLiteral("1E+30"));
+    dialogs.clearRecord();
+    w.Command1_Click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList({QStringLiteral("Adja meg a kivét mennyiségét!")}));
+}
+
 TEST_F(KivetFormXTest, ARefusedStockingChangesNothing)
 {
     addCustomer(QStringLiteral("Vevő Kft."));

@@ -68,12 +68,13 @@ TEST_F(MigrationTest, AWorkstationStartedDuringTheRunIsRefusedAndChangesNothing)
         Warehouse fresh;
         dialogs.clearRecord();
         addRows(fresh.file("betarol.mdb"), "Cikkszám", {"cikkszám"}, {{"P1"}});
-        // The receipt comes once the run is copying the main database into its backup; the
+        // The receipt comes once the run is copying kitarol.mdb into its backup: the two files
+        // the receipt writes, betarol.mdb and vixrakt.kmx, are the run's new files by then. The
         // warehouse's lock file has just been deleted or replaced, as a stale lock would be.
         QString said;
         int status = -2;
         maintenance::test_hooks::mentesMasolas = [&](const QString& cel, qint64) {
-            if (status == -2 && cel.contains("vixrakt.kmx")) {
+            if (status == -2 && cel.contains("kitarol.mdb")) {
                 fate.happen(fresh.file(LockFile));
                 WarehousePeer workstation({"receipt", fresh.path()});
                 said = workstation.line();

@@ -1,14 +1,17 @@
 // Rates that mean nothing (shown as 0, below zero, beyond what a number holds exactly), typed into
-// the rate window's grid or the converter's manual boxes or stored by another program: refused
-// naming the box; nothing is stored or converted with them. A converted result beyond a rate's
-// range is refused with a message, never shown as hundreds of digits or as an empty box. Ordinary
-// rates still go through, and so does a rate of 0 that a rate table holds: it converts to 0.
+// the rate window's grid or the converter's manual boxes, refused naming the box, or stored by
+// another program, refused naming the currency; nothing is stored or converted with them. A
+// converted result beyond a rate's range is refused with a message, never shown as hundreds of
+// digits or as an empty box. Ordinary rates still go through, and so does a rate of 0 that a rate
+// table holds: it converts to 0.
 #include "Format.h"
 #include "RateBook.h"
 #include "RateFixture.h"
 #include "ValutaArfolyamFormX.h"
 #include "ValutavaltoFormX.h"
 #include "support/OddNumbers.h"
+
+#include <map>
 
 using engine::Value;
 using support::OddNumber;
@@ -28,6 +31,25 @@ QModelIndex newRateCell(ValutaArfolyamFormX& w)
     w.MonthView1.clickDate(QDate(2026, 3, 11));
     w.Command1_Click();
     return w.DBGrid1.model()->index(w.Deviza.rs().absolutePosition(), 2);
+}
+
+// A stored figure that is no rate, named by its currency.
+const QString kStoredNoRate = QStringLiteral(
+    "A(z) EUR tárolt árfolyama nem árfolyam: negatív, nullához túl közeli vagy túl nagy, nem számítható vele átváltás!");
+
+// The result of converting an ordinary figure for one unit into the forint, as the result label
+// shows it: the figure itself.
+QString shownResult(const OddNumber& n)
+{
+    static const std::map<std::string, QString> shown = {
+        {"2", QStringLiteral("2")},
+        {"0,5", QStringLiteral("0,5")},
+        {"0,000000000000001", QStringLiteral("0,000000000000001")},
+    };
+    const auto it = shown.find(n.typed);
+    if (it == shown.end())
+        ADD_FAILURE() << "no result written out for " << n.typed;
+    return it == shown.end() ? QString() : it->second;
 }
 
 // The converter over the pairs EUR to HUF and EUR to XYZ.
@@ -142,7 +164,7 @@ TEST_F(RateFixture, TheConverterConvertsNothingWithATypedRateThatIsNoRate)
         w.Command4_Click();
         if (n.kind == OddNumber::Ordinary) {
             EXPECT_EQ(d.messageCount(), 0);
-            EXPECT_EQ(w.Label8->text(), ui::numberText(n.value));
+            EXPECT_EQ(w.Label8->text(), shownResult(n));
         } else {
             ASSERT_EQ(d.messageCount(), 1);
             EXPECT_EQ(d.lastMessage().text,
@@ -165,10 +187,11 @@ TEST_F(RateFixture, TheConverterConvertsNothingWithAStoredRateThatIsNoRate)
         w.Command2_Click();
         if (n.kind == OddNumber::Ordinary) {
             EXPECT_EQ(d.messageCount(), 0);
-            EXPECT_EQ(w.Label3->text(), ui::numberText(n.value));
+            EXPECT_EQ(w.Label3->text(), shownResult(n));
         } else {
             ASSERT_EQ(d.messageCount(), 1);
-            EXPECT_EQ(d.lastMessage().text, QStringLiteral("Nem számítható adat érvényes árfolyam nélkül!"));
+            EXPECT_EQ(d.lastMessage().text, kStoredNoRate);
+            EXPECT_EQ(d.lastMessage().title, QStringLiteral("FIGYELEM HIBA! Ellenőrizze az árfolyamot!"));
             EXPECT_EQ(w.Label3->text(), QStringLiteral("Eredmény"));
         }
     }

@@ -3,7 +3,6 @@
 #include "RateBook.h"
 #include "RateFixture.h"
 #include "ValutavaltoFormX.h"
-#include "support/OddNumbers.h"
 
 #include <QLineEdit>
 #include <QTableView>
@@ -205,6 +204,49 @@ TEST_F(ValutavaltoTest, AStoredRateOfZeroConvertsToZeroAndAZeroDivisorLeavesTheR
     }
 }
 
+TEST_F(ValutavaltoTest, AFoundRateOrUnitThatIsEmptyOrNoNumberLeavesTheResultWithoutAWord)
+{
+    par("EUR", "HUF");
+    par("HUF", "EUR");
+    const QDate nap(2026, 3, 11);
+    sor(VamTabla, "EUR", 310.5, nap, 11, 2026);
+    sor(KereskTabla, "EUR", 312, nap, 11, 2026);
+    ValutavaltoFormX& w = ablak();
+    w.DTPicker1.setDate(nap);
+    const struct {
+        const char* mezo;
+        Value ertek;
+    } cases[] = {{"Árfolyam", Value::null()},     {"Árfolyam", Value(QString())},     {"Árfolyam", Value("abc")},
+                 {"DevizaEgység", Value::null()}, {"DevizaEgység", Value(QString())}, {"DevizaEgység", Value("abc")}};
+    for (const auto& [mezo, ertek] : cases) {
+        for (const QString& tabla : {VamTabla, KereskTabla}) {
+            betarol()->execute(QStringLiteral("UPDATE [%1] SET [%2] = ?").arg(tabla, QString::fromUtf8(mezo)), {ertek});
+            for (int parSora : {0, 1}) {   // EUR to HUF, HUF to EUR
+                const bool heti = tabla == VamTabla;
+                SCOPED_TRACE(tabla.toStdString() + " " + mezo + " '" + ertek.asText().toStdString() + "' pair " +
+                             std::to_string(parSora));
+                ui::Label* eredmeny = heti ? w.Label3 : w.Label6;
+                parra(w, parSora);
+                eredmeny->setText(QStringLiteral("x"));
+                d.clearRecord();
+                heti ? w.Command2_Click() : w.Command3_Click();
+                EXPECT_EQ(eredmeny->text(), QStringLiteral("Eredmény"));
+                EXPECT_EQ(d.messageCount(), 0);
+                EXPECT_EQ(d.beeps(), 0);
+            }
+        }
+        betarol()->execute(QStringLiteral("UPDATE [Deviza] SET [Árfolyam] = 310.5, [DevizaEgység] = 1"));
+        betarol()->execute(QStringLiteral("UPDATE [DevizaKeresk] SET [Árfolyam] = 312, [DevizaEgység] = 1"));
+    }
+    // The window stays usable.
+    parra(w, 0);
+    w.Command2_Click();
+    w.Command3_Click();
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("310,5"));
+    EXPECT_EQ(w.Label6->text(), QStringLiteral("312"));
+    EXPECT_EQ(d.messageCount(), 0);
+}
+
 TEST_F(ValutavaltoTest, AnEmptyPairTableOrRateTableStopsWithoutAWord)
 {
     sor(VamTabla, "EUR", 310.5, QDate(2026, 3, 11), 11, 2026);
@@ -226,48 +268,52 @@ TEST_F(ValutavaltoTest, AnEmptyPairTableOrRateTableStopsWithoutAWord)
     EXPECT_EQ(d.messageCount(), 0);
 }
 
-TEST_F(ValutavaltoTest, TheManualConversionChecksItsBoxesSayingWhy)
+TEST_F(ValutavaltoTest, TheManualConversionOnlyBeepsAtABoxThatIsEmptyNoNumberOrZero)
 {
-    const QString mit = QStringLiteral("Árfolyam érték - mit");
     struct Case {
         const char *t1, *t2, *t3, *t4;
         QString eredmeny;
-        QString uzenet;   // empty: none, and no beep
+        int beeps;
+        QString uzenet;   // empty: none
     };
     const Case cases[] = {
-        {"0", "0", "1", "1", QStringLiteral("Eredmény"),   // as loaded
-         QStringLiteral("A(z) Árfolyam érték - mit mezőbe írt szám nulla, nem számítható vele átváltás!")},
-        {"-0", "1", "1", "1", QStringLiteral("Eredmény"),
-         QStringLiteral("A(z) Árfolyam érték - mit mezőbe írt szám nulla, nem számítható vele átváltás!")},
-        {"10", "1", "1", "0", QStringLiteral("Eredmény"),
-         QStringLiteral("A(z) Egység - mire mezőbe írt szám nulla, nem számítható vele átváltás!")},
-        {"NaN", "1", "1", "1", QStringLiteral("Eredmény"), support::notANumberMessage(mit, "NaN")},
-        {"inf", "1", "1", "1", QStringLiteral("Eredmény"), support::notANumberMessage(mit, "inf")},
-        {"abc", "1", "1", "1", QStringLiteral("Eredmény"), support::notANumberMessage(mit, "abc")},
-        {"310.5", "1", "1", "1", QStringLiteral("Eredmény"), support::notANumberMessage(mit, "310.5")},
-        {"", "1", "1", "1", QStringLiteral("Eredmény"),
-         QStringLiteral("A(z) Árfolyam érték - mit mező üres, nem számítható átváltás!")},
-        {"10", "1", "40000", "1", QStringLiteral("Eredmény"),
+        {"0", "0", "1", "1", QStringLiteral("Eredmény"), 1, {}},   // as loaded
+        {"-0", "1", "1", "1", QStringLiteral("Eredmény"), 1, {}},
+        {"10", "1", "1", "0", QStringLiteral("Eredmény"), 1, {}},
+        {"10", "0", "1", "1", QStringLiteral("Eredmény"), 1, {}},
+        {"NaN", "1", "1", "1", QStringLiteral("Eredmény"), 1, {}},
+        {"inf", "1", "1", "1", QStringLiteral("Eredmény"), 1, {}},
+        {"abc", "1", "1", "1", QStringLiteral("Eredmény"), 1, {}},
+        {"310.5", "1", "1", "1", QStringLiteral("Eredmény"), 1, {}},   // a point is no decimal separator here
+        {"", "1", "1", "1", QStringLiteral("Eredmény"), 1, {}},
+        {"10", "1", "", "1", QStringLiteral("Eredmény"), 1, {}},
+        {"10", "1", "1", "x", QStringLiteral("Eredmény"), 1, {}},
+        // Before any figure's range: a box without a number only beeps.
+        {"1234567890,123456", "1", "", "1", QStringLiteral("Eredmény"), 1, {}},
+        {"10", "1", "40000", "1", QStringLiteral("Eredmény"), 1,
          QStringLiteral("A(z) Egység - mit mezőbe írt egység túl nagy: legfeljebb 32767 lehet!")},
-        {"310,5", "1", "1", "1", QStringLiteral("310,5"), {}},
-        {"160", "1", "1000", "1", QStringLiteral("0,16"), {}},
-        {"10", "1", "2,5", "1", QStringLiteral("5"), {}},           // 2,5 counts as 2
-        {"10", "1", "3,5", "1", QStringLiteral("2,5"), {}},         // 3,5 counts as 4
-        {"10", "1", "0,4", "1", QStringLiteral("Eredmény"), {}},    // a unit of 0 as a whole number: no result
+        {"310,5", "1", "1", "1", QStringLiteral("310,5"), 0, {}},
+        {"160", "1", "1000", "1", QStringLiteral("0,16"), 0, {}},
+        {"10", "1", "2,5", "1", QStringLiteral("5"), 0, {}},           // 2,5 counts as 2
+        {"10", "1", "3,5", "1", QStringLiteral("2,5"), 0, {}},         // 3,5 counts as 4
+        {"10", "1", "0,4", "1", QStringLiteral("Eredmény"), 0, {}},    // a unit of 0 as a whole number: no result
     };
     ValutavaltoFormX& w = ablak();   // works with an empty pair table
     EXPECT_EQ(w.Text1.text(), "0");
+    EXPECT_EQ(w.Text2.text(), "0");
     EXPECT_EQ(w.Text3.text(), "1");
+    EXPECT_EQ(w.Text4.text(), "1");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.t1 + std::string("/") + c.t3 + "/" + c.t4);
+        SCOPED_TRACE(c.t1 + std::string("/") + c.t2 + "/" + c.t3 + "/" + c.t4);
         d.clearRecord();
+        w.Label8->setText(QStringLiteral("x"));
         w.Text1.setText(c.t1);
         w.Text2.setText(c.t2);
         w.Text3.setText(c.t3);
         w.Text4.setText(c.t4);
         w.Command4_Click();
         EXPECT_EQ(w.Label8->text(), c.eredmeny);
-        EXPECT_EQ(d.beeps(), c.uzenet.isEmpty() ? 0 : 1);
+        EXPECT_EQ(d.beeps(), c.beeps);
         EXPECT_EQ(d.messageTexts(), c.uzenet.isEmpty() ? QStringList() : QStringList({c.uzenet}));
     }
 }

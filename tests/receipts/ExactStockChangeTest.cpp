@@ -92,7 +92,7 @@ TEST_F(ExactReceipts, TheWindowSaysWhyTheStockWouldNotTakeTheReceipt)
     EXPECT_EQ(stockOf("C1"), 1e30);
 }
 
-TEST_F(ExactReceipts, ATextThatIsNoNumberOrAFigureBelowZeroIsRefusedSayingSo)
+TEST_F(ExactReceipts, ATextThatIsNoNumberOrAFigureBelowZeroGetsTheWindowsOwnWords)
 {
     const QString box = QStringLiteral("Mennyiség");
     const QString zero = QStringLiteral("Nulla a mennyiség, nem lehet készletezni!");
@@ -100,11 +100,12 @@ TEST_F(ExactReceipts, ATextThatIsNoNumberOrAFigureBelowZeroIsRefusedSayingSo)
         const char* typed;
         QString refusal;
     } typed[] = {
-        {"NaN", support::notANumberMessage(box, "NaN")},
-        {"inf", support::notANumberMessage(box, "inf")},
-        {"1.5", support::notANumberMessage(box, "1.5")},   // a point is no decimal separator here
-        {"-5", support::belowZeroMessage(box, "-5")},
+        {"NaN", zero},
+        {"inf", zero},
+        {"1.5", zero},   // a point is no decimal separator here
+        {"-5", zero},
         {"-0", zero},
+        {"-1E+30", zero},   // below zero, however far
     };
     for (const auto& [text, refusal] : typed) {
         SCOPED_TRACE(text);
@@ -131,9 +132,10 @@ TEST_F(ExactReceipts, ATextThatIsNoNumberOrAFigureBelowZeroIsRefusedSayingSo)
         double quantity;
         QString refusal;
     } handed[] = {
-        {std::numeric_limits<double>::quiet_NaN(), support::notANumberMessage(box, "NaN")},
+        {std::numeric_limits<double>::quiet_NaN(), zero},
         {std::numeric_limits<double>::infinity(), support::rangeMessage(box)},
-        {-5, support::belowZeroMessage(box, "-5")},
+        {-std::numeric_limits<double>::infinity(), zero},
+        {-5, zero},
     };
     for (const auto& [quantity, refusal] : handed) {
         SCOPED_TRACE(quantity);

@@ -7,8 +7,6 @@
 #include "ReceiptFixture.h"
 #include "UjVixFormX.h"
 
-#include "support/OddNumbers.h"
-
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTest>
@@ -133,34 +131,61 @@ TEST_F(UjVixFormXTest, EachReturnFromTheDocumentListAppendsALineUntilAStocking)
     EXPECT_EQ(rows("vixrakt.kmx", "BEVET"), 2) << "after a stocking the window browses";
 }
 
-TEST_F(UjVixFormXTest, StockingRefusesAQuantityThatIsNotAboveZeroSayingWhy)
+// Every quantity that is not above zero, the ones the box's keys let through and one pasted in.
+const char* const kNoQuantities[] = {"", "-", "0", "-3", "1-2", "2,5,5", ",", "-0,5", "1.5", "abc"};
+
+TEST_F(UjVixFormXTest, StockingRefusesAQuantityThatIsNotAboveZeroWithTheWindowsOwnWordsAlone)
 {
     UjVixFormX& w = open(1);
     pickArticle(w, "C1");
-    const QString box = QStringLiteral("Mennyiség");
-    const struct {
-        const char* quantity;
-        QString refusal;
-    } cases[] = {
-        {"", kZero},
-        {"0", kZero},
-        {"-", support::notANumberMessage(box, "-")},
-        {"-3", support::belowZeroMessage(box, "-3")},
-        {"1-2", support::notANumberMessage(box, "1-2")},
-        {"2,5,5", support::notANumberMessage(box, "2,5,5")},
-    };
-    for (const auto& [quantity, refusal] : cases) {
+    for (const char* quantity : kNoQuantities) {
+        SCOPED_TRACE(quantity);
         dialogs.clearRecord();
         typeQuantity(w, QString::fromUtf8(quantity));
+        w.Text4.setFocus();
         stock(w);
-        EXPECT_EQ(dialogs.messageTexts(), QStringList({kStock, refusal})) << quantity;
+        EXPECT_EQ(dialogs.messageTexts(), QStringList({kStock, kZero}));
         EXPECT_EQ(dialogs.lastMessage().title, "FIGYELEM!");
-        EXPECT_FALSE(w.Check1.isChecked()) << quantity;
-        EXPECT_EQ(w.Text22.text(), "10") << quantity;
-        EXPECT_EQ(stockOf("C1"), 10.0) << quantity;
+        EXPECT_EQ(dialogs.lastMessage().icon, ui::Icon::Exclamation);
+        EXPECT_EQ(w.focusWidget(), &w.Text5) << "the focus goes into the quantity box";
+        EXPECT_EQ(w.Text5.text(), QString::fromUtf8(quantity)) << "the text stays";
+        EXPECT_FALSE(w.Check1.isChecked());
+        EXPECT_EQ(w.Text22.text(), "10");
+        EXPECT_EQ(stockOf("C1"), 10.0);
+        EXPECT_EQ(lines(QStringLiteral("Készletezve")), QStringList({"Hamis"}));
     }
-    EXPECT_EQ(lines(QStringLiteral("Készletezve")), QStringList({"Hamis"}));
     EXPECT_EQ(Module1::UjAdatMod, 1);
+}
+
+TEST_F(UjVixFormXTest, ExitOnALineWithoutAQuantityRefusesTheStockingThenDeletesItUnlessItHoldsANumber)
+{
+    const struct {
+        const char* quantity;
+        bool kept;   // a figure below zero is a number that is not 0: the line stays, unstocked, as typed
+    } cases[] = {{"", false},   {"-", false},     {"0", false}, {"-3", true},  {"1-2", false},
+                 {"2,5,5", false}, {",", false}, {"-0,5", true}, {"1.5", false}, {"abc", false}};
+    for (const auto& [quantity, kept] : cases) {
+        SCOPED_TRACE(quantity);
+        dialogs.clearRecord();
+        UjVixFormX& w = open(1);
+        pickArticle(w, "C1");
+        typeQuantity(w, QString::fromUtf8(quantity));
+        dialogs.answer(Answer::Yes, kStock);
+        w.Kilepes_Click();
+        EXPECT_FALSE(w.isLoaded());
+        EXPECT_EQ(stockOf("C1"), 10.0);
+        if (kept) {
+            EXPECT_EQ(dialogs.messageTexts(), QStringList({kStock, kZero}));
+            EXPECT_EQ(lines("MENNYISEG"), QStringList({QString::fromUtf8(quantity)}));
+            EXPECT_EQ(lines(QStringLiteral("Készletezve")), QStringList({"Hamis"}));
+            db("vixrakt.kmx")->execute(QStringLiteral("DELETE FROM BEVET"));
+        } else {
+            EXPECT_EQ(dialogs.messageTexts(), QStringList({kStock, kZero, kDeleted}));
+            EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("FIGYELEM! Végleges törlés, mert nem készletezett!"));
+            EXPECT_EQ(dialogs.lastMessage().icon, ui::Icon::Exclamation);
+            EXPECT_EQ(rows("vixrakt.kmx", "BEVET"), 0);
+        }
+    }
 }
 
 TEST_F(UjVixFormXTest, StockingAddsTheQuantityToTheLinesArticleAtOnce)

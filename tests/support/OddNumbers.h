@@ -65,12 +65,6 @@ inline QString notANumberMessage(const QString& box, const QString& typed)
         .arg(box, typed);
 }
 
-// A quantity below zero, as the windows show it.
-inline QString belowZeroMessage(const QString& box, const QString& shown)
-{
-    return QStringLiteral("A(z) %1 mezőbe írt szám (%2) negatív! Nullánál nagyobb mennyiség adható meg.").arg(box, shown);
-}
-
 // A stocking that the stored stock would not take exactly.
 inline QString stockChangeMessage(const QString& article, const QString& stock, const QString& change,
                                   const QString& expected, const QString& stored)
@@ -86,15 +80,15 @@ inline QString stockChangeMessageStart(const QString& article)
     return QStringLiteral("A(z) %1 cikk készlete nem változna pontosan a mennyiséggel").arg(article);
 }
 
-// What a window or a book says for a quantity: its own zero message for a figure shown as 0, the
-// message of a figure below zero or beyond the range naming its box; nothing for an ordinary
-// figure (the stock may still refuse it, see lostOnAWholeStock).
+// What a window or a book says for a quantity: its own words for a figure shown as 0 or below zero
+// (however far), the message of a figure above zero beyond the range naming its box; nothing for
+// an ordinary figure (the stock may still refuse it, see lostOnAWholeStock).
 inline QString quantityRefusal(const OddNumber& n, const QString& zeroText, const QString& box)
 {
     switch (n.kind) {
-    case OddNumber::ShownAsZero: return zeroText;
-    case OddNumber::BelowZero: return belowZeroMessage(box, QString::fromLatin1(n.typed));
-    case OddNumber::BeyondTheRange: return rangeMessage(box);
+    case OddNumber::ShownAsZero:
+    case OddNumber::BelowZero: return zeroText;
+    case OddNumber::BeyondTheRange: return n.value < 0 ? zeroText : rangeMessage(box);
     case OddNumber::Ordinary: break;
     }
     return {};

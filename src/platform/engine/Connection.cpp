@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace engine {
@@ -553,7 +554,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
         throw;
     }
     sqlite3_extended_result_codes(db_, 0);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, &Connection::busy, this);
     registerFunctions(db_);
     // Reading the schema proves that the file is a database; a text file is refused here
     // rather than at the first statement.
@@ -640,14 +641,72 @@ void Connection::execPlain(const char* sql)
     if (rc != SQLITE_OK) throwSqlite(db_, rc);
 }
 
+QStringList Connection::files(bool writable)
+{
+    QStringList out;
+    if (!writable || !sqlite3_db_readonly(db_, "main")) out << canonicalFilePath();
+    for (auto it = attached_.cbegin(); it != attached_.cend(); ++it)
+        if (!writable || !sqlite3_db_readonly(db_, it.value().toUtf8().constData())) out << it.key();
+    if (!writable && !attaching_.isEmpty()) out << attaching_;
+    return out;
+}
+
+bool Connection::holdsNoLock() const
+{
+    if (sqlite3_txn_state(db_, "main") != SQLITE_TXN_NONE) return false;
+    for (const QString& alias : attached_)
+        if (sqlite3_txn_state(db_, alias.toUtf8().constData()) != SQLITE_TXN_NONE) return false;
+    return true;
+}
+
+// SQLite's wait for a lock that another connection holds, bounded as its busy timeout is, with
+// one difference: a connection that holds no lock of its own waits in the writers' queues for the
+// writer whose turn it is to end, and tries again at once. Writers that follow one another back
+// to back hold their commit's lock most of the time, and a reader that only slept and tried again
+// could miss every moment between two commits.
+int Connection::busy(void* self, int count)
+{
+    auto* c = static_cast<Connection*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) c->busySince_ = c->busyFirst_ = now;
+    if (now - c->busySince_ >= std::chrono::milliseconds(kBusyTimeoutMs) ||
+        now - c->busyFirst_ >= std::chrono::milliseconds(kLongestWriteWaitMs))
+        return 0;
+    if (!c->turn_.held() && c->holdsNoLock()) {
+        switch (c->turn_.waitBetween(c->files(false), kBusyTimeoutMs)) {
+        case WriteTurn::Between::Waited: c->busySince_ = std::chrono::steady_clock::now(); return 1;
+        case WriteTurn::Between::Refused: return 0;
+        case WriteTurn::Between::Free: break;
+        }
+    }
+    // As SQLite's own wait: short sleeps first, longer ones later. A writer whose turn it is waits
+    // only for readers to finish (or a program that does not queue), while every other writer
+    // waits for it: it looks again every millisecond.
+    static constexpr int kDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const auto left = std::chrono::milliseconds(kBusyTimeoutMs) - (now - c->busySince_);
+    const int ms = c->turn_.held() ? 1 : kDelaysMs[std::min(count, 11)];
+    const auto delay = std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(ms), left);
+    std::this_thread::sleep_for(delay);
+    return 1;
+}
+
 void Connection::begin()
 {
     if (depth_++ > 0) return;
+    // BEGIN IMMEDIATE takes the write lock of every file of the connection that may be written:
+    // the turn is waited for on each of them.
+    try {
+        turn_.take(files(true));
+    } catch (...) {
+        depth_ = 0;
+        throw;
+    }
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err);
     sqlite3_free(err);
     if (rc != SQLITE_OK) {
         depth_ = 0;
+        turn_.release();
         throwSqlite(db_, rc);
     }
 }
@@ -666,9 +725,11 @@ void Connection::commit()
         Explained e;
         if (!met) e = explain(db_, rc, {});
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        turn_.release();
         if (met) e = explain(db_, rc, {});
         throw DbError(ErrorKind::CannotSave, e.message, e.lasting);
     }
+    turn_.release();
 }
 
 Connection::ReadScope::ReadScope(Connection& c) : c_(c)
@@ -697,6 +758,7 @@ void Connection::rollback()
     if (depth_ == 0) return;
     depth_ = 0;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    turn_.release();
 }
 
 QString Connection::attach(const QString& path)
@@ -723,6 +785,12 @@ QString Connection::attach(const QString& path)
             if (on) sqlite3_exec(c.db_, "BEGIN", nullptr, nullptr, nullptr);
         }
     } resume{*this, suspended};
+    // Attaching reads the file's schema: a wait for its lock is a reader's wait in its queue too.
+    attaching_ = canon;
+    struct Attached {
+        QString& path;
+        ~Attached() { path.clear(); }
+    } attached{attaching_};
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias).toUtf8();
     int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);

@@ -5,9 +5,11 @@
 // BEGIN IMMEDIATE transactions.
 
 #include "Database.h"
+#include "WriteTurn.h"
 
 #include <QHash>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
@@ -119,6 +121,13 @@ public:
     static QString pathFromConnect(const QString& connect);
 
 private:
+    // The files of the connection, canonical: all of them, or those it may write.
+    QStringList files(bool writable);
+    // Whether the connection holds no read or write lock of any of its files.
+    bool holdsNoLock() const;
+    static int busy(void* self, int count);
+    std::chrono::steady_clock::time_point busySince_, busyFirst_;
+    QString attaching_;   // the file being attached, while its schema is read
     void refreshNames(const QString& schema);
     void clearTranslations();
     // Takes the shared hold of the folder of a file this connection opens or attaches, so that
@@ -128,6 +137,8 @@ private:
     QStringList warehouseFolders_;
     // The use of each file the connection opened or attached, held on the file (WarehouseLock.h).
     std::vector<std::unique_ptr<DatabaseFileUse>> fileUses_;
+    // This connection's place in the queue of each file's writers (WriteTurn.h).
+    WriteTurn turn_;
     sqlite3* db_ = nullptr;
     QString path_;
     QString canonical_;

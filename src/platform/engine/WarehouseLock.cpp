@@ -1,5 +1,7 @@
 #include "WarehouseLock.h"
 
+#include "ByteLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,16 +77,6 @@ QString keyOf(Holds& h, const QString& folder)
 QString lockPath(const QString& key)
 {
     return key + QLatin1Char('/') + WarehouseMaintenance::lockFileName();
-}
-
-struct flock byteAt(off_t at, short type)
-{
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = at;
-    fl.l_len = 1;
-    return fl;
 }
 
 bool lockByte(int fd, off_t at, short type)

@@ -134,28 +134,28 @@ bool aboveZeroAsShown(double d)
     return d > 0 && !shownAsZero(d);
 }
 
-QString quantityRefusal(const QString& typed, const QString& zeroText, const QString& caption)
+bool noQuantity(const QString& typed)
 {
-    if (typed.trimmed().isEmpty())
-        return zeroText;
     double q = 0;
-    if (!parseNumber(typed, q))
-        return notANumberMessage(caption, typed.trimmed());
-    if (!heldExactly(typed))
-        return notHeldExactlyMessage(caption);
-    return quantityRefusal(q, zeroText, caption);
+    return !parseNumber(typed, q) || !aboveZeroAsShown(q);
 }
 
-QString quantityRefusal(double q, const QString& zeroText, const QString& caption)
+QString quantityRefusal(const QString& typed, const QString& noQuantityText, const QString& caption)
 {
-    if (std::isnan(q))
-        return notANumberMessage(caption, QStringLiteral("NaN"));
+    if (noQuantity(typed))
+        return noQuantityText;
+    if (!heldExactly(typed))
+        return notHeldExactlyMessage(caption);
+    return {};
+}
+
+QString quantityRefusal(double q, const QString& noQuantityText, const QString& caption)
+{
+    // NaN is above nothing: no quantity, as a text that is no number.
+    if (!aboveZeroAsShown(q))
+        return noQuantityText;
     if (!amountHeld(q))
         return notHeldExactlyMessage(caption);
-    if (shownAsZero(q))
-        return zeroText;
-    if (q < 0)
-        return belowZeroMessage(caption, q);
     return {};
 }
 
@@ -207,12 +207,6 @@ QString notANumberMessage(const QString& caption, const QString& typed)
     return QStringLiteral("A(z) %1 mezőbe írt „%2” nem szám! Számot adjon meg, a tizedesjegyeket vesszővel elválasztva "
                           "(például 12,5).")
         .arg(caption, typed);
-}
-
-QString belowZeroMessage(const QString& caption, double q)
-{
-    return QStringLiteral("A(z) %1 mezőbe írt szám (%2) negatív! Nullánál nagyobb mennyiség adható meg.")
-        .arg(caption, numberText(q));
 }
 
 bool changesExactlyAsShown(double before, double change, double after)

@@ -37,13 +37,16 @@ bool rateHeld(double d);
 // 0 at the decimals it writes. Such a figure changes nothing a person can see.
 bool shownAsZero(double d);
 bool aboveZeroAsShown(double d);
+// True for a typed quantity that is none: an empty box, a text that is no number, 0, a figure
+// below zero or one shown as 0. Each window refuses it with its own words alone.
+bool noQuantity(const QString& typed);
 // Why a quantity typed into a box, or handed to a book, is none that a stocking takes; empty when
 // it is one: above zero as shown and within an amount's range. The books refuse any other,
-// whoever calls them, as the windows do. No quantity (an empty box, a figure shown as 0) gets
-// zeroText, the window's own message; a text that is no number, a figure beyond the range and one
-// below zero get the shared messages naming the box by its caption.
-QString quantityRefusal(const QString& typed, const QString& zeroText, const QString& caption);
-QString quantityRefusal(double q, const QString& zeroText, const QString& caption);
+// whoever calls them, as the windows do. No quantity (see noQuantity; for a figure handed over:
+// NaN, 0, below zero or shown as 0) gets noQuantityText, the window's own message; a figure above
+// zero beyond the range gets the range message naming the box by its caption.
+QString quantityRefusal(const QString& typed, const QString& noQuantityText, const QString& caption);
+QString quantityRefusal(double q, const QString& noQuantityText, const QString& caption);
 // The figure a field holds: a rate for the rate tables' rate column, an amount otherwise.
 Figure figureOfField(const QString& field);
 // True for a field of a type that holds a number (not a text, a yes/no or a date).
@@ -53,8 +56,6 @@ bool holdsNumber(engine::FieldType t);
 QString notHeldExactlyMessage(const QString& caption, Figure figure = Figure::Amount);
 // The message that refuses a typed text that is no number, quoting it.
 QString notANumberMessage(const QString& caption, const QString& typed);
-// The message that refuses a quantity below zero.
-QString belowZeroMessage(const QString& caption, double q);
 
 // Whether a stock stored as before, changed by change (below zero for an issue), is stored as
 // after exactly as the windows show the three: the stock shown plus the change shown, reckoned in

@@ -7,7 +7,6 @@
 #include "Kepek.h"
 #include "Module1.h"
 #include "PalmorinFelhasznaloiKezikonyvForm.h"
-#include "SerultFajl.h"
 #include "SzamlaAllapotFormX.h"
 #include "SzervizFormX.h"
 #include "UzemeltetokForm.h"
@@ -22,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTextStream>
 #include <QToolButton>
 #include <cmath>
 
@@ -355,9 +355,9 @@ void PalmorinFormX::Form_Initialize()
 {
     // A warehouse that cannot be opened: the message says which file is missing or unusable and
     // why, and is kept so that the start-up can end the program.
-    QString hibasFajl, serultFo;
+    QString hibasFajl;
     ui::dbStep(
-        [&hibasFajl, &serultFo] {
+        [&hibasFajl] {
             // During a maintenance run the files are neither looked at nor touched, and no run
             // starts while the start-up looks at them.
             const engine::WarehouseUse raktar(QDir::currentPath(), engine::WarehouseUse::LockFileMissing::HoldNothing);
@@ -385,9 +385,13 @@ void PalmorinFormX::Form_Initialize()
                 engine::Database::removeStaleSuperJournals(QFileInfo(fo).absolutePath());
             }
             Module1::TablakCsatolasa();
-            // Links that had to be re-pointed (the folder moved) were written only into a main
-            // database found whole; a damaged one is left as it is and named, as the windows name it.
-            serultFo = data::foundDamaged(fo);
+            // Links that had to be re-pointed (a new warehouse, or the folder moved) are written
+            // only into a main database found whole. A damaged one is left as it is and ends the
+            // start, as a missing one does: no window is opened on it.
+            if (const QString serult = data::foundDamaged(fo); !serult.isEmpty()) {
+                hibasFajl = QStringLiteral("vixrakt.kmx");
+                throw engine::DbError(engine::ErrorKind::Io, serult);
+            }
             // The openings have rolled back what such a change left in the files; the
             // super-journals that only their journals listed are no longer needed.
             if (QFileInfo::exists(fo))
@@ -413,8 +417,17 @@ void PalmorinFormX::Form_Initialize()
                                      .arg(hibasFajl, e.message(), folder);
              ui::dialogs().message(inditasiHiba_, QString::fromUtf8("Kritikus Hiba!"), ui::Icon::Critical);
          }});
-    if (!serultFo.isEmpty())
-        Module1::SerultFajlUzenet(QStringLiteral("vixrakt.kmx"), serultFo);
+}
+
+int PalmorinFormX::Inditas()
+{
+    PalmorinFormX& foablak = instance();
+    if (!foablak.Elindult()) {
+        QTextStream(stderr) << foablak.InditasiHiba() << '\n';
+        return 1;
+    }
+    foablak.showModeless();
+    return 0;
 }
 
 void PalmorinFormX::Form_Load()

@@ -23,7 +23,13 @@ public:
     PalmorinFormX();
     static PalmorinFormX& instance();
 
-    // False when the main database could not be opened at start-up; the message has been shown
+    // The program's start: creates the main window and shows it. The exit status when the
+    // warehouse could not be opened (the message has been shown and written to the error
+    // output, no window is open), else 0 with the main window shown.
+    static int Inditas();
+
+    // False when the warehouse could not be opened at start-up (the main database missing or
+    // damaged, a file of it unusable, a maintenance run holding it); the message has been shown
     // and the program is to end with a failure code.
     bool Elindult() const { return inditasiHiba_.isEmpty(); }
     const QString& InditasiHiba() const { return inditasiHiba_; }

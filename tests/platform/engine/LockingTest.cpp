@@ -260,6 +260,18 @@ TEST_F(Locking, ARowHeldElsewhereStaysHeldWhateverHappensToTheLockFile)
         EXPECT_EQ(tryEdit("C1"), "LOCKED");
         EXPECT_EQ(tryEdit("C2"), "SAVED");
         EXPECT_FALSE(editsHere(*Database::openIsolated(path), "C1"));
+        {
+            // A change of many rows checks them without taking them (C1 is row 1, C2 row 2).
+            auto now = Database::openIsolated(path);
+            MultiFileTransaction change({now});
+            EXPECT_NO_THROW(change.requireRowsFree(*now, "Cikkszám", {2}));
+            try {
+                change.requireRowsFree(*now, "Cikkszám", {2, 1});
+                ADD_FAILURE() << "a row held elsewhere was taken for free";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.kind(), ErrorKind::Locked) << e.message().toStdString();
+            }
+        }
         EXPECT_EQ(letGo(*holder), "RELEASED");
         EXPECT_EQ(tryEdit("C1"), "SAVED");
         removeLockFile();

@@ -30,6 +30,17 @@ protected:
     }
     static QString name(int i) { return QStringLiteral("S%1").arg(i); }
     static QStringList counts(const test_access::StatementLog& log) { return log.containing("count("); }
+    // From the last of n lines back to the first: every line at its place, none skipped.
+    static void walkBack(Recordset& rs, int n)
+    {
+        int i = n - 1;
+        for (; !rs.bof(); rs.movePrevious(), --i) {
+            ASSERT_GE(i, 0);
+            ASSERT_EQ(rs.absolutePosition(), i);
+            ASSERT_EQ(rs.value("MEGNEVEZES").asText(), name(i));
+        }
+        EXPECT_EQ(i, -1);
+    }
 
     TempFolder folder;
     int files_ = 0;
@@ -123,12 +134,22 @@ TEST_F(TableCountOnDemandTest, EverySizeAroundTheBoundariesIsWalkedToItsEndAndBa
         auto back = db->openRecordset("BEVET");
         EXPECT_EQ(back->rowsAtLeast(n + 1), n);
         back->moveLast();
-        for (i = n - 1; !back->bof(); back->movePrevious(), --i) {
-            ASSERT_GE(i, 0);
-            EXPECT_EQ(back->absolutePosition(), i);
-            EXPECT_EQ(back->value("MEGNEVEZES").asText(), name(i));
-        }
-        EXPECT_EQ(i, -1);
+        walkBack(*back, n);
+    }
+}
+
+TEST_F(TableCountOnDemandTest, ATableMovedStraightToItsLastRowIsCountedByTheRowsReadFromItsEnd)
+{
+    // Up to 280 rows the last step of rows read from the end (256) reaches back into the rows the
+    // opening read (24 and one more): those rows tell the count. 281 rows are one beyond.
+    for (const int n : {256, 257, 270, 280, 281}) {
+        SCOPED_TRACE(testing::Message() << n << " rows");
+        auto db = lines(n);
+        auto rs = db->openRecordset("BEVET");
+        rs->moveLast();
+        EXPECT_EQ(rs->absolutePosition(), n - 1);
+        EXPECT_EQ(rs->recordCount(), n);
+        walkBack(*rs, n);
     }
 }
 
@@ -148,46 +169,46 @@ TEST_F(TableCountOnDemandTest, TheLastRowsAreReadFromTheEndAndTakeTheirPlacesWhe
     // id) is then 100 more than the real one, and the last rows move by that when counted.
     auto db = lines(1000);
     db->execute("DELETE FROM BEVET WHERE rowid BETWEEN 401 AND 500");
+    // The last 31 lines of each set, from its last one back, and the line at the middle of it.
+    auto downFrom = [](int line, int step) {
+        std::vector<int> last;
+        for (int i = 0; i < 31; ++i) last.push_back(line - i * step);
+        return last;
+    };
     struct Case {
         const char* source;
-        std::vector<int> rows;   // the lines of the set, in its order
+        int n;                    // the lines of the set
+        std::vector<int> last;
+        int middle;               // the line at n / 2
     };
-    std::vector<int> all, even, backwards;
-    for (int i = 0; i < 1000; ++i)
-        if (i < 400 || i >= 500) {
-            all.push_back(i);
-            if (i % 2 == 1) even.push_back(i);   // NAP = 2
-        }
-    backwards.assign(all.rbegin(), all.rend());
     const Case cases[] = {
-        {"BEVET", all},
-        {"select * from BEVET where NAP = 2", even},
-        {"select * from BEVET order by MEGNEVEZES DESC, NAP", {}},
+        {"BEVET", 900, downFrom(999, 1), 550},
+        {"select * from BEVET where NAP = 2", 450, downFrom(999, 2), 551},
+        // The names descending as text: the two lines "Új" that the cases above added first, then
+        // "S999" before "S99", and "S0" last.
+        {"select * from BEVET order by MEGNEVEZES DESC, NAP", 902,
+         {0, 1, 10, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 11, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 12,
+          120, 121, 122, 123, 124, 125},
+         594},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         auto rs = db->openRecordset(c.source);
-        std::vector<int> rows = c.rows;
-        if (rows.empty()) {   // the names' descending order, as the collation sorts "S999" before "S99"
-            auto plain = db->openRecordset(c.source, {}, OpenMode::Snapshot);
-            for (int i = 0; i < plain->recordCount(); ++i)
-                rows.push_back(plain->valueAt(i, 0).asText().mid(1).toInt());
-        }
-        const int n = int(rows.size());
+        const int n = c.n;
         Renumbering renumbering;
         rs->addObserver(&renumbering);
         test_access::StatementLog log(*db);
 
         rs->moveLast();
-        EXPECT_EQ(rs->value("MEGNEVEZES").asText(), name(rows.back()));
+        EXPECT_EQ(rs->value("MEGNEVEZES").asText(), name(c.last[0]));
         for (int back = 1; back <= 30; ++back) {
             rs->movePrevious();
-            EXPECT_EQ(rs->value("MEGNEVEZES").asText(), name(rows[size_t(n - 1 - back)]));
+            EXPECT_EQ(rs->value("MEGNEVEZES").asText(), name(c.last[size_t(back)]));
         }
         // What a grid shows: the rows numbered from the provisional count, read without a count.
         const int shown = rs->provisionalCount();
         EXPECT_TRUE(rs->countPending());
-        EXPECT_EQ(rs->valueAt(shown - 1, 0).asText(), name(rows.back()));
+        EXPECT_EQ(rs->valueAt(shown - 1, 0).asText(), name(c.last[0]));
         EXPECT_EQ(rs->shownPosition(), shown - 31);
         rs->addNew();
         rs->setValue("MEGNEVEZES", Value(QStringLiteral("Új")));
@@ -204,8 +225,8 @@ TEST_F(TableCountOnDemandTest, TheLastRowsAreReadFromTheEndAndTakeTheirPlacesWhe
         EXPECT_EQ(rs->recordCount(), n + 1);
         rs->movePrevious();
         EXPECT_EQ(rs->absolutePosition(), n - 1);
-        EXPECT_EQ(rs->value("MEGNEVEZES").asText(), name(rows.back()));
-        EXPECT_EQ(rs->valueAt(n / 2, 0).asText(), name(rows[size_t(n / 2)]));
+        EXPECT_EQ(rs->value("MEGNEVEZES").asText(), name(c.last[0]));
+        EXPECT_EQ(rs->valueAt(n / 2, 0).asText(), name(c.middle));
         EXPECT_EQ(counts(log).size(), 1) << counts(log).join('\n').toStdString();
         rs->removeObserver(&renumbering);
     }

@@ -197,6 +197,55 @@ TEST_F(WarehouseLockTest, WhateverHappensToTheLockFileARunAndAWorkstationStayApa
     }
 }
 
+TEST_F(WarehouseLockTest, WhatThisProgramStillHasOpenKeepsARunOutWhileItsConnectionsComeAndGoAndTheLockFileGoes)
+{
+    const QString lock = folder.file(WarehouseMaintenance::lockFileName());
+    const QString refusedRun = QString::fromUtf8("FAILED Egy program (munkaállomás) nyitva tartja a raktár egy adatbázis-fájlját");
+    Database::create(folder.file("kitarol.mdb"));
+    QTemporaryDir elsewhere;
+    auto other = Database::create(QDir(elsewhere.path()).filePath("masik.mdb"));
+    other->execute("CREATE TABLE engine_links (name TEXT PRIMARY KEY, source_table TEXT, connect TEXT)");
+    other->execute("INSERT INTO engine_links VALUES ('T', 'T', ?)", {Value(";DATABASE=" + path)});
+    struct Case {
+        const char* what;
+        // Leaves this program with a file of the folder open, the lock file gone on the way.
+        std::function<std::shared_ptr<Database>(const LockFileFate&)> leave;
+        const char* named;   // the file the run names as open, where it names one
+    };
+    const Case cases[] = {
+        {"vixrakt.kmx reached through an attached table, opened directly and closed",
+         [&](const LockFileFate& fate) {
+             auto through = Database::openIsolated(other->path());
+             EXPECT_EQ(through->scalar("SELECT count(*) FROM T").asInt(), 1);
+             Database::open(path).reset();
+             fate.happen(lock);
+             return through;
+         },
+         "Nyitva van: vixrakt.kmx"},
+        {"vixrakt.kmx opened, the lock file gone, kitarol.mdb opened and vixrakt.kmx closed",
+         [&](const LockFileFate& fate) {
+             auto first = Database::open(path);
+             fate.happen(lock);
+             auto second = Database::open(folder.file("kitarol.mdb"));
+             first.reset();
+             return second;
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const LockFileFate& fate : lockFileFates()) {
+            SCOPED_TRACE(testing::Message() << c.what << ", the lock file " << fate.what);
+            auto stillOpen = c.leave(fate);
+            WarehousePeer run({"maintain", folder.path(), "vixrakt.kmx"});
+            const QString said = run.line();
+            EXPECT_TRUE(said.startsWith(refusedRun)) << said.toStdString();
+            if (c.named && said.startsWith(refusedRun)) {
+                EXPECT_EQ(run.line(), c.named);
+            }
+        }
+    }
+}
+
 TEST_F(WarehouseLockTest, ALockFileInAnOddStateIsNamedWithWhatToDo)
 {
     const QString lock = folder.file(WarehouseMaintenance::lockFileName());

@@ -12,9 +12,9 @@
 
 class WarehousePeer {
 public:
-    explicit WarehousePeer(const QStringList& args)
+    explicit WarehousePeer(const QStringList& args, const QString& program = QStringLiteral(WAREHOUSE_PEER))
     {
-        process_.start(QStringLiteral(WAREHOUSE_PEER), args);
+        process_.start(program, args);
         EXPECT_TRUE(process_.waitForStarted(10000)) << args.join(' ').toStdString();
     }
     ~WarehousePeer() { kill(); }

@@ -88,11 +88,9 @@ int main(int argc, char** argv)
             std::printf("SAVED\n");
         } else if (a[1] == "increment") {
             const int times = a[4].toInt();
-            // Each increment waits for the other process's write at most the engine's bounded
-            // wait; a busy machine can keep the other's back-to-back writes going longer than
-            // that, and then the refused increment is tried again, as a user saves again.
+            // No second try: each increment waits its turn behind the other process's writes.
             for (int i = 0; i < times; ++i)
-                retried([&] { db->execute("UPDATE Cikkszám SET MENNYISEG = MENNYISEG + 1 WHERE cikkszám = ?", {Value(a[3])}); });
+                db->execute("UPDATE Cikkszám SET MENNYISEG = MENNYISEG + 1 WHERE cikkszám = ?", {Value(a[3])});
             std::printf("DONE\n");
         }
     } catch (const DbError& e) {

@@ -417,12 +417,13 @@ TEST_F(DataGridTest, AnUnloadedWindowLetsGoOfItsRowsItsGridsRowsAndItsConnection
         SCOPED_TRACE(c.source);
         ItemsWindow w(c.source);
         w.data.setOpenMode(c.mode);
+        // Shown and scrolled to the bottom: the grid has read the rows it painted each time.
         w.form.showModeless();
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui::test_access::rowsRead(w.grid) > 0; }, 30000));
+        const int first = ui::test_access::rowsRead(w.grid);
         w.grid.view()->scrollToBottom();
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui::test_access::rowsRead(w.grid) > first; }, 30000));
         ASSERT_GT(w.grid.model()->rowCount(), 0);
-        ASSERT_GT(ui::test_access::rowsRead(w.grid), 0);
 
         w.form.unload();
         EXPECT_EQ(w.data.recordset(), nullptr);

@@ -5,6 +5,7 @@
 
 #include "PalmorinFormX.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <functional>
@@ -143,7 +144,48 @@ TEST_F(StartUpCheck, ADamagedPageAfterACleanStopIsNotWrittenByTheStart)
     EXPECT_EQ(d->messageCount(), 0);
 }
 
-TEST_F(StartUpCheck, AStartInAMovedFolderWritesNothingIntoADamagedMainDatabaseAndNamesIt)
+TEST_F(StartUpCheck, ADamagedMainDatabaseOfANewWarehouseEndsTheStartWithoutAWindowAndIsNotWritten)
+{
+    // A warehouse made from the templates holds no links yet, so the start must write them; a
+    // workstation that stopped in the middle of a change leaves a journal, and then the check of
+    // the files reads every page before anything is opened.
+    struct Case {
+        const char* name;
+        bool journal;
+    };
+    const Case cases[] = {{"found by the look before the links are written", false},
+                          {"found by the check of every file", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Warehouse own;
+        d->clearRecord();
+        ui::Forms::clear();
+        ASSERT_FALSE(engine::Database::open("vixrakt.kmx")->hasTable(QString::fromUtf8("Cikkszám")))
+            << "a warehouse made from the templates holds no links";
+        damageAPageOfTheMainDatabase();
+        if (c.journal) overwrite("vixrakt.kmx-journal", QByteArray(4616, '\0'));
+        const QByteArray before = content("vixrakt.kmx");
+
+        const int status = PalmorinFormX::Inditas();
+
+        EXPECT_NE(status, 0) << "the program exits with a non-zero status";
+        ASSERT_EQ(d->messageCount(), 1);
+        const QString text = d->lastMessage().text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("A fő adatbázis (vixrakt.kmx) nem nyitható meg!\n\nA fájl sérült")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path("vixrakt.kmx")))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8("A program kilép."))) << text.toStdString();
+        EXPECT_EQ(d->lastMessage().title, QString::fromUtf8("Kritikus Hiba!"));
+        EXPECT_EQ(d->lastMessage().icon, ui::Icon::Critical);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << "a window was opened: " << w->objectName().toStdString();
+        EXPECT_FALSE(PalmorinFormX::instance().isLoaded());
+        EXPECT_TRUE(content("vixrakt.kmx") == before) << "the start wrote into the damaged main database";
+        ui::Forms::clear();
+    }
+}
+
+TEST_F(StartUpCheck, AStartInAMovedFolderWritesNothingIntoADamagedMainDatabaseAndEnds)
 {
     // The start in the old place pointed the links there; then a page is damaged while every
     // workstation ended cleanly, and the folder is renamed. This start must point the links at
@@ -166,15 +208,13 @@ TEST_F(StartUpCheck, AStartInAMovedFolderWritesNothingIntoADamagedMainDatabaseAn
     ASSERT_TRUE(QDir::setCurrent(newPlace));
     const QByteArray before = content("vixrakt.kmx");
 
-    EXPECT_TRUE(PalmorinFormX::instance().Elindult()) << PalmorinFormX::instance().InditasiHiba().toStdString();
+    EXPECT_NE(PalmorinFormX::Inditas(), 0) << "the program exits with a non-zero status";
 
     EXPECT_TRUE(content("vixrakt.kmx") == before) << "the start wrote into the damaged main database";
     ASSERT_EQ(d->messageCount(), 1);
     const QString text = d->lastMessage().text;
-    EXPECT_TRUE(text.startsWith(QString::fromUtf8("A(z) vixrakt.kmx adatbázis sérült, a program nem ír bele."))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("A fő adatbázis (vixrakt.kmx) nem nyitható meg!\n\nA fájl sérült")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path("vixrakt.kmx")))) << text.toStdString();
-    // This workstation reads the masters of the new place, not of the old one.
-    const auto link = engine::Database::open("vixrakt.kmx")->tableDef(QString::fromUtf8("Cikkszám"));
-    ASSERT_TRUE(link && link->isLink());
-    EXPECT_TRUE(link->connect.contains(QDir::toNativeSeparators(newPlace))) << link->connect.toStdString();
+    EXPECT_FALSE(PalmorinFormX::instance().isVisible());
 }
