@@ -1,11 +1,19 @@
-// Workstations writing at once: 1, 4 and 16 separate processes, each appending and stocking 100
-// receipt lines of one article with no second try, on a warehouse made from the templates. Each
-// process reports the turns it waited for, the longest wait and how long it held the write lock.
-// Two figures per count, from the same run: the longest wait of any workstation for the write
-// lock ("LongestWait"), beside the mean time a transaction held it times the number of
-// workstations ("InTurn": what a writer waits when every other one is served before it once).
-// A refusal, or a stock that is not the sum of every line, fails the row.
+// Workstations writing at once: 4, 16 and 32 separate processes, each appending and stocking 100
+// receipt lines of one article with no second try, on a warehouse made from the templates on a RAM
+// disk where there is one (/dev/shm). Every workstation opens the files and stocks a first line
+// before a common start, so that the figures are the queue's, not the processes' start-up. Each
+// reports every turn it had (when it took its place, was granted the turn and let go of it), and
+// the figures come from all of them together:
+//   - the wait of each turn: its median, its 99th percentile and the longest ("P50Wait",
+//     "P99Wait", "LongestWait"), beside the mean time a transaction held the turn times the
+//     number of workstations ("InTurn": what a writer waits when every other one is served
+//     before it once);
+//   - the hand-off: from one turn's release to the next one's grant, where the next one was
+//     already waiting ("HandOff", median);
+// quiet, and beside 24 busy processes ("Busy"). A refusal, or a stock that is not the sum of every
+// line, fails the row.
 //   writers_bench peer <folder> <article> <lines>   one workstation (the benchmark starts these)
+//   writers_bench spin                              one busy process
 #include "Database.h"
 #include "ReceiptBook.h"
 #include "Recordset.h"
@@ -17,10 +25,13 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using engine::Database;
@@ -29,6 +40,7 @@ using engine::Value;
 namespace {
 
 constexpr int kLines = 100;
+constexpr int kBusy = 24;
 const QString kArticle = QStringLiteral("HM-5500");
 
 int peer(const QStringList& a)
@@ -41,44 +53,78 @@ int peer(const QStringList& a)
         auto bevet = vixrakt->openRecordset(QStringLiteral("BEVET"));
         const qint64 article =
             betarol->scalar(QStringLiteral("select rowid from [Cikkszám] where [cikkszám] = ?"), {Value(a[3])}).asInt();
-        for (int i = 0; i < lines; ++i) {
+        const auto stockOne = [&] {
             bevet->addNew();
             bevet->setValue(QStringLiteral("Cikkszám"), a[3]);
             bevet->setValue(QStringLiteral("MENNYISEG"), 1.0);
             bevet->update();
-            if (receipts::stockReceiptLine(vixrakt, betarol, bevet->lastModified().rowid, article, a[3], 1) !=
-                receipts::StockResult::Stocked) {
+            return receipts::stockReceiptLine(vixrakt, betarol, bevet->lastModified().rowid, article, a[3], 1) ==
+                   receipts::StockResult::Stocked;
+        };
+        // Warmed up: the files open, the statements prepared, one line stocked.
+        if (!stockOne()) {
+            std::printf("REFUSED not stocked\n");
+            return 1;
+        }
+        std::printf("READY\n");
+        std::fflush(stdout);
+        std::string go;
+        std::getline(std::cin, go);
+        engine::WriteTurn::keepSpans();
+        for (int i = 0; i < lines; ++i)
+            if (!stockOne()) {
                 std::printf("REFUSED not stocked\n");
                 return 1;
             }
-        }
     } catch (const engine::DbError& e) {
         std::printf("REFUSED %s\n", e.message().toUtf8().constData());
         return 1;
     }
-    const engine::WriteTurn::Times t = engine::WriteTurn::times();
-    std::printf("DONE %lld %lld %lld %lld\n", t.turns, t.waitedUs, t.longestWaitUs, t.heldUs);
+    for (const engine::WriteTurn::Span& t : engine::WriteTurn::spans())
+        std::printf("TURN %lld %lld %lld\n", t.arrivedNs, t.grantedNs, t.releasedNs);
+    std::printf("DONE\n");
     return 0;
 }
+
+int spin()
+{
+    for (volatile unsigned long long i = 0;; i = i + 1) {}
+}
+
+struct Turn {
+    long long arrived, granted, released;
+};
 
 struct Run {
     int refusals = 0;
     bool exact = false;
-    double longestWaitS = 0;
-    double meanHeldS = 0;
     QString firstRefusal;
+    double p50WaitS = 0, p99WaitS = 0, longestWaitS = 0, meanHeldS = 0, handOffS = 0;
 };
 
-// N workstations started together on a fresh warehouse.
-Run runWorkstations(int n)
+double quantile(std::vector<long long> v, double q)
 {
-    QTemporaryDir folder;
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return double(v[std::min(v.size() - 1, size_t(q * double(v.size())))]);
+}
+
+// N workstations started together on a fresh warehouse, quiet or beside busy processes.
+Run runWorkstations(int n, bool busy)
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    QTemporaryDir folder(QDir(shm).exists() ? shm + QStringLiteral("/palmorin-writers-XXXXXX") : QString());
     const QDir templates(QCoreApplication::applicationDirPath() + QStringLiteral("/Data"));
     for (const QString& f : templates.entryList(QDir::Files)) QFile::copy(templates.filePath(f), folder.filePath(f));
     {
         auto betarol = Database::open(folder.filePath(QStringLiteral("betarol.mdb")));
         betarol->execute(QStringLiteral("insert into [Cikkszám] ([cikkszám], [megnevezés], MENNYISEG) values (?, 'Hajtómű', 0)"),
                          {Value(kArticle)});
+    }
+    std::vector<std::unique_ptr<QProcess>> spinners;
+    for (int i = 0; busy && i < kBusy; ++i) {
+        spinners.push_back(std::make_unique<QProcess>());
+        spinners.back()->start(QCoreApplication::applicationFilePath(), {QStringLiteral("spin")});
     }
     std::vector<std::unique_ptr<QProcess>> peers;
     for (int i = 0; i < n; ++i) {
@@ -87,42 +133,85 @@ Run runWorkstations(int n)
                             {QStringLiteral("peer"), folder.path(), kArticle, QString::number(kLines)});
     }
     Run run;
-    long long turns = 0, held = 0;
-    for (auto& p : peers) {
-        p->waitForFinished(-1);
-        const QStringList out = QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-        if (out.size() == 5 && out[0] == QLatin1String("DONE")) {
-            turns += out[1].toLongLong();
-            held += out[4].toLongLong();
-            run.longestWaitS = std::max(run.longestWaitS, out[3].toLongLong() / 1e6);
-        } else {
+    const auto readLine = [](QProcess& p) {
+        while (!p.canReadLine() && p.state() == QProcess::Running) p.waitForReadyRead(60000);
+        return QString::fromUtf8(p.readLine()).trimmed();
+    };
+    std::vector<bool> ready(peers.size());
+    for (size_t i = 0; i < peers.size(); ++i) {
+        const QString line = readLine(*peers[i]);
+        ready[i] = line == QLatin1String("READY");
+        if (!ready[i]) {
             ++run.refusals;
-            if (run.firstRefusal.isEmpty()) run.firstRefusal = out.join(QLatin1Char(' '));
+            if (run.firstRefusal.isEmpty()) run.firstRefusal = line;
         }
     }
-    run.meanHeldS = turns ? held / 1e6 / double(turns) : 0;
+    for (auto& p : peers) p->write("\n");
+    std::vector<Turn> turns;
+    for (size_t i = 0; i < peers.size(); ++i) {
+        if (!ready[i]) continue;
+        QString line;
+        while ((line = readLine(*peers[i])).startsWith(QLatin1String("TURN "))) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            turns.push_back(Turn{f[1].toLongLong(), f[2].toLongLong(), f[3].toLongLong()});
+        }
+        if (line != QLatin1String("DONE")) {
+            ++run.refusals;
+            if (run.firstRefusal.isEmpty()) run.firstRefusal = line;
+        }
+    }
+    for (auto& p : peers) p->waitForFinished(-1);
+    for (auto& s : spinners) {
+        s->kill();
+        s->waitForFinished(-1);
+    }
+    std::vector<long long> waits, gaps;
+    long long held = 0;
+    for (const Turn& t : turns) {
+        waits.push_back(t.granted - t.arrived);
+        held += t.released - t.granted;
+    }
+    std::sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) { return a.granted < b.granted; });
+    for (size_t i = 1; i < turns.size(); ++i)
+        if (turns[i].arrived < turns[i - 1].released) gaps.push_back(turns[i].granted - turns[i - 1].released);
+    run.p50WaitS = quantile(waits, 0.5) / 1e9;
+    run.p99WaitS = quantile(waits, 0.99) / 1e9;
+    run.longestWaitS = quantile(waits, 1.0) / 1e9;
+    run.meanHeldS = turns.empty() ? 0 : double(held) / 1e9 / double(turns.size());
+    run.handOffS = quantile(gaps, 0.5) / 1e9;
     auto betarol = Database::open(folder.filePath(QStringLiteral("betarol.mdb")));
     run.exact = betarol->scalar(QStringLiteral("select MENNYISEG from [Cikkszám] where [cikkszám] = ?"), {Value(kArticle)}).asDouble() ==
-                double((n - run.refusals) * kLines);
+                double((n - run.refusals) * (kLines + 1));
     return run;
 }
 
-std::map<int, Run>& runs()
+std::map<std::pair<int, bool>, Run>& runs()
 {
-    static std::map<int, Run> r;
+    static std::map<std::pair<int, bool>, Run> r;
     return r;
 }
 
-void report(benchmark::State& state, int n, bool longest)
+enum class Figure { P50Wait, P99Wait, LongestWait, InTurn, HandOff };
+
+void report(benchmark::State& state, int n, bool busy, Figure figure)
 {
-    auto it = runs().find(n);
-    if (it == runs().end()) it = runs().emplace(n, runWorkstations(n)).first;
+    auto it = runs().find({n, busy});
+    if (it == runs().end()) it = runs().emplace(std::make_pair(n, busy), runWorkstations(n, busy)).first;
     const Run& r = it->second;
-    for (auto _ : state) state.SetIterationTime(longest ? r.longestWaitS : r.meanHeldS * n);
+    double s = 0;
+    switch (figure) {
+    case Figure::P50Wait: s = r.p50WaitS; break;
+    case Figure::P99Wait: s = r.p99WaitS; break;
+    case Figure::LongestWait: s = r.longestWaitS; break;
+    case Figure::InTurn: s = r.meanHeldS * n; break;
+    case Figure::HandOff: s = r.handOffS; break;
+    }
+    for (auto _ : state) state.SetIterationTime(s);
     state.counters["refusals"] = r.refusals;
     state.counters["stock_exact"] = r.exact ? 1 : 0;
     state.counters["longest_wait_ms"] = r.longestWaitS * 1e3;
     state.counters["mean_transaction_ms"] = r.meanHeldS * 1e3;
+    state.counters["hand_off_median_us"] = r.handOffS * 1e6;
     if (r.refusals > 0) state.SkipWithError(("refused: " + r.firstRefusal.toStdString()).c_str());
     else if (!r.exact) state.SkipWithError("the stock is not the sum of the lines");
 }
@@ -135,15 +224,22 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
     const QStringList a = app.arguments();
     if (a.size() == 5 && a[1] == QLatin1String("peer")) return peer(a);
+    if (a.size() == 2 && a[1] == QLatin1String("spin")) return spin();
     benchmark::Initialize(&argc, argv);
-    for (const int n : {1, 4, 16}) {
-        benchmark::RegisterBenchmark(("Writers" + std::to_string(n) + "_LongestWait").c_str(),
-                                     [n](benchmark::State& s) { report(s, n, true); })
-            ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Writers" + std::to_string(n) + "_InTurn").c_str(),
-                                     [n](benchmark::State& s) { report(s, n, false); })
-            ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    }
+    const std::pair<const char*, Figure> figures[] = {{"P50Wait", Figure::P50Wait},
+                                                      {"P99Wait", Figure::P99Wait},
+                                                      {"LongestWait", Figure::LongestWait},
+                                                      {"InTurn", Figure::InTurn},
+                                                      {"HandOff", Figure::HandOff}};
+    for (const bool busy : {false, true})
+        for (const int n : {4, 16, 32})
+            for (const auto& [name, figure] : figures) {
+                const std::string row = "Writers" + std::to_string(n) + (busy ? "Busy_" : "_") + name;
+                benchmark::RegisterBenchmark(row.c_str(), [n, busy, figure = figure](benchmark::State& s) { report(s, n, busy, figure); })
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -32,8 +32,7 @@ TEST(RenameWhileStocking, AnotherWorkstationStockingMeanwhileWaitsAndSucceeds)
     // The other workstation takes no second try: a refusal within the database's wait fails it.
     QProcess peer;
     peer.start(QStringLiteral(RECEIPTS_PEER),
-               {QStringLiteral("stock"), warehouse.path(), QStringLiteral("C1"), QString::number(kStocked), QStringLiteral("2"),
-                QStringLiteral("once")});
+               {QStringLiteral("stock"), warehouse.path(), QStringLiteral("C1"), QString::number(kStocked), QStringLiteral("2")});
     ASSERT_TRUE(peer.waitForStarted(5000));
 
     const QString names[] = {QStringLiteral("Csavar M8"), QStringLiteral("Csavar M8x20")};

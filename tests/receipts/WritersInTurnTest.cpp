@@ -19,7 +19,7 @@ TEST(WritersInTurn, SixteenWorkstationsStockingAtOnceAreNoneRefused)
     for (int i = 0; i < kWorkstations; ++i) {
         peers.push_back(std::make_unique<QProcess>());
         peers.back()->start(QStringLiteral(RECEIPTS_PEER), {QStringLiteral("stock"), warehouse.path(), QStringLiteral("HM-5500"),
-                                                            QString::number(kLines), QStringLiteral("1"), QStringLiteral("once")});
+                                                            QString::number(kLines), QStringLiteral("1")});
     }
     for (auto& p : peers) {
         ASSERT_TRUE(p->waitForStarted(10000));

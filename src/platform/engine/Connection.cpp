@@ -176,6 +176,42 @@ QString movedFileBehind(sqlite3* db, int rc)
     }
 }
 
+// The connections of this process, each with the thread that made it. A read that one of them
+// keeps open on a file keeps every other connection of the process from committing to it: SQLite
+// refuses that at once, without asking the system, and says no more than "busy".
+struct OpenConnections {
+    QMutex mutex;
+    std::vector<std::pair<sqlite3*, std::thread::id>> all;
+};
+
+OpenConnections& openConnections()
+{
+    static OpenConnections o;
+    return o;
+}
+
+// The file of db that another connection of this thread reads while db must write into it. Only
+// this thread's connections are looked at: another thread's connection is not this one's to ask,
+// and its reads end by themselves.
+QString fileReadByThisThread(sqlite3* db)
+{
+    if (!db) return {};
+    QStringList files;
+    for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
+        if (const char* f = sqlite3_db_filename(db, schema); f && *f) files << canonicalPath(QString::fromUtf8(f));
+    OpenConnections& o = openConnections();
+    QMutexLocker lock(&o.mutex);
+    for (const auto& [other, thread] : o.all) {
+        if (other == db || thread != std::this_thread::get_id()) continue;
+        for (int i = 0; const char* schema = sqlite3_db_name(other, i); ++i) {
+            if (sqlite3_txn_state(other, schema) != SQLITE_TXN_READ) continue;
+            const char* f = sqlite3_db_filename(other, schema);
+            if (f && *f && files.contains(canonicalPath(QString::fromUtf8(f)))) return QFileInfo(QString::fromUtf8(f)).fileName();
+        }
+    }
+    return {};
+}
+
 QString hungarianMessage(sqlite3* db, int rc, const QString& context)
 {
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -185,6 +221,13 @@ QString hungarianMessage(sqlite3* db, int rc, const QString& context)
     QString msg;
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
+        if (const QString read = fileReadByThisThread(db); !read.isEmpty()) {
+            msg = QStringLiteral("A(z) %1 adatbázis nem menthető: ennek a munkaállomásnak egy olvasása még nem ért véget. "
+                                 "Próbálja újra később!")
+                      .arg(read);
+            break;
+        }
+        [[fallthrough]];
     case SQLITE_LOCKED: msg = QStringLiteral("Az adatbázist egy másik felhasználó zárolta."); break;
     case SQLITE_READONLY: {
         const QString file = readOnlyFileOf(db);
@@ -569,10 +612,18 @@ Connection::Connection(const QString& path, bool create) : path_(path)
         db_ = nullptr;
         throw DbError(r == SQLITE_BUSY ? ErrorKind::Locked : ErrorKind::Io, msg);
     }
+    OpenConnections& o = openConnections();
+    QMutexLocker lock(&o.mutex);
+    o.all.emplace_back(db_, std::this_thread::get_id());
 }
 
 Connection::~Connection()
 {
+    if (db_) {
+        OpenConnections& o = openConnections();
+        QMutexLocker lock(&o.mutex);
+        std::erase_if(o.all, [this](const auto& c) { return c.first == db_; });
+    }
     for (sqlite3_stmt* st : std::as_const(stmts_)) sqlite3_finalize(st);
     if (db_) sqlite3_close_v2(db_);
 }
@@ -725,10 +776,16 @@ void Connection::commit()
         Explained e;
         if (!met) e = explain(db_, rc, {});
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        turn_.release();
+        ended();
         if (met) e = explain(db_, rc, {});
         throw DbError(ErrorKind::CannotSave, e.message, e.lasting);
     }
+    ended();
+}
+
+void Connection::ended()
+{
+    if (atEnd_) std::exchange(atEnd_, nullptr)();
     turn_.release();
 }
 
@@ -758,7 +815,7 @@ void Connection::rollback()
     if (depth_ == 0) return;
     depth_ = 0;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    turn_.release();
+    ended();
 }
 
 QString Connection::attach(const QString& path)

@@ -112,6 +112,10 @@ public:
     void commit();
     void rollback();
     int depth() const { return depth_; }
+    // Runs once the outermost transaction has ended, committed or rolled back, before its turn in
+    // the writers' queue is let go: what the transaction held beside the file's lock (its rows)
+    // goes first, so that the writer whose turn comes next never finds it held.
+    void atEnd(std::function<void()> f) { atEnd_ = std::move(f); }
 
     // Attached-table definitions of this file (stored in the file, overridden by the ones this
     // process made itself).
@@ -139,6 +143,8 @@ private:
     std::vector<std::unique_ptr<DatabaseFileUse>> fileUses_;
     // This connection's place in the queue of each file's writers (WriteTurn.h).
     WriteTurn turn_;
+    std::function<void()> atEnd_;
+    void ended();
     sqlite3* db_ = nullptr;
     QString path_;
     QString canonical_;

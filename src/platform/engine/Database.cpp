@@ -456,6 +456,7 @@ MultiFileTransaction::MultiFileTransaction(const std::vector<std::shared_ptr<Dat
     d->schemas.emplace_back(dbs.front().get(), QStringLiteral("main"));
     for (size_t i = 1; i < dbs.size(); ++i) d->schemas.emplace_back(dbs[i].get(), d->conn->attach(dbs[i]->path()));
     d->conn->begin();
+    d->conn->atEnd([impl = d.get(), owner = this] { impl->release(owner); });
 }
 
 MultiFileTransaction::~MultiFileTransaction()

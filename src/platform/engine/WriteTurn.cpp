@@ -1,20 +1,21 @@
 #include "WriteTurn.h"
 
-
 #include "ByteLock.h"
 #include "Errors.h"
 #include "WarehouseLock.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <map>
+#include <optional>
 #include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace engine {
@@ -22,27 +23,109 @@ namespace engine {
 namespace {
 
 // Past the bytes SQLite locks (the 512 from 1 GiB on) and those of the warehouse lock (from
-// 1 GiB + 4096), before the rows' (from 1 GiB + 65536).
+// 1 GiB + 4096), before the rows' (from 1 GiB + 65536): the turn itself, and the door that lets
+// arrivals take their tickets one at a time. The byte between them was the head of the queue of
+// the version before, which waited for the same turn.
 constexpr off_t kTurnByte = 0x40000000 + 8192;
-constexpr off_t kHeadByte = kTurnByte + 1;
-// How often a waiter's watcher looks at the clock and at whether the queue moved.
-constexpr auto kLook = std::chrono::milliseconds(50);
-// How often the watcher repeats its interruption until the waiter has seen it.
-constexpr auto kRepeat = std::chrono::milliseconds(5);
+constexpr off_t kDoorByte = kTurnByte + 2;
+// The tickets, and four bytes of each for its state (two for the beat, one for the turn), far
+// past the rows' (which end before 2^60 + 2 GiB).
+constexpr off_t kTicketBase = off_t(1) << 61;
+constexpr long long kTickets = 1LL << 40;
+constexpr off_t kStateBase = off_t(1) << 62;
+// SQLite's reserved byte, which a write transaction holds from its start to its end.
+constexpr off_t kReservedByte = 0x40000001;
+// How often a waiter wakes to beat and to look at those in front of it.
+constexpr long kTickNs = 50'000'000;
 
 using Clock = std::chrono::steady_clock;
 
 std::atomic<long long> turns{0}, waitedUs{0}, longestWaitUs{0}, heldUs{0};
+std::atomic<bool> keepingSpans{false};
+QMutex spansMutex;
+std::vector<WriteTurn::Span> keptSpans;
 
 long long microseconds(Clock::duration d)
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
 }
 
-void unlockByte(int fd, off_t at)
+long long nanosecondsOf(Clock::time_point t)
 {
-    struct flock fl = byteAt(at, F_UNLCK);
-    ::fcntl(fd, F_OFD_SETLK, &fl);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+bool lockNow(int fd, off_t at, short type, off_t len = 1)
+{
+    struct flock fl = byteAt(at, type);
+    fl.l_len = len;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+void unlockBytes(int fd, off_t at, off_t len = 1)
+{
+    lockNow(fd, at, F_UNLCK, len);
+}
+
+// Whether a lock of another description than this one stands on [at, at + len); where it does,
+// the start of one of them.
+bool heldElsewhere(int fd, off_t at, off_t len = 1, off_t* start = nullptr)
+{
+    struct flock fl = byteAt(at, F_WRLCK);
+    fl.l_len = len;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return false;
+    if (start) *start = fl.l_start;
+    return true;
+}
+
+off_t ticketByte(long long t)
+{
+    return kTicketBase + off_t(t);
+}
+off_t beatByte(long long t, int side)
+{
+    return kStateBase + off_t(4 * t + side);
+}
+off_t markByte(long long t)
+{
+    return kStateBase + off_t(4 * t + 2);
+}
+// Held, shared, by those behind a waiter that have found it silent: one that arrives later need
+// not watch it for a second again before it is served past it.
+off_t silentByte(long long t)
+{
+    return kStateBase + off_t(4 * t + 3);
+}
+
+// The tickets others hold in [lo, hi), lowest first.
+void ticketsIn(int fd, long long lo, long long hi, std::vector<long long>& out)
+{
+    if (lo >= hi) return;
+    off_t at = 0;
+    if (!heldElsewhere(fd, ticketByte(lo), off_t(hi - lo), &at)) return;
+    const long long t = std::clamp<long long>(at - kTicketBase, lo, hi - 1);
+    ticketsIn(fd, lo, t, out);
+    out.push_back(t);
+    ticketsIn(fd, t + 1, hi, out);
+}
+
+// The highest ticket others hold, -1 where none.
+long long highestTicket(int fd)
+{
+    long long top = -1;
+    off_t at = 0;
+    while (top + 1 < kTickets && heldElsewhere(fd, ticketByte(top + 1), off_t(kTickets - (top + 1)), &at))
+        top = std::max(top + 1, (long long)(at - kTicketBase));
+    return top;
+}
+
+// The file change counter of a database file's header, which every commit that changes the file
+// raises: what tells a writer waiting for a turn held outside the queue that it moves.
+unsigned changeCounter(int fd)
+{
+    unsigned char b[4] = {};
+    if (::pread(fd, b, sizeof b, 24) != ssize_t(sizeof b)) return 0;
+    return unsigned(b[0]) << 24 | unsigned(b[1]) << 16 | unsigned(b[2]) << 8 | unsigned(b[3]);
 }
 
 // The signal that wakes this thread out of a blocking lock: its handler does nothing, and it is
@@ -61,8 +144,44 @@ int wakeSignal()
     return sig;
 }
 
-// While it lives the signal can interrupt this thread's blocking lock; afterwards no signal of it
-// is left to interrupt anything else the thread does.
+// A timer of this thread's own that sends it the wake signal every tick while started.
+class Ticker {
+public:
+    Ticker()
+    {
+        struct sigevent ev {};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = wakeSignal();
+        ev._sigev_un._tid = ::gettid();   // glibc 2.36 names no field for it
+        ok_ = ::timer_create(CLOCK_MONOTONIC, &ev, &timer_) == 0;
+    }
+    ~Ticker()
+    {
+        if (ok_) ::timer_delete(timer_);
+    }
+    Ticker(const Ticker&) = delete;
+    Ticker& operator=(const Ticker&) = delete;
+    bool ok() const { return ok_; }
+    void set(long ns)
+    {
+        struct itimerspec every {};
+        every.it_value.tv_nsec = every.it_interval.tv_nsec = ns;
+        ::timer_settime(timer_, 0, &every, nullptr);
+    }
+
+private:
+    timer_t timer_ {};
+    bool ok_ = false;
+};
+
+Ticker& ticker()
+{
+    thread_local Ticker t;
+    return t;
+}
+
+// While it lives, the signal can interrupt this thread's blocking lock, every tick; afterwards no
+// signal of it is left to interrupt anything else the thread does.
 class Interruptible {
 public:
     Interruptible()
@@ -70,9 +189,11 @@ public:
         sigemptyset(&only_);
         sigaddset(&only_, wakeSignal());
         pthread_sigmask(SIG_UNBLOCK, &only_, &before_);
+        if (ticker().ok()) ticker().set(kTickNs);
     }
     ~Interruptible()
     {
+        if (ticker().ok()) ticker().set(0);
         pthread_sigmask(SIG_BLOCK, &only_, nullptr);
         const struct timespec now {};
         while (::sigtimedwait(&only_, nullptr, &now) > 0) {}
@@ -85,24 +206,35 @@ private:
     sigset_t only_, before_;
 };
 
-// The file change counter of a database file's header, which every commit that changes the file
-// raises: what tells a waiter that the queue in front of it moves.
-unsigned changeCounter(int fd)
-{
-    unsigned char b[4] = {};
-    if (::pread(fd, b, sizeof b, 24) != ssize_t(sizeof b)) return 0;
-    return unsigned(b[0]) << 24 | unsigned(b[1]) << 16 | unsigned(b[2]) << 8 | unsigned(b[3]);
-}
-
-enum class Refusal { None, Stalled, TooLong };
+enum class Refusal { None, Stalled, NoAnswer, TooLong };
+enum class Got { Granted, Tick, NoQueue };
 
 } // namespace
 
 struct WriteTurn::File {
     QString path;
     std::unique_ptr<DatabaseFileDescriptor> fd;
+    // This writer's place in the file's queue while it has one.
+    long long ticket = -1;
+    int beat = 0;
+    bool turn = false;
+    // The waiters in front that this one holds for silent.
+    std::vector<long long> silent;
     bool open() const { return fd && fd->fd() >= 0; }
     bool writable() const { return open() && fd->writable(); }
+    int handle() const { return fd->fd(); }
+    // Lets go of the ticket, its state and the turn: the state and the turn first, so that the
+    // one behind, woken by the ticket, finds the turn free.
+    void letGo()
+    {
+        for (const long long u : silent) unlockBytes(handle(), silentByte(u));
+        silent.clear();
+        if (ticket >= 0) unlockBytes(handle(), beatByte(ticket, 0), 3);
+        if (turn) unlockBytes(handle(), kTurnByte);
+        if (ticket >= 0) unlockBytes(handle(), ticketByte(ticket));
+        ticket = -1;
+        turn = false;
+    }
 };
 
 WriteTurn::WriteTurn() = default;
@@ -136,122 +268,272 @@ std::vector<WriteTurn::File*> WriteTurn::filesOf(const QStringList& paths, bool 
     return out;
 }
 
-// One wait in the files' queues: the head of each file's queue, then its turn (for writing, or
-// for reading: until the writer whose turn it is has ended), one file after another.
+// One wait in the files' queues, from the arrival to the turn (or, for a reader, to the end of
+// the turn of the last one in front).
 struct WriteTurn::Wait {
-    const std::vector<File*>& files;
     int waitMs, longestMs;
-    Clock::time_point start = Clock::now(), moved = start;
-    std::vector<unsigned> counters;
+    Clock::time_point start = Clock::now();
+    std::optional<Clock::time_point> arrived;   // when it took its first ticket
+    std::vector<File*> places;   // the files where this writer holds a ticket
     bool waited = false;
+    std::optional<Interruptible> interruptible;
 
-    Wait(const std::vector<File*>& f, int w, int l) : files(f), waitMs(w), longestMs(l)
+    // What this waiter saw of one ticket in front of it.
+    struct Seen {
+        int beat = -1;
+        bool mark = false;
+        bool foundSilent = false;      // others held it for silent when this waiter first saw it
+        Clock::time_point since;       // when it last showed that it answers
+        Clock::time_point beatSince;   // when its beat last moved
+    };
+
+    Wait(int w, int l) : waitMs(w), longestMs(l) {}
+
+    bool over(Clock::time_point since, int ms, Clock::time_point now) const
     {
-        for (File* file : files) counters.push_back(changeCounter(file->fd->fd()));
+        return now - since >= std::chrono::milliseconds(ms);
     }
 
-    // Whether the queue moved (a file was committed to) since the last look, and whether the
-    // wait must end: nothing committed for the wait, or the longest wait over.
-    Refusal look()
+    // Waits for one byte of one file: Granted, or Tick when the timer interrupted the wait
+    // (the waiter then beats and looks around), or NoQueue where no blocking lock can be had.
+    Got block(int fd, off_t at, short type)
     {
-        const Clock::time_point now = Clock::now();
-        for (size_t i = 0; i < files.size(); ++i) {
-            const unsigned c = changeCounter(files[i]->fd->fd());
-            if (c != counters[i]) {
-                counters[i] = c;
-                moved = now;
+        struct flock fl = byteAt(at, type);
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return Got::Granted;
+        if (errno != EAGAIN && errno != EACCES) return Got::NoQueue;
+        waited = true;
+        if (!interruptible) interruptible.emplace();
+        if (!ticker().ok()) {
+            // No timer for this thread: look again every millisecond.
+            for (int i = 0; i < int(kTickNs / 1'000'000); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return Got::Granted;
             }
+            return Got::Tick;
         }
-        if (now - moved >= std::chrono::milliseconds(waitMs)) return Refusal::Stalled;
-        if (now - start >= std::chrono::milliseconds(longestMs)) return Refusal::TooLong;
+        if (::fcntl(fd, F_OFD_SETLKW, &fl) == 0) return Got::Granted;
+        return errno == EINTR ? Got::Tick : Got::NoQueue;
+    }
+
+    // Every ticket this waiter holds shows that it answers.
+    void beat()
+    {
+        for (File* f : places) {
+            const int fd = f->handle();
+            lockNow(fd, beatByte(f->ticket, 1 - f->beat), F_WRLCK);
+            unlockBytes(fd, beatByte(f->ticket, f->beat));
+            f->beat = 1 - f->beat;
+        }
+    }
+
+    void leaveAll()
+    {
+        for (File* f : places) f->letGo();
+        places.clear();
+    }
+
+    // Takes a ticket behind every one held now.
+    Refusal join(File& f)
+    {
+        const int fd = f.handle();
+        const Clock::time_point atDoor = Clock::now();
+        for (;;) {
+            const Got g = block(fd, kDoorByte, F_WRLCK);
+            if (g == Got::Granted || g == Got::NoQueue) break;
+            beat();
+            const Clock::time_point now = Clock::now();
+            if (over(start, longestMs, now)) return Refusal::TooLong;
+            // The door is held for a moment only: one that holds it this long does not answer.
+            if (over(atDoor, waitMs, now)) return Refusal::NoAnswer;
+        }
+        const long long t = highestTicket(fd) + 1;
+        const bool ok = t < kTickets && lockNow(fd, beatByte(t, 0), F_WRLCK) && lockNow(fd, ticketByte(t), F_WRLCK);
+        // Read behind the door: arrivals are in the order of their tickets.
+        if (ok && !arrived) arrived = Clock::now();
+        unlockBytes(fd, kDoorByte);
+        if (!ok) {
+            unlockBytes(fd, beatByte(t, 0), 3);
+            return Refusal::None;   // no queue to stand in here: SQLite's own wait decides
+        }
+        f.ticket = t;
+        f.beat = 0;
+        places.push_back(&f);
         return Refusal::None;
     }
 
-    // Takes one byte of one file, waiting in the system's queue for it. The wait is never
-    // interrupted to look at the clock, which would put the waiter at the end of the queue again:
-    // a watcher looks, and interrupts it only to end it.
-    Refusal lock(File& f, off_t at, short type)
+    // Holds u for silent, or no longer.
+    static void holdSilent(File& f, long long u, bool on)
     {
-        struct flock fl = byteAt(at, type);
-        if (::fcntl(f.fd->fd(), F_OFD_SETLK, &fl) == 0) return Refusal::None;
-        waited = true;
-        const Interruptible interruptible;
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        Refusal verdict = Refusal::None;
-        const pthread_t waiter = pthread_self();
-        std::thread watcher([&] {
-            std::unique_lock<std::mutex> lk(m);
-            while (!cv.wait_for(lk, kLook, [&] { return done; })) {
-                const Refusal r = look();
-                if (r == Refusal::None) continue;
-                verdict = r;
-                // Until the waiter is out of its lock: a signal that came just before it entered
-                // the lock interrupts nothing.
-                do pthread_kill(waiter, wakeSignal());
-                while (!cv.wait_for(lk, kRepeat, [&] { return done; }));
-                return;
-            }
-        });
-        Refusal r = Refusal::None;
-        for (;;) {
-            if (::fcntl(f.fd->fd(), F_OFD_SETLKW, &fl) == 0) break;
-            if (errno != EINTR) break;   // no queue to wait in here
-            std::lock_guard<std::mutex> lk(m);
-            if (verdict != Refusal::None) {
-                r = verdict;
-                break;
-            }
+        const auto it = std::find(f.silent.begin(), f.silent.end(), u);
+        if (on == (it != f.silent.end())) return;
+        if (on) {
+            if (lockNow(f.handle(), silentByte(u), F_RDLCK)) f.silent.push_back(u);
+        } else {
+            unlockBytes(f.handle(), silentByte(u));
+            f.silent.erase(it);
         }
-        {
-            std::lock_guard<std::mutex> lk(m);
-            done = true;
-        }
-        cv.notify_one();
-        watcher.join();
-        return r;
     }
 
-    // The turn of one file, taken from the head of its queue; a descriptor this account may only
-    // read has no place at the head and waits for the turn alone.
+    // Waits until nobody that answers stands in front of this writer in the file's queue.
+    Refusal head(File& f)
+    {
+        if (f.ticket < 0) return Refusal::None;
+        const int fd = f.handle();
+        std::map<long long, Seen> seen;
+        std::vector<std::pair<long long, bool>> lastFront;
+        Clock::time_point moved = Clock::now();
+        bool look = true;
+        for (;;) {
+            std::vector<long long> front;
+            ticketsIn(fd, 0, f.ticket, front);
+            const Clock::time_point now = Clock::now();
+            // Those gone from the front are forgotten; the others are looked at on each tick.
+            for (auto it = seen.begin(); it != seen.end();) {
+                if (std::binary_search(front.begin(), front.end(), it->first)) {
+                    ++it;
+                    continue;
+                }
+                holdSilent(f, it->first, false);
+                it = seen.erase(it);
+            }
+            std::vector<std::pair<long long, bool>> sig;
+            std::vector<long long> silentNow;
+            for (const long long u : front) {
+                auto [it, fresh] = seen.try_emplace(u);
+                Seen& s = it->second;
+                if (look || fresh) {
+                    const bool b0 = heldElsewhere(fd, beatByte(u, 0)), b1 = heldElsewhere(fd, beatByte(u, 1));
+                    const bool mark = heldElsewhere(fd, markByte(u));
+                    const int beat = b0 == b1 ? -1 : (b1 ? 1 : 0);
+                    if (fresh) {
+                        s.since = s.beatSince = now;
+                        s.foundSilent = !mark && beat >= 0 && heldElsewhere(fd, silentByte(u));
+                    } else if (beat != s.beat || beat < 0 || mark != s.mark) {
+                        // It answers: whoever held it for silent was wrong or is out of date.
+                        if (beat != s.beat || beat < 0) s.beatSince = now;
+                        s.since = now;
+                        s.foundSilent = false;
+                    }
+                    s.beat = beat;
+                    s.mark = mark;
+                }
+                const bool silent = !s.mark && (s.foundSilent || over(s.since, kNoAnswerMs, now));
+                holdSilent(f, u, silent);
+                if (silent) silentNow.push_back(u);
+                sig.emplace_back(u, s.mark);
+            }
+            if (sig != lastFront) {
+                lastFront = sig;
+                moved = now;
+            }
+            // The one to wait for: the nearest in front that answers (holds its turn, or beats).
+            long long wanted = -1;
+            for (auto it = front.rbegin(); it != front.rend() && wanted < 0; ++it)
+                if (std::find(silentNow.begin(), silentNow.end(), *it) == silentNow.end()) wanted = *it;
+            if (wanted < 0) return Refusal::None;
+            if (look) {
+                if (over(start, longestMs, now)) return Refusal::TooLong;
+                if (over(moved, waitMs, now)) {
+                    // Nothing moved in front for the wait: refused only where one holds its turn
+                    // that long and does not wait in another file's queue meanwhile.
+                    for (const long long u : front) {
+                        const Seen& s = seen[u];
+                        if (s.mark && over(s.beatSince, kNoAnswerMs, now))
+                            return heldElsewhere(fd, kReservedByte) ? Refusal::Stalled : Refusal::NoAnswer;
+                    }
+                }
+            }
+            switch (block(fd, ticketByte(wanted), F_RDLCK)) {
+            case Got::Granted:
+                unlockBytes(fd, ticketByte(wanted));
+                look = false;
+                break;
+            case Got::Tick:
+                beat();
+                look = true;
+                break;
+            case Got::NoQueue: return Refusal::None;
+            }
+        }
+    }
+
+    // The turn byte itself, for writing or (a reader) until whoever holds it lets go. Nobody in
+    // the queue stands in front any more: a writer served past this one while it did not answer,
+    // or a program of the version before, may hold it.
     Refusal turn(File& f, short type)
     {
-        if (!f.fd->writable()) return lock(f, kTurnByte, type);
-        Refusal r = lock(f, kHeadByte, F_WRLCK);
-        if (r == Refusal::None) {
-            r = lock(f, kTurnByte, type);
-            unlockByte(f.fd->fd(), kHeadByte);
+        const int fd = f.handle();
+        unsigned counter = changeCounter(fd);
+        Clock::time_point moved = Clock::now();
+        for (;;) {
+            const Got g = block(fd, kTurnByte, type);
+            if (g == Got::Granted) break;
+            if (g == Got::NoQueue) return Refusal::None;
+            beat();
+            const Clock::time_point now = Clock::now();
+            if (const unsigned c = changeCounter(fd); c != counter) {
+                counter = c;
+                moved = now;
+            }
+            if (over(start, longestMs, now)) return Refusal::TooLong;
+            if (over(moved, waitMs, now)) return heldElsewhere(fd, kReservedByte) ? Refusal::Stalled : Refusal::NoAnswer;
         }
-        return r;
+        if (type == F_RDLCK) {
+            unlockBytes(fd, kTurnByte);
+            return Refusal::None;
+        }
+        f.turn = true;
+        if (f.ticket >= 0) lockNow(fd, markByte(f.ticket), F_WRLCK);
+        return Refusal::None;
     }
 };
+
+namespace {
+
+DbError refusal(Refusal r, const QString& path, int waitMs, int longestMs)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString wait = QString::number(waitMs / 1000.0, 'g', 3);
+    switch (r) {
+    case Refusal::Stalled:
+        return DbError(ErrorKind::Locked, QStringLiteral("A(z) %1 adatbázist egy másik felhasználó zárolta: egy mentése már "
+                                                         "%2 másodperce tart. Próbálja újra később!")
+                                              .arg(name, wait));
+    case Refusal::NoAnswer:
+        return DbError(ErrorKind::Locked, QStringLiteral("A(z) %1 adatbázisba egy másik munkaállomás menthetne, de már %2 "
+                                                         "másodperce nem válaszol. Próbálja újra később!")
+                                              .arg(name, wait));
+    default:
+        return DbError(ErrorKind::Locked, QStringLiteral("A(z) %1 adatbázisba most sokan mentenek: ez a mentés %2 másodperc alatt "
+                                                         "sem került sorra. Próbálja újra később!")
+                                              .arg(name, QString::number(longestMs / 1000.0, 'g', 3)));
+    }
+}
+
+} // namespace
 
 void WriteTurn::take(const QStringList& paths, int waitMs, int longestMs)
 {
     release();
     const std::vector<File*> wanted = filesOf(paths, true);
-    Wait wait(wanted, waitMs, longestMs);
+    Wait wait(waitMs, longestMs);
     for (File* f : wanted) {
-        const Refusal r = wait.turn(*f, F_WRLCK);
+        Refusal r = wait.join(*f);
+        if (r == Refusal::None) r = wait.head(*f);
+        if (r == Refusal::None) r = wait.turn(*f, F_WRLCK);
         if (r == Refusal::None) {
             held_.push_back(f);
             continue;
         }
-        release();
-        const QString name = QFileInfo(f->path).fileName();
-        if (r == Refusal::Stalled)
-            throw DbError(ErrorKind::Locked, QStringLiteral("A(z) %1 adatbázist egy másik felhasználó zárolta: egy mentése már "
-                                                            "%2 másodperce tart. Próbálja újra később!")
-                                                 .arg(name)
-                                                 .arg(waitMs / 1000.0, 0, 'g', 3));
-        throw DbError(ErrorKind::Locked, QStringLiteral("A(z) %1 adatbázisba most sokan mentenek: ez a mentés %2 másodperc alatt "
-                                                        "sem került sorra. Próbálja újra később!")
-                                             .arg(name)
-                                             .arg(longestMs / 1000.0, 0, 'g', 3));
+        wait.leaveAll();
+        f->letGo();
+        for (File* h : held_) h->letGo();
+        held_.clear();
+        throw refusal(r, f->path, waitMs, longestMs);
     }
 
     heldSince_ = Clock::now();
+    arrived_ = wait.arrived.value_or(wait.start);
     const long long waited = microseconds(heldSince_ - wait.start);
     ++turns;
     waitedUs += waited;
@@ -262,34 +544,52 @@ void WriteTurn::take(const QStringList& paths, int waitMs, int longestMs)
 WriteTurn::Between WriteTurn::waitBetween(const QStringList& paths, int waitMs, int longestMs)
 {
     if (held()) return Between::Free;
+    // A reader waits for the writer whose turn it is, not behind the whole queue: the turn is let
+    // go before the ticket that wakes the next writer, so the reader is woken first, and it reads
+    // while the next writer is still at its work.
     const std::vector<File*> wanted = filesOf(paths, false);
-    Wait wait(wanted, waitMs, longestMs);
-    for (File* f : wanted) {
+    Wait wait(waitMs, longestMs);
+    for (File* f : wanted)
         if (wait.turn(*f, F_RDLCK) != Refusal::None) return Between::Refused;
-        unlockByte(f->fd->fd(), kTurnByte);
-    }
     return wait.waited ? Between::Waited : Between::Free;
 }
 
 void WriteTurn::release()
 {
     if (held_.empty()) return;
-    for (File* f : held_) unlockByte(f->fd->fd(), kTurnByte);
+    const Clock::time_point now = Clock::now();
+    for (File* f : held_) f->letGo();
     held_.clear();
-    heldUs += microseconds(Clock::now() - heldSince_);
+    heldUs += microseconds(now - heldSince_);
+    if (keepingSpans) {
+        QMutexLocker lock(&spansMutex);
+        keptSpans.push_back(Span{nanosecondsOf(arrived_), nanosecondsOf(heldSince_), nanosecondsOf(now)});
+    }
 }
 
-bool WriteTurn::waitedFor(const QString& path)
+int WriteTurn::waiting(const QString& path)
 {
     DatabaseFileDescriptor d(path);
-    if (d.fd() < 0) return false;
-    struct flock fl = byteAt(kHeadByte, F_WRLCK);
-    return ::fcntl(d.fd(), F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    if (d.fd() < 0) return 0;
+    std::vector<long long> tickets;
+    ticketsIn(d.fd(), 0, kTickets, tickets);
+    return int(std::count_if(tickets.begin(), tickets.end(), [&](long long t) { return !heldElsewhere(d.fd(), markByte(t)); }));
 }
 
 WriteTurn::Times WriteTurn::times()
 {
     return Times{turns.load(), waitedUs.load(), longestWaitUs.load(), heldUs.load()};
+}
+
+void WriteTurn::keepSpans()
+{
+    keepingSpans = true;
+}
+
+std::vector<WriteTurn::Span> WriteTurn::spans()
+{
+    QMutexLocker lock(&spansMutex);
+    return keptSpans;
 }
 
 } // namespace engine

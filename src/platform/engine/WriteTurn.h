@@ -3,26 +3,33 @@
 //
 // SQLite's own wait for the write lock sleeps and tries again: a workstation that commits and
 // begins again at once takes the lock before a sleeping one wakes, so one can wait for ever
-// while the others' transactions each last a few milliseconds. So before its BEGIN IMMEDIATE a
-// connection waits in the operating system's queue of a byte-range lock on each file it writes,
-// and holds that lock until its transaction ends: the system wakes a waiter the moment the lock
-// is let go, and one that has just let go comes after the one already waiting.
+// while the others' transactions each last a few milliseconds. The system's queue of a byte-range
+// lock keeps no order either: when the lock is let go every waiter is woken and they race, and
+// the one that has just let go often takes it again first. So the writers keep the order
+// themselves, in byte-range locks of each file they write, which the system drops when a program
+// ends however it ends:
 //
-// Two bytes of each file, past those SQLite locks and those of the warehouse lock: the turn
-// itself, and the place at the head of the queue. A writer first takes the head, then the turn,
-// then lets go of the head; one that let go of its turn and comes again stands in the queue
-// behind the head, which is already waiting for the turn.
+// - On arrival a writer takes a ticket: the byte one past the highest ticket held now (a brief
+//   door lock makes arrivals one at a time). It holds its ticket until its turn ends.
+// - It waits for the one in front of it: the highest ticket below its own. That one's lock is
+//   let go only when its turn ends (or its program dies): the system then wakes this writer
+//   alone, which looks again, and where nobody stands in front any more it takes the turn. No
+//   thread is started and nothing is slept on the way from one turn to the next.
+// - While it waits it shows that it answers: a timer wakes it every few tens of milliseconds,
+//   and each time it moves its beat from one byte of its ticket to the other. A waiter whose beat
+//   stands still for a second (a stopped program, a suspended laptop) does not keep those
+//   behind it waiting: they are served past it, and once it goes on it is next again. Those that
+//   found it silent say so on another byte of its ticket, so that one arriving later serves past
+//   it at once.
+// - The one whose turn it is marks that on a byte of its ticket. A waiter is refused after the
+//   write wait only where that one has held the turn that long while nothing in front moved; the
+//   message says whether it is saving (it holds the file's write lock) or does not answer. It is
+//   refused, too, where its turn has not come within the longest wait.
 //
 // The locks are open-file-description locks on a descriptor of the connection's own, so they
-// work alike between processes, user accounts and this process's own connections, and the
-// system drops them when a program ends however it ends: a writer killed while waiting or
-// holding lets the next one go at once. A program of an earlier version, or another tool, does
-// not queue: SQLite's own wait stands between it and the queue.
-//
-// The wait is bounded by what the queue in front needs: while the files waited for are being
-// committed to, the queue moves and the writer waits on; where nothing was committed for the
-// write wait (a transaction that holds the lock longer than that), or the writer has not had its
-// turn within the longest wait, it is refused with a message that says so.
+// work alike between processes, user accounts and this process's own connections. A file this
+// account may only read gets no ticket: nothing is written into it. A program of an earlier
+// version, or another tool, does not queue: SQLite's own wait stands between it and the queue.
 
 #include <QString>
 #include <QStringList>
@@ -34,16 +41,17 @@ namespace engine {
 
 class DatabaseFileDescriptor;
 
-// How long a writer waits while nothing is committed to the files it waits for, and the longest
-// it waits in a queue that moves.
+// How long a writer waits while one transaction in front holds its turn, and the longest it
+// waits in a queue that moves.
 constexpr int kWriteWaitMs = 3000;
 constexpr int kLongestWriteWaitMs = 30000;
+// How long a waiter's beat may stand still before those behind it are served past it.
+constexpr int kNoAnswerMs = 1000;
 
 class WriteTurn {
 public:
     // The connection's own descriptors of the files its transactions write, kept between its
-    // transactions. A file that this account may only read is not queued for: nothing is
-    // written into it.
+    // transactions.
     WriteTurn();
     ~WriteTurn();
     WriteTurn(const WriteTurn&) = delete;
@@ -55,12 +63,11 @@ public:
     void take(const QStringList& files, int waitMs = kWriteWaitMs, int longestMs = kLongestWriteWaitMs);
     // Lets go of every turn held.
     void release();
-    // For a reader that writers' back-to-back commits keep from reading: waits in its place in
-    // the files' queues until the writer whose turn it is has ended its transaction, and holds
-    // nothing afterwards, so that it reads before the writer behind it commits. Free where no
-    // writer had a turn; Refused as take() would be (nothing committed for the wait, or the
-    // longest wait over). A connection that holds a read or write lock of its own on any file must
-    // not wait so: the writer it waits for may be waiting for that lock to go.
+    // For a reader that writers' back-to-back commits keep from reading: waits until the writer
+    // whose turn it is has ended its transaction, and holds nothing afterwards, so that it reads
+    // before the next writer commits. Free where no writer had its turn; Refused where that one
+    // held it for the wait while nothing was committed, or the longest wait is over. A connection that holds a read or write lock of its own on any
+    // file must not wait so: the writer it waits for may be waiting for that lock to go.
     enum class Between { Free, Waited, Refused };
     Between waitBetween(const QStringList& files, int waitMs = kWriteWaitMs, int longestMs = kLongestWriteWaitMs);
     bool held() const { return !held_.empty(); }
@@ -73,9 +80,20 @@ public:
         long long heldUs = 0;
     };
     static Times times();
-    // Whether a writer, of this process or another, stands at the head of the file's queue now:
-    // it waits for the turn that another holds. For tests, which wait for that step.
-    static bool waitedFor(const QString& path);
+    // For benchmarks and tests: once asked for, each turn of this process is kept as the moments
+    // it took its place in the queue (its first file's ticket), was granted and let go, on the
+    // system's monotonic clock, which every process reads alike.
+    struct Span {
+        long long arrivedNs = 0;
+        long long grantedNs = 0;
+        long long releasedNs = 0;
+    };
+    static void keepSpans();
+    static std::vector<Span> spans();
+    // How many writers, of this process or others, stand in the file's queue now without their
+    // turn; for tests, which wait for those steps.
+    static int waiting(const QString& path);
+    static bool waitedFor(const QString& path) { return waiting(path) > 0; }
 
 private:
     struct File;
@@ -84,7 +102,7 @@ private:
     std::vector<File*> filesOf(const QStringList& paths, bool write);
     std::vector<std::unique_ptr<File>> files_;
     std::vector<File*> held_;
-    std::chrono::steady_clock::time_point heldSince_;
+    std::chrono::steady_clock::time_point heldSince_, arrived_;
 };
 
 } // namespace engine

@@ -4,10 +4,10 @@
 //   issues_peer make <folder> <product> <quantity>   a manufacturing run; prints OK or SHORT <article>
 //   issues_peer number <folder> <times>               appends <times> lines, an issue document for each;
 //                                                     prints one number per document
-// Then DONE; a step the database keeps refusing prints FAILED.
+// Then DONE. No step is tried a second time: a refusal (the writers' queue, a row lock) prints FAILED
+// and the message, and ends it.
 #include "DocumentBook.h"
 #include "Errors.h"
-#include "support/Retried.h"
 #include "IssueBook.h"
 #include "Recordset.h"
 
@@ -23,14 +23,12 @@ namespace {
 
 qint64 appendLine(Recordset& kivet, const QString& article, double quantity)
 {
-    return retried([&] {
-        kivet.addNew();
-        kivet.setValue(QStringLiteral("CIKKSZAM"), article);
-        kivet.setValue(QStringLiteral("MENNYISEG"), quantity);
-        kivet.setValue(QStringLiteral("NETTO"), 1000.0);
-        kivet.update();
-        return kivet.lastModified().rowid;
-    });
+    kivet.addNew();
+    kivet.setValue(QStringLiteral("CIKKSZAM"), article);
+    kivet.setValue(QStringLiteral("MENNYISEG"), quantity);
+    kivet.setValue(QStringLiteral("NETTO"), 1000.0);
+    kivet.update();
+    return kivet.lastModified().rowid;
 }
 
 } // namespace
@@ -54,10 +52,8 @@ int main(int argc, char** argv)
             s.szamlazva = QStringLiteral("N");
             if (a[1] == QLatin1String("norm"))
                 s.lineRowid = appendLine(*kivet, a[3], s.quantity);
-            const issues::StockOutcome o = retried([&] {
-                return a[1] == QLatin1String("norm") ? issues::stockIssueLine(vixrakt, betarol, s)
-                                                     : issues::manufacture(vixrakt, betarol, a[3], s.quantity);
-            });
+            const issues::StockOutcome o = a[1] == QLatin1String("norm") ? issues::stockIssueLine(vixrakt, betarol, s)
+                                                                          : issues::manufacture(vixrakt, betarol, a[3], s.quantity);
             if (o.result == issues::StockResult::Stocked)
                 std::printf("OK\n");
             else if (o.result == issues::StockResult::Short)
@@ -70,7 +66,7 @@ int main(int argc, char** argv)
                 const qint64 line = appendLine(*kivet, QStringLiteral("C1"), 1);
                 documents::Copy doc;
                 doc.megnevezes = QStringLiteral("Peer");
-                const qint64 number = retried([&] { return documents::issue(*vixrakt, documents::issues(), line, doc); });
+                const qint64 number = documents::issue(*vixrakt, documents::issues(), line, doc);
                 std::printf("%lld\n", static_cast<long long>(number));
             }
         } else {

@@ -33,6 +33,8 @@ public:
         process_.write("\n");
         process_.waitForBytesWritten(5000);
     }
+    // Its process, for a signal that stops or continues it as a suspended machine would.
+    qint64 pid() const { return process_.processId(); }
     // Its exit status once it has ended; -1 when it was killed or did not end.
     int exitStatus()
     {

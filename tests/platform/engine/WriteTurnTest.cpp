@@ -1,16 +1,25 @@
-// Writers of one file take their turn in the order they came; a writer that holds the write lock
-// for long gets an honest refusal; a writer killed while waiting or holding keeps nobody waiting.
+// Writers of a file take their turn in the order they came; a queue that moves keeps its
+// waiters, whether the transactions in front commit or not; a waiter that stops is served past;
+// each refusal says what happened; a writer killed while waiting or holding keeps nobody waiting.
+// None of the writers here takes a second try at a refused write.
 #include "Database.h"
+#include "EngineTestAccess.h"
+#include "Recordset.h"
 #include "WarehousePeer.h"
 #include "WriteTurn.h"
 #include "support/TempFolder.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QFileInfo>
 #include <QThread>
 #include <atomic>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -22,42 +31,21 @@ public:
     explicit Writer(const QStringList& args) : WarehousePeer(args, QStringLiteral(WRITER_PEER)) {}
 };
 
-class WriteTurnTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        db = Database::create(folder.file(QStringLiteral("t.kmx")));
-        db->createTable(QStringLiteral("T"), {{QStringLiteral("n"), FieldType::Long}});
-        db->execute(QStringLiteral("INSERT INTO T (n) VALUES (0)"));
-        path = QFileInfo(db->path()).canonicalFilePath();
-    }
-    int stored() { return db->scalar(QStringLiteral("SELECT n FROM T")).asInt(); }
-    // Waits until a writer stands at the head of the file's queue, as the queue itself says.
-    bool someoneWaits()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!WriteTurn::waitedFor(path)) {
-            if (clock.elapsed() > 30000) return false;
-            QThread::msleep(1);
-        }
-        return true;
-    }
-
-    TempFolder folder;
-    std::shared_ptr<Database> db;
-    QString path;
-};
-
 // A waiter in a thread of this process, another workstation as far as the file's locks go, with
-// a wait far longer than any step of a test: only the queue lets it in.
+// a wait far longer than any step of a test unless the test names one: only the queue lets it in.
 class Waiter {
 public:
-    explicit Waiter(const QString& path, std::function<void(Database&)> work = {})
-        : thread_([this, path, work] {
+    explicit Waiter(const QString& path, std::function<void(Database&)> work = {}, int waitMs = 90000, int longestMs = 90000)
+        : thread_([this, path, work, waitMs, longestMs] {
               auto db = Database::openIsolated(path);
               WriteTurn turn;
-              turn.take({path}, 90000, 90000);
+              try {
+                  turn.take({path}, waitMs, longestMs);
+              } catch (const DbError& e) {
+                  refusal_ = e.message();
+                  done_ = true;
+                  return;
+              }
               if (work) work(*db);
               turn.release();
               done_ = true;
@@ -72,10 +60,61 @@ public:
         while (!done_ && clock.elapsed() < withinMs) QThread::msleep(1);
         return done_;
     }
+    // The refusal's message once done; empty where it had its turn.
+    QString refusal()
+    {
+        EXPECT_TRUE(done());
+        return refusal_;
+    }
 
 private:
     std::atomic<bool> done_{false};
+    QString refusal_;
     std::thread thread_;
+};
+
+// Waits until at least n writers stand in the file's queue without their turn.
+bool queued(const QString& path, int n)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (WriteTurn::waiting(path) < n) {
+        if (clock.elapsed() > 30000) return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+class WriteTurnTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = Database::create(folder.file(QStringLiteral("t.kmx")));
+        db->createTable(QStringLiteral("T"), {{QStringLiteral("n"), FieldType::Long}});
+        db->execute(QStringLiteral("INSERT INTO T (n) VALUES (0)"));
+        path = QFileInfo(db->path()).canonicalFilePath();
+    }
+    int stored() { return db->scalar(QStringLiteral("SELECT n FROM T")).asInt(); }
+    std::vector<std::unique_ptr<Writer>> writers(int n, const QStringList& args)
+    {
+        std::vector<std::unique_ptr<Writer>> out;
+        for (int i = 0; i < n; ++i) out.push_back(std::make_unique<Writer>(args));
+        return out;
+    }
+    // A second file beside the first, for changes over several files.
+    QString second()
+    {
+        auto other = Database::create(folder.file(QStringLiteral("u.mdb")));
+        other->createTable(QStringLiteral("T"), {{QStringLiteral("n"), FieldType::Long}});
+        other->execute(QStringLiteral("INSERT INTO T (n) VALUES (0)"));
+        return QFileInfo(other->path()).canonicalFilePath();
+    }
+    // Waits until a writer stands at the head of the file's queue, as the queue itself says.
+    bool someoneWaits() { return queued(path, 1); }
+
+    TempFolder folder;
+    std::shared_ptr<Database> db;
+    QString path;
 };
 
 } // namespace
@@ -154,4 +193,284 @@ TEST_F(WriteTurnTest, AWriterKilledWhileHoldingOrQueuedLetsTheNextGo)
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
     EXPECT_TRUE(waiter.done());
     EXPECT_EQ(stored(), 1);
+}
+
+namespace {
+
+// One turn of a writer, as it reported it: when it took its place in the queue, was granted its
+// turn and let go of it (nanoseconds on the monotonic clock every process reads alike).
+struct Turn {
+    long long arrived = 0, granted = 0, released = 0;
+};
+
+// The turns granted before that of a writer that had come earlier: first come, first served gives
+// none.
+int servedBeforeAnEarlierOne(std::vector<Turn> turns)
+{
+    std::sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) { return a.arrived < b.arrived; });
+    int n = 0;
+    long long latestGranted = 0;
+    for (const Turn& t : turns) {
+        if (t.granted < latestGranted) ++n;
+        latestGranted = std::max(latestGranted, t.granted);
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(WriteTurnTest, WritersStartedTogetherAreServedInTheOrderTheyCame)
+{
+    db->createTable(QStringLiteral("L"), {{QStringLiteral("tag"), FieldType::Text, 10}, {QStringLiteral("i"), FieldType::Long}});
+    constexpr int kWriters = 8, kLines = 40;
+    std::vector<std::unique_ptr<Writer>> all;
+    for (int w = 0; w < kWriters; ++w)
+        all.push_back(std::make_unique<Writer>(QStringList{QStringLiteral("appends"), path, QString::number(kLines), QStringLiteral("w%1").arg(w)}));
+    for (auto& w : all) ASSERT_EQ(w->line(), QStringLiteral("READY"));
+    // A common start: each writer appends its lines back to back, none tries a refused one again.
+    for (auto& w : all) w->release();
+    std::vector<Turn> turns;
+    for (auto& w : all) {
+        QString line;
+        while ((line = w->line()).startsWith(QLatin1String("TURN "))) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            turns.push_back(Turn{f[1].toLongLong(), f[2].toLongLong(), f[3].toLongLong()});
+        }
+        EXPECT_EQ(line, QStringLiteral("DONE"));
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM L")).asInt(), kWriters * kLines);
+    // Every line is one turn (the file was read outside the queue).
+    ASSERT_EQ(turns.size(), size_t(kWriters * kLines));
+    // A waiter that the machine does not run for a second is served past: that is all the slack.
+    const int early = servedBeforeAnEarlierOne(turns);
+    EXPECT_LE(early, int(turns.size()) / 100) << early << " of " << turns.size() << " turns came before one that had come earlier";
+}
+
+TEST_F(WriteTurnTest, TransactionsThatChangeNothingKeepTheQueueMoving)
+{
+    // Six workstations in front each hold the turn for 300 ms and commit nothing or roll back:
+    // the queue moves, so a waiter with a wait of one second waits on.
+    auto idlers = writers(6, {QStringLiteral("idles"), path, QStringLiteral("2"), QStringLiteral("300")});
+    ASSERT_TRUE(queued(path, 4));
+    Waiter waiter(path, {}, 1000, 90000);
+    EXPECT_EQ(waiter.refusal(), QString());
+    for (auto& w : idlers) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
+    EXPECT_EQ(stored(), 0);
+}
+
+TEST_F(WriteTurnTest, AWaiterThatStopsIsServedPastAndGoesOnWhenItContinues)
+{
+    Writer holder({QStringLiteral("increments"), path, QStringLiteral("1"), QStringLiteral("hold")});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    Writer stopped({QStringLiteral("increments"), path, QStringLiteral("1")});
+    ASSERT_TRUE(queued(path, 1));
+    // Stopped while it waits, as a suspended laptop: it holds no lock of SQLite's, and when the
+    // holder lets go it is the first in the queue.
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGSTOP), 0);
+    auto others = writers(3, {QStringLiteral("increments"), path, QStringLiteral("20")});
+    ASSERT_TRUE(queued(path, 4));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    for (auto& w : others) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
+    EXPECT_EQ(stored(), 1 + 3 * 20);
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
+    EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
+    EXPECT_EQ(stored(), 1 + 3 * 20 + 1);
+}
+
+TEST_F(WriteTurnTest, EachRefusalSaysWhatHappened)
+{
+    // A workstation that has its turn but neither saves nor answers.
+    {
+        Writer turn({QStringLiteral("turn"), path});
+        ASSERT_EQ(turn.line(), QStringLiteral("HOLDING"));
+        auto other = Database::openIsolated(path);
+        try {
+            other->execute(QStringLiteral("UPDATE T SET n = n + 100"));
+            ADD_FAILURE() << "written past a workstation that has its turn";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Locked);
+            EXPECT_EQ(e.message(), QStringLiteral("A(z) t.kmx adatbázisba egy másik munkaállomás menthetne, de már 3 "
+                                                  "másodperce nem válaszol. Próbálja újra később!"));
+        }
+        // Refused, the connection is in no transaction: a later change that fails leaves nothing.
+        turn.release();
+        EXPECT_EQ(turn.line(), QStringLiteral("DONE"));
+        struct Failed {};
+        EXPECT_THROW(other->transaction([&] {
+            other->execute(QStringLiteral("UPDATE T SET n = n + 5"));
+            throw Failed{};
+        }),
+                     Failed);
+        EXPECT_EQ(stored(), 0);
+    }
+    // A queue that moves but does not come to this writer within its longest wait.
+    {
+        auto idlers = writers(5, {QStringLiteral("idles"), path, QStringLiteral("2"), QStringLiteral("300")});
+        ASSERT_TRUE(queued(path, 3));
+        Waiter waiter(path, {}, 90000, 1000);
+        EXPECT_EQ(waiter.refusal(), QStringLiteral("A(z) t.kmx adatbázisba most sokan mentenek: ez a mentés 1 másodperc alatt "
+                                                   "sem került sorra. Próbálja újra később!"));
+        for (auto& w : idlers) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
+    }
+    // A read of this workstation's own, still open, which its save would have to wait for.
+    {
+        auto reader = Database::openIsolated(path);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(test_access::handle(*reader), "SELECT n FROM T", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        auto writer = Database::openIsolated(path);
+        try {
+            writer->execute(QStringLiteral("UPDATE T SET n = n + 1"));
+            ADD_FAILURE() << "committed beside an open read";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("A(z) t.kmx adatbázis nem menthető: ennek a munkaállomásnak egy olvasása még "
+                                                  "nem ért véget. Próbálja újra később!"));
+        }
+        sqlite3_finalize(st);
+        // The refused commit let go of its turn: another writer has it at once.
+        Waiter next(path, {}, 500, 500);
+        EXPECT_EQ(next.refusal(), QString());
+        writer->execute(QStringLiteral("UPDATE T SET n = n + 1"));
+        EXPECT_EQ(stored(), 1);
+    }
+}
+
+TEST_F(WriteTurnTest, EveryEndOfATransactionLetsGoOfTheTurn)
+{
+    // Another tool that does not queue holds the write lock: a BEGIN IMMEDIATE that waits for it
+    // in vain is refused.
+    const auto toolHoldsTheWriteLock = [&](const std::function<void()>& during) {
+        sqlite3* tool = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &tool), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(tool, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        during();
+        sqlite3_exec(tool, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(tool);
+    };
+    struct Failed {};
+    const struct {
+        const char* end;
+        std::function<void(Database&)> transaction;
+        int change;
+    } cases[] = {
+        {"commit", [](Database& d) { d.execute(QStringLiteral("UPDATE T SET n = n + 1")); }, 1},
+        {"roll-back",
+         [](Database& d) {
+             EXPECT_THROW(d.transaction([&] {
+                 d.execute(QStringLiteral("UPDATE T SET n = n + 1"));
+                 throw Failed{};
+             }),
+                          Failed);
+         },
+         0},
+        {"refused BEGIN IMMEDIATE",
+         [&](Database& d) {
+             toolHoldsTheWriteLock([&] { EXPECT_THROW(d.execute(QStringLiteral("UPDATE T SET n = n + 1")), DbError); });
+         },
+         0},
+    };
+    int expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        auto own = Database::openIsolated(path);
+        c.transaction(*own);
+        expected += c.change;
+        Waiter next(path, {}, 500, 500);
+        EXPECT_EQ(next.refusal(), QString());
+        EXPECT_EQ(stored(), expected);
+    }
+}
+
+TEST_F(WriteTurnTest, AChangeOverSeveralFilesWaitsForTheTurnOfEach)
+{
+    const QString other = second();
+    // A workstation has its turn on the second file only: a change of both waits for it.
+    Writer turn({QStringLiteral("turn"), other});
+    ASSERT_EQ(turn.line(), QStringLiteral("HOLDING"));
+    std::atomic<bool> written{false};
+    std::thread both([&] {
+        auto own = Database::openIsolated(path);
+        own->executeIn(other, QStringLiteral("UPDATE T SET n = n + 1"));
+        written = true;
+    });
+    EXPECT_TRUE(queued(other, 1));
+    QThread::msleep(200);
+    EXPECT_FALSE(written.load());
+    turn.release();
+    both.join();
+    EXPECT_TRUE(written.load());
+
+    // Two writers of both files that name them in opposite orders never wait for each other's
+    // second file: each waits for them in the order of their paths.
+    std::atomic<int> refused{0};
+    const auto writeBoth = [&](QStringList files) {
+        WriteTurn t;
+        for (int i = 0; i < 200; ++i) {
+            try {
+                t.take(files, 2000, 2000);
+                t.release();
+            } catch (const DbError&) {
+                ++refused;
+            }
+        }
+    };
+    std::thread one(writeBoth, QStringList{path, other}), two(writeBoth, QStringList{other, path});
+    one.join();
+    two.join();
+    EXPECT_EQ(refused.load(), 0);
+
+    // A change of both refused on the second file holds nothing on the first.
+    Writer holder({QStringLiteral("turn"), other});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    WriteTurn t;
+    EXPECT_THROW(t.take({path, other}, 500, 500), DbError);
+    Waiter next(path, {}, 500, 500);
+    EXPECT_EQ(next.refusal(), QString());
+    holder.release();
+}
+
+TEST_F(WriteTurnTest, AReaderBesideBackToBackWritersReadsInItsTurn)
+{
+    // Four workstations commit back to back; between their commits the file's lock is let go
+    // only for a moment. A reader holding no lock takes its place in their queue and reads.
+    auto busy = writers(4, {QStringLiteral("increments"), path, QStringLiteral("300")});
+    auto reader = Database::openIsolated(path);
+    int reads = 0, last = 0;
+    while (last < 4 * 300) {
+        const int n = reader->scalar(QStringLiteral("SELECT n FROM T")).asInt();
+        EXPECT_GE(n, last);
+        last = n;
+        ++reads;
+    }
+    for (auto& w : busy) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
+    EXPECT_GT(reads, 1);
+}
+
+TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAndCommits)
+{
+    // A program of the version before has no ticket: it holds the turn byte itself (1 GiB + 8 KiB)
+    // while it commits. A waiter that finds the file committed to waits on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x40000000 + 8192;
+    fl.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+    Waiter waiter(path, {}, 500, 90000);
+    sqlite3* old = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(sqlite3_exec(old, "UPDATE T SET n = n + 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        QThread::msleep(50);
+        ASSERT_FALSE(waiter.done(0)) << "refused or let in while the turn was held";
+    }
+    sqlite3_close(old);
+    fl.l_type = F_UNLCK;
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+    ::close(fd);
+    EXPECT_EQ(waiter.refusal(), QString());
+    EXPECT_EQ(stored(), 30);
 }

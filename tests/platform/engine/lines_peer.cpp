@@ -8,7 +8,6 @@
 // touched.
 #include "Database.h"
 #include "Recordset.h"
-#include "support/Retried.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -32,22 +31,20 @@ int main(int argc, char** argv)
         for (int step = 0; std::getline(std::cin, command); ++step) {
             if (command != "step") return 2;
             const Value mark(double(-1 - step / 2));
-            retried([&] {
-                db->transaction([&] {
-                    if (step % 2 == 1) {
-                        db->execute("delete from BEVET where MENNYISEG = ?", {mark});
-                        return;
-                    }
-                    const auto add = [&](const Value& name, const Value& description) {
-                        db->execute("insert into BEVET (ELADONEV, MEGNEVEZES, MENNYISEG) values (?, ?, ?)", {name, description, mark});
-                    };
-                    for (int i = 0; i < picks; ++i) {
-                        const auto& [name, description] = lines[(size_t(step) * 7 + size_t(i) * lines.size() / picks) % lines.size()];
-                        add(name, description.isNull() ? description : Value(description.asText() + QStringLiteral(" átmeneti")));
-                        add(name, description);
-                    }
-                    add(Value::null(), Value(QStringLiteral("átmeneti %1").arg(step)));
-                });
+            db->transaction([&] {
+                if (step % 2 == 1) {
+                    db->execute("delete from BEVET where MENNYISEG = ?", {mark});
+                    return;
+                }
+                const auto add = [&](const Value& name, const Value& description) {
+                    db->execute("insert into BEVET (ELADONEV, MEGNEVEZES, MENNYISEG) values (?, ?, ?)", {name, description, mark});
+                };
+                for (int i = 0; i < picks; ++i) {
+                    const auto& [name, description] = lines[(size_t(step) * 7 + size_t(i) * lines.size() / picks) % lines.size()];
+                    add(name, description.isNull() ? description : Value(description.asText() + QStringLiteral(" átmeneti")));
+                    add(name, description);
+                }
+                add(Value::null(), Value(QStringLiteral("átmeneti %1").arg(step)));
             });
             std::printf("ok\n");
             std::fflush(stdout);

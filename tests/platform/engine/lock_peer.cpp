@@ -11,7 +11,6 @@
 // workstation logged in as somebody else.
 #include "Database.h"
 #include "Recordset.h"
-#include "support/Retried.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,40 +1,107 @@
-// Another workstation writing the same file, for the tests of the writers' queue.
+// Another workstation writing the same file, for the tests of the writers' queue. None of its
+// writes is tried a second time: a refusal ends it.
 //   writer_peer increments <db> <times> [hold]
 //       adds 1 to T.n <times> times, each in a transaction of its own, back to back; with "hold"
 //       the first transaction prints HOLDING once it holds the write lock, and commits only when
-//       a line arrives on the input. Prints DONE, or REFUSED and the message.
+//       a line arrives on the input.
+//   writer_peer appends <db> <times> <tag>
+//       prints READY once it has the file open and has read it, waits for a line, then adds
+//       <times> rows (tag, 1…times) to L, each in a transaction of its own, back to back; then
+//       prints each of its turns: "TURN <arrived> <granted> <released>", in nanoseconds of the
+//       system's monotonic clock.
+//   writer_peer idles <db> <times> <ms>
+//       <times> transactions that each hold the turn for <ms> and change nothing: one in two
+//       rolls back, the other commits nothing.
+//   writer_peer turn <db>
+//       takes its turn in the file's queue and prints HOLDING, without beginning a transaction;
+//       lets go when a line arrives on the input.
+// Each prints DONE at the end, or REFUSED and the message.
 #include "Database.h"
+#include "WriteTurn.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 using namespace engine;
 
+namespace {
+
+void say(const char* what)
+{
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+void waitForLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+struct NothingChanged {};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() < 4 || a[1] != QLatin1String("increments")) return 2;
-    const int times = a[3].toInt();
-    const bool hold = a.size() > 4 && a[4] == QLatin1String("hold");
+    if (a.size() < 3) return 2;
+    const QString& mode = a[1];
     try {
+        if (mode == QLatin1String("turn")) {
+            WriteTurn turn;
+            turn.take({QFileInfo(a[2]).canonicalFilePath()});
+            say("HOLDING");
+            waitForLine();
+            turn.release();
+            say("DONE");
+            return 0;
+        }
+        if (a.size() < 4) return 2;
+        const int times = a[3].toInt();
         auto db = Database::open(a[2]);
-        for (int i = 0; i < times; ++i)
-            db->transaction([&] {
-                db->execute(QStringLiteral("UPDATE T SET n = n + 1"));
-                if (hold && i == 0) {
-                    std::printf("HOLDING\n");
-                    std::fflush(stdout);
-                    std::string line;
-                    std::getline(std::cin, line);
+        if (mode == QLatin1String("increments")) {
+            const bool hold = a.size() > 4 && a[4] == QLatin1String("hold");
+            for (int i = 0; i < times; ++i)
+                db->transaction([&] {
+                    db->execute(QStringLiteral("UPDATE T SET n = n + 1"));
+                    if (hold && i == 0) {
+                        say("HOLDING");
+                        waitForLine();
+                    }
+                });
+        } else if (mode == QLatin1String("appends") && a.size() > 4) {
+            WriteTurn::keepSpans();
+            db->scalar(QStringLiteral("SELECT count(*) FROM L"));
+            say("READY");
+            waitForLine();
+            for (int i = 1; i <= times; ++i)
+                db->execute(QStringLiteral("INSERT INTO L (tag, i) VALUES (?, ?)"), {Value(a[4]), Value(i)});
+            for (const WriteTurn::Span& t : WriteTurn::spans()) std::printf("TURN %lld %lld %lld\n", t.arrivedNs, t.grantedNs, t.releasedNs);
+        } else if (mode == QLatin1String("idles") && a.size() > 4) {
+            const int ms = a[4].toInt();
+            for (int i = 0; i < times; ++i) {
+                try {
+                    db->transaction([&] {
+                        db->scalar(QStringLiteral("SELECT n FROM T"));
+                        QThread::msleep(ms);
+                        if (i % 2 == 0) throw NothingChanged{};
+                    });
+                } catch (const NothingChanged&) {
                 }
-            });
+            }
+        } else {
+            return 2;
+        }
     } catch (const DbError& e) {
         std::printf("REFUSED %s\n", e.message().toUtf8().constData());
         return 1;
     }
-    std::printf("DONE\n");
+    say("DONE");
     return 0;
 }

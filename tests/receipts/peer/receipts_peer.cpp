@@ -1,11 +1,9 @@
 // A second workstation for the receipt tests: a separate process working in the same warehouse.
-//   receipts_peer stock <folder> <article> <times> <quantity> [once]
-//                                   appends and stocks <times> lines; with "once" a lock refusal
-//                                   is a failure, not tried again (the database's wait must do)
+//   receipts_peer stock <folder> <article> <times> <quantity>   appends and stocks <times> lines
 //   receipts_peer number <folder> <times>                       appends <times> lines, a document for each
-// Prints one number per issued document, then DONE; a step the database keeps refusing prints FAILED.
+// Prints one number per issued document, then DONE. No step is tried a second time: a refusal (the
+// writers' queue, a row lock) prints FAILED and the message, and ends it.
 #include "Errors.h"
-#include "support/Retried.h"
 #include "Recordset.h"
 #include "ReceiptBook.h"
 
@@ -20,16 +18,14 @@ using namespace engine;
 
 namespace {
 
-qint64 appendLine(Recordset& bevet, const QString& article, double quantity, int attempts = 200)
+qint64 appendLine(Recordset& bevet, const QString& article, double quantity)
 {
-    return retried([&] {
-        bevet.addNew();
-        bevet.setValue(QStringLiteral("Cikkszám"), article);
-        bevet.setValue(QStringLiteral("MENNYISEG"), quantity);
-        bevet.setValue(QStringLiteral("BESZERZAR"), 1000.0);
-        bevet.update();
-        return bevet.lastModified().rowid;
-    }, attempts);
+    bevet.addNew();
+    bevet.setValue(QStringLiteral("Cikkszám"), article);
+    bevet.setValue(QStringLiteral("MENNYISEG"), quantity);
+    bevet.setValue(QStringLiteral("BESZERZAR"), 1000.0);
+    bevet.update();
+    return bevet.lastModified().rowid;
 }
 
 } // namespace
@@ -53,12 +49,9 @@ int main(int argc, char** argv)
             const qint64 articleRowid = cikk->bookmark().rowid;
             const int times = a[4].toInt();
             const double quantity = a[5].toDouble();
-            const int attempts = a.size() > 6 && a[6] == QLatin1String("once") ? 0 : 200;
             for (int i = 0; i < times; ++i) {
-                const qint64 line = appendLine(*bevet, a[3], quantity, attempts);
-                const auto result = retried([&] {
-                    return receipts::stockReceiptLine(vixrakt, betarol, line, articleRowid, a[3], quantity);
-                }, attempts);
+                const qint64 line = appendLine(*bevet, a[3], quantity);
+                const auto result = receipts::stockReceiptLine(vixrakt, betarol, line, articleRowid, a[3], quantity);
                 if (result != receipts::StockResult::Stocked) {
                     std::printf("FAILED not stocked\n");
                     return 1;
@@ -70,7 +63,7 @@ int main(int argc, char** argv)
                 const qint64 line = appendLine(*bevet, QStringLiteral("C1"), 1);
                 receipts::ReceiptDocument doc;
                 doc.megnevezes = QStringLiteral("Peer");
-                const qint64 number = retried([&] { return receipts::issueReceiptDocument(*vixrakt, line, doc); });
+                const qint64 number = receipts::issueReceiptDocument(*vixrakt, line, doc);
                 std::printf("%lld\n", static_cast<long long>(number));
             }
         } else {
