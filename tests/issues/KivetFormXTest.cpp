@@ -305,6 +305,7 @@ TEST_F(KivetFormXTest, AQuantityThatIsNotAboveZeroGetsOnlyTheQuantityMessageAndC
         EXPECT_EQ(dialogs.messageTexts(), QStringList({QStringLiteral("Adja meg a kivét mennyiségét!")}));
         EXPECT_EQ(dialogs.lastMessage().title, QStringLiteral("FIGYELEM! Kezelői hiba!"));
         EXPECT_EQ(dialogs.lastMessage().icon, ui::Icon::Exclamation);
+        EXPECT_EQ(dialogs.beeps(), 1) << "the message comes with a beep";
         EXPECT_EQ(w.focusWidget(), &w.Text2) << "the focus goes into the quantity box";
         EXPECT_EQ(w.Command1->palette().color(QPalette::Button), QColor(255, 255, 255)) << "the button is white again";
         EXPECT_TRUE(w.Command1->isEnabled());

@@ -34,8 +34,12 @@ QModelIndex newRateCell(ValutaArfolyamFormX& w)
 }
 
 // A stored figure that is no rate, named by its currency.
-const QString kStoredNoRate = QStringLiteral(
-    "A(z) EUR tárolt árfolyama nem árfolyam: negatív, nullához túl közeli vagy túl nagy, nem számítható vele átváltás!");
+QString storedNoRate(const char* currency)
+{
+    return QStringLiteral("A(z) %1 tárolt árfolyama nem árfolyam: negatív, nullához túl közeli vagy túl nagy, nem "
+                          "számítható vele átváltás!")
+        .arg(QLatin1String(currency));
+}
 
 // The result of converting an ordinary figure for one unit into the forint, as the result label
 // shows it: the figure itself.
@@ -176,24 +180,42 @@ TEST_F(RateFixture, TheConverterConvertsNothingWithATypedRateThatIsNoRate)
 
 TEST_F(RateFixture, TheConverterConvertsNothingWithAStoredRateThatIsNoRate)
 {
-    sor(rates::VamTabla, "EUR", 310.5, QDate(2026, 3, 11), 11, 2026);
+    // The odd figure stored on either side of a pair: as EUR's rate converted into the forint, and
+    // as XYZ's rate with EUR converted into XYZ at 0,5 forint.
+    struct Side {
+        const char* code;
+        bool mire;
+        std::map<std::string, QString> results;   // of the ordinary figures on the Mire side
+    };
+    const Side sides[] = {
+        {"EUR", false, {}},
+        {"XYZ", true, {{"2", QStringLiteral("0,25")}, {"0,5", QStringLiteral("1")},
+                       {"0,000000000000001", QStringLiteral("500000000000000")}}},
+    };
     ValutavaltoFormX& w = atvalto();
     w.DTPicker1.setDate(QDate(2026, 3, 11));
-    w.ValutavaltData.rs().moveFirst();   // EUR to HUF
-    for (const OddNumber& n : support::oddNumbers()) {
-        SCOPED_TRACE(n.typed);
-        betarol()->execute(QStringLiteral("UPDATE [Deviza] SET [Árfolyam] = ?"), {Value(n.value)});
-        d.clearRecord();
-        w.Command2_Click();
-        if (n.kind == OddNumber::Ordinary) {
-            EXPECT_EQ(d.messageCount(), 0);
-            EXPECT_EQ(w.Label3->text(), shownResult(n));
-        } else {
-            ASSERT_EQ(d.messageCount(), 1);
-            EXPECT_EQ(d.lastMessage().text, kStoredNoRate);
-            EXPECT_EQ(d.lastMessage().title, QStringLiteral("FIGYELEM HIBA! Ellenőrizze az árfolyamot!"));
-            EXPECT_EQ(w.Label3->text(), QStringLiteral("Eredmény"));
+    for (const Side& side : sides) {
+        sor(rates::VamTabla, "EUR", side.mire ? 0.5 : 310.5, QDate(2026, 3, 11), 11, 2026);
+        if (side.mire)
+            sor(rates::VamTabla, "XYZ", 1, QDate(2026, 3, 11), 11, 2026);
+        side.mire ? w.ValutavaltData.rs().moveLast() : w.ValutavaltData.rs().moveFirst();   // EUR to XYZ, EUR to HUF
+        for (const OddNumber& n : support::oddNumbers()) {
+            SCOPED_TRACE(std::string(side.code) + " " + n.typed);
+            betarol()->execute(QStringLiteral("UPDATE [Deviza] SET [Árfolyam] = ? WHERE [DevizaNem] = ?"),
+                               {Value(n.value), Value(side.code)});
+            d.clearRecord();
+            w.Command2_Click();
+            if (n.kind == OddNumber::Ordinary) {
+                EXPECT_EQ(d.messageCount(), 0);
+                EXPECT_EQ(w.Label3->text(), side.mire ? side.results.at(n.typed) : shownResult(n));
+            } else {
+                ASSERT_EQ(d.messageCount(), 1);
+                EXPECT_EQ(d.lastMessage().text, storedNoRate(side.code)) << d.lastMessage().text.toStdString();
+                EXPECT_EQ(d.lastMessage().title, QStringLiteral("FIGYELEM HIBA! Ellenőrizze az árfolyamot!"));
+                EXPECT_EQ(w.Label3->text(), QStringLiteral("Eredmény"));
+            }
         }
+        betarol()->execute(QStringLiteral("DELETE FROM [Deviza]"));
     }
 }
 

@@ -293,6 +293,7 @@ TEST_F(ValutavaltoTest, TheManualConversionOnlyBeepsAtABoxThatIsEmptyNoNumberOrZ
         {"10", "1", "40000", "1", QStringLiteral("Eredmény"), 1,
          QStringLiteral("A(z) Egység - mit mezőbe írt egység túl nagy: legfeljebb 32767 lehet!")},
         {"310,5", "1", "1", "1", QStringLiteral("310,5"), 0, {}},
+        {"10", "10", "32767", "32767", QStringLiteral("1"), 0, {}},    // the largest unit on either side
         {"160", "1", "1000", "1", QStringLiteral("0,16"), 0, {}},
         {"10", "1", "2,5", "1", QStringLiteral("5"), 0, {}},           // 2,5 counts as 2
         {"10", "1", "3,5", "1", QStringLiteral("2,5"), 0, {}},         // 3,5 counts as 4

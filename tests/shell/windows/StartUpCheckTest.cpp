@@ -91,6 +91,9 @@ TEST_F(StartUpCheck, AnUnusableFileStopsTheStartNamingItsCauseAndNoFileIsWritten
          QString::fromUtf8("nem a raktár adatbázisa")},
         {"a text file as the customer file", "kitarol.mdb", [] { overwrite("kitarol.mdb", "Vevők listája\n"); },
          QString::fromUtf8("nem adatbázis")},
+        // Shorter than a database's header: read whole, it is still no database.
+        {"a short text file as the customer file", "kitarol.mdb", [] { overwrite("kitarol.mdb", "Vevők\n"); },
+         QString::fromUtf8("nem adatbázis")},
         {"a log file cut inside its last page", "regiszt.mdb",
          [] {
              QFile f(path("regiszt.mdb"));
@@ -123,9 +126,10 @@ TEST_F(StartUpCheck, AnUnusableFileStopsTheStartNamingItsCauseAndNoFileIsWritten
     }
 }
 
-TEST_F(StartUpCheck, AWholeWarehouseStarts)
+TEST_F(StartUpCheck, AWholeWarehouseStartsShowingTheMainWindow)
 {
-    EXPECT_TRUE(PalmorinFormX::instance().Elindult()) << PalmorinFormX::instance().InditasiHiba().toStdString();
+    EXPECT_EQ(PalmorinFormX::Inditas(), 0) << PalmorinFormX::instance().InditasiHiba().toStdString();
+    EXPECT_TRUE(PalmorinFormX::instance().isVisible());
     EXPECT_EQ(d->messageCount(), 0);
 }
 
