@@ -71,11 +71,14 @@ int peer(const QStringList& a)
         std::string go;
         std::getline(std::cin, go);
         engine::WriteTurn::keepSpans();
-        for (int i = 0; i < lines; ++i)
+        for (int i = 0; i < lines; ++i) {
+            const long long began = std::chrono::steady_clock::now().time_since_epoch().count();
             if (!stockOne()) {
                 std::printf("REFUSED not stocked\n");
                 return 1;
             }
+            std::fprintf(stderr, "STOCK %lld %lld\n", began, (long long)std::chrono::steady_clock::now().time_since_epoch().count());
+        }
     } catch (const engine::DbError& e) {
         std::printf("REFUSED %s\n", e.message().toUtf8().constData());
         return 1;
@@ -134,6 +137,7 @@ Run runWorkstations(int n, bool busy)
     }
     Run run;
     const auto readLine = [](QProcess& p) {
+        p.waitForStarted(-1);
         while (!p.canReadLine() && p.state() == QProcess::Running) p.waitForReadyRead(60000);
         return QString::fromUtf8(p.readLine()).trimmed();
     };
@@ -147,6 +151,7 @@ Run runWorkstations(int n, bool busy)
         }
     }
     for (auto& p : peers) p->write("\n");
+    for (auto& p : peers) p->waitForBytesWritten(-1);
     std::vector<Turn> turns;
     for (size_t i = 0; i < peers.size(); ++i) {
         if (!ready[i]) continue;
