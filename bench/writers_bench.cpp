@@ -71,14 +71,11 @@ int peer(const QStringList& a)
         std::string go;
         std::getline(std::cin, go);
         engine::WriteTurn::keepSpans();
-        for (int i = 0; i < lines; ++i) {
-            const long long began = std::chrono::steady_clock::now().time_since_epoch().count();
+        for (int i = 0; i < lines; ++i)
             if (!stockOne()) {
                 std::printf("REFUSED not stocked\n");
                 return 1;
             }
-            std::fprintf(stderr, "STOCK %lld %lld\n", began, (long long)std::chrono::steady_clock::now().time_since_epoch().count());
-        }
     } catch (const engine::DbError& e) {
         std::printf("REFUSED %s\n", e.message().toUtf8().constData());
         return 1;
