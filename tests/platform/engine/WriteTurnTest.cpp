@@ -246,6 +246,34 @@ TEST_F(WriteTurnTest, WritersStartedTogetherAreServedInTheOrderTheyCame)
     EXPECT_LE(early, int(turns.size()) / 100) << early << " of " << turns.size() << " turns came before one that had come earlier";
 }
 
+TEST_F(WriteTurnTest, WaitersBehindALongTransactionKeepTheirOrder)
+{
+    // Five workstations come one after another while a transaction longer than a waiter's
+    // silence lasts: they answer while they wait, so none is served past another.
+    db->createTable(QStringLiteral("L"), {{QStringLiteral("tag"), FieldType::Text, 10}, {QStringLiteral("i"), FieldType::Long}});
+    Writer holder({QStringLiteral("increments"), path, QStringLiteral("1"), QStringLiteral("hold")});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    std::vector<std::unique_ptr<Writer>> waiters;
+    for (int w = 0; w < 5; ++w) {
+        waiters.push_back(std::make_unique<Writer>(QStringList{QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("w%1").arg(w)}));
+        ASSERT_EQ(waiters.back()->line(), QStringLiteral("READY"));
+        waiters.back()->release();
+        ASSERT_TRUE(queued(path, w + 1));
+    }
+    QThread::msleep(kNoAnswerMs + 500);
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    for (auto& w : waiters) {
+        QString line;
+        while ((line = w->line()).startsWith(QLatin1String("TURN "))) {}
+        EXPECT_EQ(line, QStringLiteral("DONE"));
+    }
+    QStringList order;
+    for (auto rs = db->openRecordset(QStringLiteral("SELECT tag FROM L ORDER BY rowid"), {}, OpenMode::Snapshot); !rs->eof(); rs->moveNext())
+        order << rs->value(0).asText();
+    EXPECT_EQ(order.join(QLatin1Char(' ')), QStringLiteral("w0 w1 w2 w3 w4"));
+}
+
 TEST_F(WriteTurnTest, TransactionsThatChangeNothingKeepTheQueueMoving)
 {
     // Six workstations in front each hold the turn for 300 ms and commit nothing or roll back:
