@@ -28,6 +28,9 @@ namespace {
 // the version before, which waited for the same turn.
 constexpr off_t kTurnByte = 0x40000000 + 8192;
 constexpr off_t kDoorByte = kTurnByte + 2;
+// Held, shared, by the readers that wait for the turn in progress to end: the writer whose turn
+// comes next lets them read first.
+constexpr off_t kReadersByte = kTurnByte + 3;
 // The tickets, and four bytes of each for its state (two for the beat, one for the turn), far
 // past the rows' (which end before 2^60 + 2 GiB).
 constexpr off_t kTicketBase = off_t(1) << 61;
@@ -457,12 +460,26 @@ struct WriteTurn::Wait {
         }
     }
 
+    // Readers that waited for the turn in progress read before this writer takes the turn: the
+    // system wakes them and this writer together when the turn is let go, and this writer would
+    // often take it again first. They need a moment only; one that does not let go within a tick
+    // is not waited for any longer.
+    void letReadersFirst(int fd)
+    {
+        if (block(fd, kReadersByte, F_WRLCK) == Got::Tick) {
+            beat();
+            return;
+        }
+        unlockBytes(fd, kReadersByte);
+    }
+
     // The turn byte itself, for writing or (a reader) until whoever holds it lets go. Nobody in
     // the queue stands in front any more: a writer served past this one while it did not answer,
     // or a program of the version before, may hold it.
     Refusal turn(File& f, short type)
     {
         const int fd = f.handle();
+        if (type == F_WRLCK) letReadersFirst(fd);
         unsigned counter = changeCounter(fd);
         Clock::time_point moved = Clock::now();
         for (;;) {
@@ -549,8 +566,12 @@ WriteTurn::Between WriteTurn::waitBetween(const QStringList& paths, int waitMs, 
     // while the next writer is still at its work.
     const std::vector<File*> wanted = filesOf(paths, false);
     Wait wait(waitMs, longestMs);
-    for (File* f : wanted)
-        if (wait.turn(*f, F_RDLCK) != Refusal::None) return Between::Refused;
+    for (File* f : wanted) {
+        const bool announced = lockNow(f->handle(), kReadersByte, F_RDLCK);
+        const Refusal r = wait.turn(*f, F_RDLCK);
+        if (announced) unlockBytes(f->handle(), kReadersByte);
+        if (r != Refusal::None) return Between::Refused;
+    }
     return wait.waited ? Between::Waited : Between::Free;
 }
 

@@ -458,21 +458,53 @@ TEST_F(WriteTurnTest, AChangeOverSeveralFilesWaitsForTheTurnOfEach)
     holder.release();
 }
 
-TEST_F(WriteTurnTest, AReaderBesideBackToBackWritersReadsInItsTurn)
+TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirstWaiting)
 {
-    // Four workstations commit back to back; between their commits the file's lock is let go
-    // only for a moment. A reader holding no lock takes its place in their queue and reads.
-    auto busy = writers(4, {QStringLiteral("increments"), path, QStringLiteral("300")});
+    const QString other = second();
+    // A save holds the second file's lock longer than the write wait.
+    Writer holder({QStringLiteral("increments"), other, QStringLiteral("1"), QStringLiteral("hold")});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    // A writer of both files has the first file's turn and waits for the second's.
+    QString bothRefused;
+    std::thread both([&] {
+        WriteTurn t;
+        try {
+            t.take({path, other});
+        } catch (const DbError& e) {
+            bothRefused = e.message();
+        }
+    });
+    ASSERT_TRUE(queued(other, 1));
+    // Behind it on the first file, with a wait of a second: the one in front of it waits itself
+    // and answers, so it waits on until that one is refused on the second file and lets go.
+    Waiter behind(path, {}, 1000, 90000);
+    EXPECT_EQ(behind.refusal(), QString());
+    both.join();
+    EXPECT_EQ(bothRefused, QStringLiteral("A(z) u.mdb adatbázist egy másik felhasználó zárolta: egy mentése már 3 másodperce tart. "
+                                          "Próbálja újra később!"));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+}
+
+TEST_F(WriteTurnTest, AReaderBesideBackToBackWritersReadsBetweenTheirTurns)
+{
+    // Three workstations hold the file's exclusive lock turn after turn, 1.5 s each, for 9 s: the
+    // file is free only for the moment between two turns. A reader holding no lock waits for the
+    // turn in progress and reads before the next one takes the lock.
+    auto busy = writers(3, {QStringLiteral("exclusive"), path, QStringLiteral("2"), QStringLiteral("1500")});
+    for (auto& w : busy) ASSERT_EQ(w->line(), QStringLiteral("READY"));
+    for (auto& w : busy) w->release();
+    ASSERT_TRUE(queued(path, 2));
     auto reader = Database::openIsolated(path);
-    int reads = 0, last = 0;
-    while (last < 4 * 300) {
-        const int n = reader->scalar(QStringLiteral("SELECT n FROM T")).asInt();
-        EXPECT_GE(n, last);
-        last = n;
-        ++reads;
+    for (int read = 0; read < 3; ++read) {
+        try {
+            reader->scalar(QStringLiteral("SELECT n FROM T"));
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "read " << read << " refused: " << e.message().toStdString();
+        }
     }
     for (auto& w : busy) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
-    EXPECT_GT(reads, 1);
+    EXPECT_EQ(stored(), 6);
 }
 
 TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAndCommits)
@@ -490,7 +522,8 @@ TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAnd
     Waiter waiter(path, {}, 500, 90000);
     sqlite3* old = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
-    for (int i = 0; i < 30; ++i) {
+    // Longer than the wait of the waiter's opening (3 s) and of its turn (0.5 s).
+    for (int i = 0; i < 80; ++i) {
         ASSERT_EQ(sqlite3_exec(old, "UPDATE T SET n = n + 1", nullptr, nullptr, nullptr), SQLITE_OK);
         QThread::msleep(50);
         ASSERT_FALSE(waiter.done(0)) << "refused or let in while the turn was held";
@@ -500,5 +533,5 @@ TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAnd
     ::fcntl(fd, F_OFD_SETLK, &fl);
     ::close(fd);
     EXPECT_EQ(waiter.refusal(), QString());
-    EXPECT_EQ(stored(), 30);
+    EXPECT_EQ(stored(), 80);
 }

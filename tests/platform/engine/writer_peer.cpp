@@ -12,11 +12,16 @@
 //   writer_peer idles <db> <times> <ms>
 //       <times> transactions that each hold the turn for <ms> and change nothing: one in two
 //       rolls back, the other commits nothing.
+//   writer_peer exclusive <db> <times> <ms>
+//       prints READY once it has the file open, waits for a line, then takes <times> turns back
+//       to back, each holding the file's exclusive lock for <ms> (no reader reads meanwhile) and
+//       adding 1 to T.n.
 //   writer_peer turn <db>
 //       takes its turn in the file's queue and prints HOLDING, without beginning a transaction;
 //       lets go when a line arrives on the input.
 // Each prints DONE at the end, or REFUSED and the message.
 #include "Database.h"
+#include "EngineTestAccess.h"
 #include "WriteTurn.h"
 
 #include <QCoreApplication>
@@ -83,6 +88,22 @@ int main(int argc, char** argv)
             for (int i = 1; i <= times; ++i)
                 db->execute(QStringLiteral("INSERT INTO L (tag, i) VALUES (?, ?)"), {Value(a[4]), Value(i)});
             for (const WriteTurn::Span& t : WriteTurn::spans()) std::printf("TURN %lld %lld %lld\n", t.arrivedNs, t.grantedNs, t.releasedNs);
+        } else if (mode == QLatin1String("exclusive") && a.size() > 4) {
+            const QString file = QFileInfo(a[2]).canonicalFilePath();
+            sqlite3* raw = test_access::handle(*db);
+            WriteTurn turn;
+            say("READY");
+            waitForLine();
+            for (int i = 0; i < times; ++i) {
+                turn.take({file});
+                if (sqlite3_exec(raw, "BEGIN EXCLUSIVE; UPDATE T SET n = n + 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                    std::printf("REFUSED %s\n", sqlite3_errmsg(raw));
+                    return 1;
+                }
+                QThread::msleep(a[4].toInt());
+                sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+                turn.release();
+            }
         } else if (mode == QLatin1String("idles") && a.size() > 4) {
             const int ms = a[4].toInt();
             for (int i = 0; i < times; ++i) {
