@@ -257,6 +257,10 @@ LockFile& Database::locks() { return locksFor(path_); }
 
 LockFile& Database::locksFor(const QString& filePath)
 {
+    // The engine names a file by the canonical path it keeps for it: found without resolving the
+    // path's links again (a look at every folder of it) at every row locked and let go.
+    for (auto& [p, l] : locks_)
+        if (p == filePath) return *l;
     const QString key = canonicalPath(filePath);
     for (auto& [p, l] : locks_)
         if (p == key) return *l;
@@ -266,15 +270,26 @@ LockFile& Database::locksFor(const QString& filePath)
 
 // --- statements ------------------------------------------------------------------------
 
+namespace {
+// Whether a statement's first word changes a schema (CREATE, DROP, ALTER). Asked after every
+// statement of a change: read in place, without copying the statement.
+bool changesSchema(const QString& sql)
+{
+    QStringView rest(sql);
+    while (!rest.isEmpty() && rest.front().isSpace()) rest = rest.mid(1);
+    for (const QLatin1String word : {QLatin1String("CREATE"), QLatin1String("DROP"), QLatin1String("ALTER")})
+        if (rest.startsWith(word, Qt::CaseInsensitive) && (rest.size() == word.size() || rest[word.size()].isSpace())) return true;
+    return false;
+}
+} // namespace
+
 int Database::execute(const QString& sql, const Params& params)
 {
     test_hooks::check(test_hooks::Operation::Execute, sql);
     const QString s = conn_->translate(sql);
     int changed = 0;
     transaction([&] { changed = conn_->exec(s, params); });
-    const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
-    if (head == QLatin1String("CREATE") || head == QLatin1String("DROP") || head == QLatin1String("ALTER"))
-        conn_->schemaChanged();
+    if (changesSchema(sql)) conn_->schemaChanged();
     return changed;
 }
 
@@ -489,11 +504,16 @@ struct MultiFileTransaction::Impl {
     std::vector<std::shared_ptr<Database>> dbs;   // open while the change lasts
     std::unique_ptr<KeptConnection> own;          // a connection of this change's own, where the kept one is lent out
     KeptConnection* c = nullptr;                  // the connection the change runs on: the kept one or its own
+    std::optional<Connection::TransactionLooks> looks;   // while the transaction lasts
     struct Held { Database* db; QString file; QString table; qint64 rowid; };
     std::vector<Held> held;
     bool done = false;
 
-    ~Impl() { giveBack(); }
+    ~Impl()
+    {
+        looks.reset();
+        giveBack();
+    }
 
     Connection& conn() const { return *c->conn; }
     QString schemaOf(const Database& db) const
@@ -570,18 +590,22 @@ MultiFileTransaction::MultiFileTransaction(const std::vector<std::shared_ptr<Dat
     d->dbs = dbs;
     d->borrow();
     d->conn().begin();
+    d->looks.emplace(d->conn());
 }
 
 MultiFileTransaction::~MultiFileTransaction()
 {
     if (!d->done) d->conn().rollback();
+    d->looks.reset();
     d->release(this);
 }
 
 int MultiFileTransaction::execute(const Database& db, const QString& sql, const Params& params)
 {
     test_hooks::check(test_hooks::Operation::Execute, sql);
-    return d->conn().exec(d->conn().translate(sql, d->schemaOf(db)), params);
+    const int changed = d->conn().exec(d->conn().translate(sql, d->schemaOf(db)), params);
+    if (changesSchema(sql)) d->conn().schemaChanged();
+    return changed;
 }
 
 Value MultiFileTransaction::scalar(const Database& db, const QString& sql, const Params& params)
@@ -620,6 +644,7 @@ void MultiFileTransaction::commit()
 {
     d->conn().commit();
     d->done = true;
+    d->looks.reset();
     d->release(this);
 }
 
