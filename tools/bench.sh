@@ -16,7 +16,7 @@
 #   --load-test N     runs everything twice, as the machine is and beside N such processes, and
 #                     prints how much each row moved ("load <row-id> ..."): which rows move with load
 #   --no-profile      leaves out the profiles
-#   --only A,B        only these programs (engine,window,stock,summary,writecost,writers,dorvalin,startup,memory);
+#   --only A,B        only these programs (engine,window,stock,summary,writecost,writers,stocking,dorvalin,startup,memory);
 #                     memory runs twice: offscreen, and under a window manager (openbox) on a virtual
 #                     screen, as a person sees the windows
 # The figures and the printout go to build/bench-results/<time>/ as well.
@@ -31,7 +31,7 @@ repetitions=3
 under_load=0
 load_test=0
 profile=1
-only="engine,window,stock,summary,writecost,writers,dorvalin,startup,memory"
+only="engine,window,stock,summary,writecost,writers,stocking,dorvalin,startup,memory"
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions="$2"; shift 2 ;;
@@ -131,7 +131,8 @@ import json, os, re, subprocess, sys, collections
 
 mode, folder = sys.argv[1], sys.argv[2]
 
-# kind: "ratio" program ÷ least work (the fastest of the candidates in the run); "target" time ÷
+# kind: "ratio" program ÷ least work (the fastest of the candidates in the run); "cpu-ratio" the same
+# in CPU time (its ratio line is the CPU time's, the elapsed one on the readable line); "target" time ÷
 # target in ms; "window" a window ÷ its statements; "time" a time alone; "memory" a peak memory.
 # reason: ("parts", [benchmarks timed apart]) or ("profile", program) for rows above 1.5x.
 ROWS = [
@@ -216,6 +217,9 @@ ROWS = [
    ("writers", "Writers32Busy_P50Wait"), ("writers", ["Writers32Busy_InTurn"]), None),
   ("writers-32-busy-handoff", "target", "32 workstations stocking at once beside 24 busy processes: median hand-off from one turn's release to the next grant",
    ("writers", "Writers32Busy_HandOff"), 0.2, None),
+  # A stocking's work inside its transaction, on a RAM disk: what everyone behind it in the queue waits for
+  ("stocking-cpu", "cpu-ratio", "stock one receipt line on a RAM disk: the receipt book ÷ plain SQLite's same statements, CPU time",
+   ("stocking", "Program_StockOneLine"), ("stocking", ["Plain_StockOneLine"]), ("profile", "stocking")),
   # The windows a user waits for
   ("article-open", "target", "open the article window", ("window", "Window_ArticleOpen"), 150, None),
   ("receipt-open", "target", "open the receipt window (Bevétek)", ("window", "Window_ReceiptOpen"), 150, None),
@@ -324,15 +328,17 @@ def evaluate(figures):
         if p is None:
             continue
         row = {"id": rid, "kind": kind, "text": text, "program": prog, "p": p, "reason": reason}
-        if kind in ("ratio", "window"):
+        if kind in ("ratio", "window", "cpu-ratio"):
             cands = [(side(figures, (least[0], n)), n) for n in least[1]]
             cands = [c for c in cands if c[0]]
             if not cands:
                 continue
-            best, name = min(cands, key=lambda c: c[0]["real"])
+            measure = "cpu" if kind == "cpu-ratio" else "real"
+            best, name = min(cands, key=lambda c: c[0][measure])
             row.update(least=best, leastName=name, candidates=cands,
-                       ratio=p["real"] / best["real"] if best["real"] else None,
+                       elapsedRatio=p["real"] / best["real"] if best["real"] else None,
                        cpuRatio=p["cpu"] / best["cpu"] if best["cpu"] else None)
+            row["ratio"] = row["cpuRatio"] if kind == "cpu-ratio" else row["elapsedRatio"]
         elif kind == "target":
             # A target, or a target with the least work printed beside it.
             target, beside = least if isinstance(least, tuple) else (least, None)
@@ -412,12 +418,12 @@ def print_rows(figures, loads, machine, profiles):
         p = r["p"]
         print(f"{rid}: {r['text']}")
         print(f"  program   {r['program'][1]}: {ms(p['real'])} ({ms(p['cpu'])} CPU)")
-        if kind in ("ratio", "window"):
+        if kind in ("ratio", "window", "cpu-ratio"):
             label = "its statements" if kind == "window" else "least work"
             for c, n in r["candidates"]:
                 mark = "  <- least" if n == r["leastName"] and len(r["candidates"]) > 1 else ""
                 print(f"  {label:9s} {n}: {ms(c['real'])} ({ms(c['cpu'])} CPU){mark}")
-            print(f"  ratio {r['ratio']:.2f} elapsed, {r['cpuRatio']:.2f} CPU")
+            print(f"  ratio {r['elapsedRatio']:.2f} elapsed, {r['cpuRatio']:.2f} CPU")
             print(f"ratio {rid} {r['ratio']:.2f}")
         elif kind == "target":
             for c, n in r["beside"]:
@@ -436,7 +442,7 @@ def print_rows(figures, loads, machine, profiles):
         reason = r["reason"]
         # A row above 1.5x gives its reason; a target row where it names one (the new receipt window's profile,
         # the count that follows the receipt window's first paint).
-        if kind in ("ratio", "window", "target") and reason and (kind == "target" or r["ratio"] > 1.5):
+        if kind in ("ratio", "window", "cpu-ratio", "target") and reason and (kind == "target" or r["ratio"] > 1.5):
             if reason[0] == "parts":
                 for program, name in reason[1]:
                     f = figures.get((program, name))
@@ -473,9 +479,10 @@ elif mode == "compare":
         a, b = quiet.get(rid), loaded.get(rid)
         if not a or not b or a.get("ratio") is None:
             continue
-        de = 100.0 * (b["ratio"] / a["ratio"] - 1.0)
+        ea, eb = a.get("elapsedRatio", a["ratio"]), b.get("elapsedRatio", b["ratio"])
+        de = 100.0 * (eb / ea - 1.0)
         dc = 100.0 * (b["cpuRatio"] / a["cpuRatio"] - 1.0)
-        print(f"  {rid}: elapsed {a['ratio']:.2f} -> {b['ratio']:.2f}, CPU {a['cpuRatio']:.2f} -> {b['cpuRatio']:.2f}")
+        print(f"  {rid}: elapsed {ea:.2f} -> {eb:.2f}, CPU {a['cpuRatio']:.2f} -> {b['cpuRatio']:.2f}")
         print(f"load {rid} {'moves' if abs(de) > 25 else 'steady'} elapsed {de:+.0f}% cpu {dc:+.0f}%")
 PYTHON
 }

@@ -879,6 +879,20 @@ void Connection::schemaChanged()
 {
     names_.clear();
     clearTranslations();
+    // The names are read again at the next look: no schema counts as looked at any more.
+    if (checkedNow_) checkedNow_->clear();
+}
+
+Connection::TransactionLooks::TransactionLooks(Connection& c) : c_(c)
+{
+    if (c_.checkedNow_) return;
+    c_.checkedNow_ = &checked_;
+    own_ = true;
+}
+
+Connection::TransactionLooks::~TransactionLooks()
+{
+    if (own_) c_.checkedNow_ = nullptr;
 }
 
 void Connection::clearTranslations()

@@ -107,6 +107,24 @@ public:
         bool own_ = false;
     };
 
+    // The looks at the schemas of a transaction that holds a lock of every file of the connection
+    // (BEGIN IMMEDIATE: the write lock of each file it may write, the read lock of the others). No
+    // other connection changes a schema while it lasts, so each schema's version is asked once
+    // for the whole transaction, not once a statement; a statement of its own that changes a
+    // schema is followed by schemaChanged(), which has the versions asked again. Begun after the
+    // transaction's BEGIN, ended before its end.
+    class TransactionLooks {
+    public:
+        explicit TransactionLooks(Connection& c);
+        ~TransactionLooks();
+        TransactionLooks(const TransactionLooks&) = delete;
+        TransactionLooks& operator=(const TransactionLooks&) = delete;
+    private:
+        Connection& c_;
+        QStringList checked_;
+        bool own_ = false;
+    };
+
     // Transactions: BEGIN IMMEDIATE at the outermost level.
     void begin();
     void commit();

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QHash>
+#include <algorithm>
 #include <cstdio>
 
 namespace engine {
@@ -131,7 +132,47 @@ Database::Database(const QString& path, bool /*isolated*/, bool create)
     locks();   // marks the file as open
 }
 
-Database::~Database() = default;
+namespace {
+// Connections kept between changes over several files (MultiFileTransaction): one per list of
+// databases, the first one's file its main file and the others attached in that order. Made on
+// first use and never freed, so that a database that outlives the list at the end of the program
+// still finds it.
+struct KeptConnection {
+    std::vector<const Database*> dbs;
+    std::vector<QString> schemas;   // the schema of each database, in the same order
+    std::unique_ptr<Connection> conn;
+    bool lent = false;              // a change runs on it now
+    bool of(const Database* db) const { return std::find(dbs.begin(), dbs.end(), db) != dbs.end(); }
+};
+struct KeptConnections {
+    QMutex mutex;
+    std::vector<std::unique_ptr<KeptConnection>> all;
+};
+KeptConnections& kept()
+{
+    static auto* k = new KeptConnections;
+    return *k;
+}
+} // namespace
+
+Database::~Database()
+{
+    // The connections kept for changes over several files close with any of their databases: the
+    // holds they keep on the files (the files' and folders' uses that keep a maintenance run out,
+    // the queues' descriptors) go with them.
+    std::vector<std::unique_ptr<KeptConnection>> closing;
+    QMutexLocker lock(&kept().mutex);
+    auto& all = kept().all;
+    for (auto it = all.begin(); it != all.end();) {
+        if ((*it)->of(this)) {
+            closing.push_back(std::move(*it));
+            it = all.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    lock.unlock();
+}
 
 std::shared_ptr<Database> Database::open(const QString& nameOrPath)
 {
@@ -177,7 +218,13 @@ std::shared_ptr<Database> Database::create(const QString& pathIn)
 
 QString Database::fileName() const { return QFileInfo(path_).fileName(); }
 sqlite3* Database::handle() const { return conn_->db(); }
-void Database::releaseMemory() { sqlite3_db_release_memory(conn_->db()); }
+void Database::releaseMemory()
+{
+    sqlite3_db_release_memory(conn_->db());
+    QMutexLocker lock(&kept().mutex);
+    for (const auto& k : kept().all)
+        if (!k->lent && k->of(this)) sqlite3_db_release_memory(k->conn->db());
+}
 QString Database::attach(const QString& path) { return conn_->attach(resolvePath(path)); }
 
 int Database::executeIn(const QString& filePath, const QString& sql, const Params& params)
@@ -210,6 +257,10 @@ LockFile& Database::locks() { return locksFor(path_); }
 
 LockFile& Database::locksFor(const QString& filePath)
 {
+    // The engine names a file by the canonical path it keeps for it: found without resolving the
+    // path's links again (a look at every folder of it) at every row locked and let go.
+    for (auto& [p, l] : locks_)
+        if (p == filePath) return *l;
     const QString key = canonicalPath(filePath);
     for (auto& [p, l] : locks_)
         if (p == key) return *l;
@@ -219,15 +270,26 @@ LockFile& Database::locksFor(const QString& filePath)
 
 // --- statements ------------------------------------------------------------------------
 
+namespace {
+// Whether a statement's first word changes a schema (CREATE, DROP, ALTER). Asked after every
+// statement of a change: read in place, without copying the statement.
+bool changesSchema(const QString& sql)
+{
+    QStringView rest(sql);
+    while (!rest.isEmpty() && rest.front().isSpace()) rest = rest.mid(1);
+    for (const QLatin1String word : {QLatin1String("CREATE"), QLatin1String("DROP"), QLatin1String("ALTER")})
+        if (rest.startsWith(word, Qt::CaseInsensitive) && (rest.size() == word.size() || rest[word.size()].isSpace())) return true;
+    return false;
+}
+} // namespace
+
 int Database::execute(const QString& sql, const Params& params)
 {
     test_hooks::check(test_hooks::Operation::Execute, sql);
     const QString s = conn_->translate(sql);
     int changed = 0;
     transaction([&] { changed = conn_->exec(s, params); });
-    const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
-    if (head == QLatin1String("CREATE") || head == QLatin1String("DROP") || head == QLatin1String("ALTER"))
-        conn_->schemaChanged();
+    if (changesSchema(sql)) conn_->schemaChanged();
     return changed;
 }
 
@@ -429,17 +491,35 @@ void Database::deleteTableDef(const QString& name)
 
 // --- several files in one operation -----------------------------------------------------
 
+namespace {
+// Whether a connection can be handed to the next change: no transaction and no lock of any of its
+// files left.
+bool clean(Connection& c)
+{
+    return c.depth() == 0 && sqlite3_get_autocommit(c.db()) && sqlite3_txn_state(c.db(), nullptr) == SQLITE_TXN_NONE;
+}
+} // namespace
+
 struct MultiFileTransaction::Impl {
-    std::unique_ptr<Connection> conn;
-    std::vector<std::pair<const Database*, QString>> schemas;
+    std::vector<std::shared_ptr<Database>> dbs;   // open while the change lasts
+    std::unique_ptr<KeptConnection> own;          // a connection of this change's own, where the kept one is lent out
+    KeptConnection* c = nullptr;                  // the connection the change runs on: the kept one or its own
+    std::optional<Connection::TransactionLooks> looks;   // while the transaction lasts
     struct Held { Database* db; QString file; QString table; qint64 rowid; };
     std::vector<Held> held;
     bool done = false;
 
+    ~Impl()
+    {
+        looks.reset();
+        giveBack();
+    }
+
+    Connection& conn() const { return *c->conn; }
     QString schemaOf(const Database& db) const
     {
-        for (const auto& [d, s] : schemas)
-            if (d == &db) return s;
+        for (size_t i = 0; i < c->dbs.size(); ++i)
+            if (c->dbs[i] == &db) return c->schemas[i];
         throw DbError(ErrorKind::Other, QStringLiteral("Az adatbázis nem része a műveletnek: %1").arg(db.path()));
     }
     void release(const void* owner)
@@ -447,45 +527,103 @@ struct MultiFileTransaction::Impl {
         for (const Held& h : held) h.db->locksFor(h.file).unlockRow(h.table, h.rowid, owner);
         held.clear();
     }
+
+    // The connection kept for these databases, or one opened now (kept for the next change unless
+    // the kept one is lent out).
+    void borrow()
+    {
+        std::vector<const Database*> keys;
+        for (const auto& db : dbs) keys.push_back(db.get());
+        bool lentOut = false;
+        {
+            QMutexLocker lock(&kept().mutex);
+            for (const auto& k : kept().all) {
+                if (k->dbs != keys) continue;
+                if (k->lent) {
+                    lentOut = true;
+                    break;
+                }
+                k->lent = true;
+                c = k.get();
+                return;
+            }
+        }
+        auto made = std::make_unique<KeptConnection>();
+        made->dbs = keys;
+        made->conn = std::make_unique<Connection>(dbs.front()->path(), false);
+        made->schemas.emplace_back(QStringLiteral("main"));
+        for (size_t i = 1; i < dbs.size(); ++i) made->schemas.push_back(made->conn->attach(dbs[i]->path()));
+        made->lent = true;
+        c = made.get();
+        if (!lentOut) {
+            QMutexLocker lock(&kept().mutex);
+            const bool another = std::any_of(kept().all.begin(), kept().all.end(), [&](const auto& k) { return k->dbs == keys; });
+            if (!another) {
+                kept().all.push_back(std::move(made));
+                return;
+            }
+        }
+        own = std::move(made);
+    }
+    // The kept connection back for the next change; closed where the change left anything open
+    // on it.
+    void giveBack()
+    {
+        if (!c || own) return;
+        std::unique_ptr<KeptConnection> closing;
+        QMutexLocker lock(&kept().mutex);
+        c->lent = false;
+        if (clean(*c->conn)) return;
+        auto& all = kept().all;
+        const auto it = std::find_if(all.begin(), all.end(), [&](const auto& k) { return k.get() == c; });
+        if (it != all.end()) {
+            closing = std::move(*it);
+            all.erase(it);
+        }
+        lock.unlock();
+    }
 };
 
 MultiFileTransaction::MultiFileTransaction(const std::vector<std::shared_ptr<Database>>& dbs) : d(std::make_unique<Impl>())
 {
     if (dbs.empty()) throw DbError(ErrorKind::Other, QStringLiteral("Nincs adatbázis a művelethez."));
-    d->conn = std::make_unique<Connection>(dbs.front()->path(), false);
-    d->schemas.emplace_back(dbs.front().get(), QStringLiteral("main"));
-    for (size_t i = 1; i < dbs.size(); ++i) d->schemas.emplace_back(dbs[i].get(), d->conn->attach(dbs[i]->path()));
-    d->conn->begin();
-    d->conn->atEnd([impl = d.get(), owner = this] { impl->release(owner); });
+    d->dbs = dbs;
+    d->borrow();
+    d->conn().begin();
+    d->looks.emplace(d->conn());
+    d->conn().atEnd([impl = d.get(), owner = this] { impl->release(owner); });
 }
 
 MultiFileTransaction::~MultiFileTransaction()
 {
-    if (!d->done) d->conn->rollback();
+    if (!d->done) d->conn().rollback();
+    d->looks.reset();
     d->release(this);
 }
 
 int MultiFileTransaction::execute(const Database& db, const QString& sql, const Params& params)
 {
     test_hooks::check(test_hooks::Operation::Execute, sql);
-    return d->conn->exec(d->conn->translate(sql, d->schemaOf(db)), params);
+    const int changed = d->conn().exec(d->conn().translate(sql, d->schemaOf(db)), params);
+    if (changesSchema(sql)) d->conn().schemaChanged();
+    return changed;
 }
 
 Value MultiFileTransaction::scalar(const Database& db, const QString& sql, const Params& params)
 {
-    sqlite3_stmt* st = d->conn->prepare(d->conn->translate(sql, d->schemaOf(db)));
+    sqlite3_stmt* st = d->conn().prepare(d->conn().translate(sql, d->schemaOf(db)));
     bindParams(st, params);
     const int rc = sqlite3_step(st);
     Value v = rc == SQLITE_ROW ? columnValue(st, 0, FieldType::Text, false) : Value::null();
     sqlite3_reset(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(d->conn->db(), rc);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(d->conn().db(), rc);
     return v;
 }
 
 void MultiFileTransaction::lockRow(const Database& db, const QString& table, qint64 rowid)
 {
     const QString schema = d->schemaOf(db);
-    auto ref = d->conn->resolveTable(table, schema);
+    auto ref = d->conn().resolveTable(table, schema);
     if (!ref) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 tábla.").arg(table));
     auto& target = const_cast<Database&>(db);
     if (!target.locksFor(ref->filePath).lockRow(ref->name, rowid, this))
@@ -495,7 +633,7 @@ void MultiFileTransaction::lockRow(const Database& db, const QString& table, qin
 
 void MultiFileTransaction::requireRowsFree(const Database& db, const QString& table, const std::vector<qint64>& rowids)
 {
-    auto ref = d->conn->resolveTable(table, d->schemaOf(db));
+    auto ref = d->conn().resolveTable(table, d->schemaOf(db));
     if (!ref) throw DbError(ErrorKind::NotFound, QStringLiteral("Nem található a(z) %1 tábla.").arg(table));
     const LockFile& locks = const_cast<Database&>(db).locksFor(ref->filePath);
     for (qint64 rowid : rowids)
@@ -505,8 +643,9 @@ void MultiFileTransaction::requireRowsFree(const Database& db, const QString& ta
 
 void MultiFileTransaction::commit()
 {
-    d->conn->commit();
+    d->conn().commit();
     d->done = true;
+    d->looks.reset();
     d->release(this);
 }
 

@@ -161,6 +161,16 @@ private:
 // A change that touches several files and must commit all together or not at all: the
 // statements run on one connection that has the other files attached, inside one
 // BEGIN IMMEDIATE transaction. Nothing is written unless commit() is reached.
+//
+// The connection is kept for the next change over the same databases (the same ones, in the same
+// order), with its files attached, its tables' names read and its statements prepared: while a
+// change holds the files' write lock, which every other writer waits for, it runs its own
+// statements, not the reading of two files' schemas. It is handed to one change at a time (a
+// change over the same databases begun while one is open gets a connection of its own, as
+// before), and only with no transaction and no lock of a file left; it closes with any of its
+// databases. Between two changes it holds no lock of a file: it reads what others committed
+// meanwhile, schema changes included, and a file renamed over or removed under it is refused, as
+// on every connection of the database, until the databases are opened anew.
 class MultiFileTransaction {
 public:
     explicit MultiFileTransaction(const std::vector<std::shared_ptr<Database>>& dbs);
