@@ -43,7 +43,7 @@ constexpr long kTickNs = 50'000'000;
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<long long> turns{0}, waitedUs{0}, longestWaitUs{0}, heldUs{0};
+std::atomic<long long> turns{0}, waitedUs{0}, longestWaitUs{0}, heldUs{0}, watchedSilent{0};
 std::atomic<bool> keepingSpans{false};
 QMutex spansMutex;
 std::vector<WriteTurn::Span> keptSpans;
@@ -286,6 +286,7 @@ struct WriteTurn::Wait {
         int beat = -1;
         bool mark = false;
         bool foundSilent = false;      // others held it for silent when this waiter first saw it
+        bool watched = false;          // this waiter found it silent by watching it
         Clock::time_point since;       // when it last showed that it answers
         Clock::time_point beatSince;   // when its beat last moved
     };
@@ -416,11 +417,16 @@ struct WriteTurn::Wait {
                         if (beat != s.beat || beat < 0) s.beatSince = now;
                         s.since = now;
                         s.foundSilent = false;
+                        s.watched = false;
                     }
                     s.beat = beat;
                     s.mark = mark;
                 }
                 const bool silent = !s.mark && (s.foundSilent || over(s.since, kNoAnswerMs, now));
+                if (silent && !s.foundSilent && !s.watched) {
+                    s.watched = true;
+                    ++watchedSilent;
+                }
                 holdSilent(f, u, silent);
                 if (silent) silentNow.push_back(u);
                 sig.emplace_back(u, s.mark);
@@ -599,7 +605,7 @@ int WriteTurn::waiting(const QString& path)
 
 WriteTurn::Times WriteTurn::times()
 {
-    return Times{turns.load(), waitedUs.load(), longestWaitUs.load(), heldUs.load()};
+    return Times{turns.load(), waitedUs.load(), longestWaitUs.load(), heldUs.load(), watchedSilent.load()};
 }
 
 void WriteTurn::keepSpans()

@@ -78,6 +78,9 @@ public:
         long long waitedUs = 0;
         long long longestWaitUs = 0;
         long long heldUs = 0;
+        // Waiters in front that this process watched a whole silence long before it served past
+        // them (not those it found held for silent already).
+        long long watchedSilent = 0;
     };
     static Times times();
     // For benchmarks and tests: once asked for, each turn of this process is kept as the moments

@@ -295,11 +295,17 @@ TEST_F(WriteTurnTest, AWaiterThatStopsIsServedPastAndGoesOnWhenItContinues)
     // Stopped while it waits, as a suspended laptop: it holds no lock of SQLite's, and when the
     // holder lets go it is the first in the queue.
     ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGSTOP), 0);
-    auto others = writers(3, {QStringLiteral("increments"), path, QStringLiteral("20")});
+    auto others = writers(3, {QStringLiteral("increments"), path, QStringLiteral("20"), QStringLiteral("watch")});
     ASSERT_TRUE(queued(path, 4));
     holder.release();
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
-    for (auto& w : others) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
+    // Each watches it a whole silence long once, not once a turn: later they find it held for
+    // silent by those still waiting.
+    for (auto& w : others) {
+        const QString watched = w->line();
+        EXPECT_TRUE(watched == QStringLiteral("WATCHED 1") || watched == QStringLiteral("WATCHED 2")) << watched.toStdString();
+        EXPECT_EQ(w->line(), QStringLiteral("DONE"));
+    }
     EXPECT_EQ(stored(), 1 + 3 * 20);
     ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
     EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));

@@ -1,9 +1,10 @@
 // Another workstation writing the same file, for the tests of the writers' queue. None of its
 // writes is tried a second time: a refusal ends it.
-//   writer_peer increments <db> <times> [hold]
+//   writer_peer increments <db> <times> [hold|watch]
 //       adds 1 to T.n <times> times, each in a transaction of its own, back to back; with "hold"
 //       the first transaction prints HOLDING once it holds the write lock, and commits only when
-//       a line arrives on the input.
+//       a line arrives on the input; with "watch" it prints "WATCHED <n>" at the end: how many
+//       silent waiters in front it watched a whole silence long.
 //   writer_peer appends <db> <times> <tag>
 //       prints READY once it has the file open and has read it, waits for a line, then adds
 //       <times> rows (tag, 1…times) to L, each in a transaction of its own, back to back; then
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
                         waitForLine();
                     }
                 });
+            if (a.size() > 4 && a[4] == QLatin1String("watch")) std::printf("WATCHED %lld\n", WriteTurn::times().watchedSilent);
         } else if (mode == QLatin1String("appends") && a.size() > 4) {
             WriteTurn::keepSpans();
             db->scalar(QStringLiteral("SELECT count(*) FROM L"));
