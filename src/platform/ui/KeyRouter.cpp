@@ -25,7 +25,7 @@ namespace ui {
 
 namespace {
 
-// The window the program is showing and activating whose keyboard the window system has not yet
+// The window the program has shown and activated whose keyboard the window system has not yet
 // given it, and the window that still gets the keys meanwhile.
 QPointer<QWidget> s_awaited;
 QPointer<QWidget> s_from;
