@@ -4,12 +4,14 @@
 // control before the window manager has given it the keyboard. Each case opens its window for the
 // first time after the start, then once more; a modal window runs its own event loop inside the
 // command, as in the program, and its owner is disabled meanwhile where the program disables it.
+// A letter typed at once after a command that asks a question answers the message box.
 #include "AblakokRegisztralasa.h"
 #include "Database.h"
 #include "Controls.h"
 #include "Format.h"
 #include "FormBase.h"
 #include "PalmorinFormX.h"
+#include "Dialogs.h"
 #include "ScriptedDialogs.h"
 #include "WmSupport.h"
 #include "cikkszamform.h"
@@ -20,10 +22,13 @@
 
 #include <QProcess>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,7 +99,8 @@ protected:
     void Form_Activate() override { Box->setFocus(); }
 };
 
-// A window with a box and the command button that opens SlowWindow over it, disabled meanwhile.
+// A window with a box, the command button that opens SlowWindow over it, disabled meanwhile, and
+// one that asks a question.
 class WindowWithAButton : public ui::FormBase {
 public:
     WindowWithAButton()
@@ -104,11 +110,19 @@ public:
         setClientSizeTwips(7000, 3000);
         ui::place(Box, 120, 120, 3000, 285);
         ui::place(Button, 120, 600, 2000, 400);
+        ui::place(Ask, 2400, 600, 2000, 400);
         connect(Button, &QPushButton::clicked, this,
                 [this] { ui::Forms::get<SlowWindow>().showModal(this, ui::OwnerDuring::Disabled); });
+        connect(Ask, &QPushButton::clicked, this, [this] {
+            answer = ui::dialogs().message(QStringLiteral("Menti a változást?"), {}, ui::Icon::Question, ui::Buttons::YesNo);
+            answered = true;
+        });
     }
     ui::TextBox* Box = new ui::TextBox(this);
     QPushButton* Button = new QPushButton(QStringLiteral("&Megnyitás"), client());
+    QPushButton* Ask = new QPushButton(QStringLiteral("&Kérdés"), client());
+    ui::Answer answer = ui::Answer::OK;
+    bool answered = false;
 };
 
 class TypedAhead : public ::testing::Test {
@@ -259,4 +273,35 @@ TEST_F(TypedAhead, KeysTypedAfterACommandButtonReachTheSlowWindowItOpens)
         EXPECT_EQ(w.Box->text().toStdString(), "") << "the button's window's box";
         ASSERT_TRUE(wm::hasKeyboard(w)) << "the keyboard did not come back";
     }
+}
+
+TEST_F(TypedAhead, ALetterTypedAtOnceAfterACommandThatAsksAnswersTheBox)
+{
+    ui::QtDialogs real;
+    ui::setDialogs(&real);
+    WindowWithAButton& w = ui::Forms::get<WindowWithAButton>();
+    w.showModeless();
+    ASSERT_TRUE(wm::hasKeyboard(w));
+    // A box whose letter was lost is answered "Igen" once the typing is over, the box has the
+    // keyboard and no button of it is going down, so that the test goes on.
+    bool lost = false;
+    QTimer rescue;
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || (s_typing && s_typing->state() != QProcess::NotRunning) || wm::focused() != box->winId())
+            return;
+        const auto buttons = box->buttons();
+        if (std::any_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); }))
+            return;
+        lost = true;
+        box->button(QMessageBox::Yes)->click();
+    });
+    rescue.start(100);
+    typeInOneGo(keysThenTyped(QStringLiteral("alt+k"), QStringLiteral("n")));
+    EXPECT_TRUE(wm::waitUntil([&] { return w.answered; })) << "the question was never answered";
+    rescue.stop();
+    EXPECT_FALSE(lost) << "the letter did not reach the box";
+    EXPECT_EQ(w.answer, ui::Answer::No);
+    EXPECT_EQ(w.Box->text().toStdString(), "") << "the letter went to the window beneath";
+    ui::setDialogs(&d);
 }
