@@ -337,6 +337,9 @@ TEST_F(frmLeltarTest, KeysRunTheCommandsAndALineWithoutCountOpensAtZero)
     w.TChLeltar()->close();
     QTest::keyClick(w.DBGrid1.view(), Qt::Key_F3);
     ASSERT_TRUE(w.TrptLeltar());
+    // Once the preview has had the keyboard (a key typed at once after F3 is the preview's), Esc
+    // in the inventory window closes it.
+    QCoreApplication::processEvents();
     QTest::keyClick(w.Text1, Qt::Key_Escape);
     EXPECT_FALSE(w.isLoaded());
 }

@@ -397,6 +397,13 @@ private:
     mutable std::vector<Measured> measured_;
 };
 
+// Tab or Shift+Tab, which leaves a grid for the window's next or previous control as it leaves
+// any control: no grid of the program moves from cell to cell by it.
+bool isTab(const QKeyEvent* k)
+{
+    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 // Cell editors report their typed keys to the grid.
 class GridDelegate : public QStyledItemDelegate {
 public:
@@ -419,6 +426,16 @@ public:
             editor->installEventFilter(filter_);
         }
         return editor;
+    }
+
+protected:
+    // Tab in a cell editor is the grid's (it stores the cell and leaves the grid), not the
+    // toolkit's move to the next cell.
+    bool eventFilter(QObject* editor, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && isTab(static_cast<QKeyEvent*>(e)))
+            return false;
+        return QStyledItemDelegate::eventFilter(editor, e);
     }
 
 private:
@@ -458,6 +475,7 @@ DataGrid::DataGrid(QWidget* parent, DataControl& dc, const QString& caption)
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setWordWrap(false);
     view_->setAlternatingRowColors(false);
+    view_->setTabKeyNavigation(false);
     // Fixed row heights: a header of 100,000 rows must not measure them.
     const int rowHeight = QFontMetrics(font()).height() + 6;
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -713,6 +731,16 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* e)
                 return true;
             }
             break;
+        }
+        // Tab is no typed character: it leaves the grid, from a cell being edited too, the cell
+        // stored as leaving it stores it.
+        if (isTab(k)) {
+            if (inView)
+                break;
+            commitEdit();
+            QKeyEvent tab(QEvent::KeyPress, k->key(), k->modifiers());
+            QCoreApplication::sendEvent(view_, &tab);
+            return true;
         }
         if (!inView) {
             const bool handedOn = e == openingKey_;

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "FormBase.h"
+#include "KeyRouter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -173,7 +174,7 @@ Answer QtDialogs::message(const QString& text, const QString& boxTitle, Icon ico
 
     {
         const KeyboardLent lent;
-        box.exec();
+        KeyRouter::exec(box);
     }
 
     QAbstractButton* clicked = box.clickedButton();
@@ -209,7 +210,7 @@ QString QtDialogs::input(const QString& prompt, const QString& boxTitle, const Q
     if (box.layout())
         box.layout()->setSizeConstraint(QLayout::SetFixedSize);
     const KeyboardLent lent;
-    if (box.exec() != QDialog::Accepted)
+    if (KeyRouter::exec(box) != QDialog::Accepted)
         return {};
     return box.textValue();
 }

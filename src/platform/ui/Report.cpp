@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 #include "Format.h"
+#include "KeyRouter.h"
 #include "Printing.h"
 #include "Recordset.h"
 
@@ -753,14 +754,14 @@ void ReportWindow::show(Modality modality)
     if (placed_ && owner_)
         dialog_->setGeometry(QRect(owner_->window()->geometry().topLeft() + firstPlace_, dialog_->size()));
     if (modality == Modality::Modal) {
-        dialog_->setWindowModality(Qt::ApplicationModal);
-        dialog_->exec();
+        KeyRouter::exec(*dialog_);
         return;
     }
     dialog_->setWindowModality(Qt::NonModal);
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
+    KeyRouter::keyboardTo(dialog_);
 }
 
 void ReportWindow::close()

@@ -3,7 +3,7 @@
 // edited keeps Enter and Esc, an open combo list keeps Esc); Shift, Ctrl and Alt leave the keys
 // to the controls, but a letter with Alt or Ctrl types nothing. Enter and Esc also reach a
 // window's default and cancel buttons from every kind of control, and a layout window's Enter to
-// its focused go-on button.
+// its focused go-on button. A menu made to go when it closes goes when a key closes it.
 #include "Controls.h"
 #include "DataControl.h"
 #include "DataGrid.h"
@@ -18,6 +18,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -371,4 +373,21 @@ TEST_F(CommandKeysTest, EnterPressesTheLayoutWindowsGoOnButtonWhichHasTheFocus)
     EXPECT_FALSE(page.isLoaded()) << "Enter went on";
     EXPECT_EQ(NyomtatasMegszakitva, 0) << "going on is no cancel";
     EXPECT_TRUE(dialogs.printJobs().empty());
+}
+
+TEST_F(CommandKeysTest, AMenuMadeToGoWhenItClosesIsGoneWhenEscClosesIt)
+{
+    // The toolkit's own context menu of a text box deletes itself when it closes; only the
+    // program's menus stay, hidden, to take the keys typed while they close.
+    KeysProbe& w = shown<KeysProbe>();
+    w.Text1->setFocus();
+    const QPoint at(5, 5);
+    QContextMenuEvent opening(QContextMenuEvent::Keyboard, at, w.Text1->mapToGlobal(at));
+    QApplication::sendEvent(w.Text1, &opening);
+    QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "no context menu came up";
+    ASSERT_TRUE(menu->testAttribute(Qt::WA_DeleteOnClose));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu; })) << "the closed menu was kept";
+    w.unload();
 }

@@ -10,6 +10,7 @@
 #include "ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -526,4 +527,38 @@ TEST_F(DataGridTest, TheHeadersAskForTheRoomOfAPlainHeader)
     const int twoLines = view->horizontalHeader()->sizeHint().height();
     w.DBGrid1.setColumns(designs[2]);
     EXPECT_GT(twoLines, view->horizontalHeader()->sizeHint().height());
+}
+
+TEST_F(DataGridTest, TabAndShiftTabLeaveTheGridAndACellBeingEditedIsStored)
+{
+    // The window's controls in their order: the supplier grid, the country grid, the name box.
+    SupplierProbe& w = Forms::get<SupplierProbe>();
+    w.showModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.DBGrid1.setAllowUpdate(true);
+    int typed = 0;
+    w.DBGrid1.setKeyPress([&](int&) { ++typed; });
+    QTableView* v = w.DBGrid1.view();
+    v->setFocus();
+    v->setCurrentIndex(w.DBGrid1.model()->index(2, 1));
+
+    QTest::keyClick(v, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBGrid2.view());
+    QTest::keyClick(w.DBGrid2.view(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &w.Text1);
+    QTest::keyClick(&w.Text1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(w.DBGrid2.view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), v);
+    EXPECT_EQ(v->currentIndex(), w.DBGrid1.model()->index(2, 1)) << "Tab moved within the grid";
+
+    // From a cell being typed into: the cell is stored, as leaving it stores it.
+    v->edit(v->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(v->indexWidget(v->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QString::fromUtf8("Vác"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBGrid2.view());
+    EXPECT_EQ(v->indexWidget(v->currentIndex()), nullptr) << "the editor stayed open";
+    EXPECT_EQ(db->scalar("select BerSzekhely from beraktar where recordID = 3").asText(), QString::fromUtf8("Vác"));
+    EXPECT_EQ(typed, 0) << "Tab reached the grid's key press handler as a typed character";
 }

@@ -217,3 +217,23 @@ TEST_F(SzamlaAllapotFormXTest, NoStatementOfTheWindowReadsTheWholeTable)
     }
     f.Kilepes->trigger();
 }
+
+TEST_F(SzamlaAllapotFormXTest, TabGoesFromTheUpperGridToTheLowerOneAndShiftTabBack)
+{
+    sorok({QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("I"), QStringLiteral("I")});
+    SzamlaAllapotFormX& f = SzamlaAllapotFormX::instance();
+    f.showModal();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTableView* felso = f.DBGrid1.view();
+    QTableView* also = f.DBGrid2.view();
+    felso->setFocus();
+    felso->setCurrentIndex(felso->model()->index(0, 2));
+    const QModelIndex felsoCella = felso->currentIndex();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), also) << "Tab stayed in the upper grid";
+    EXPECT_EQ(felso->currentIndex(), felsoCella) << "Tab moved within the upper grid";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), felso) << "Shift+Tab did not come back to the upper grid";
+    f.Kilepes_Click();
+}

@@ -1,0 +1,307 @@
+// Keys typed at once after the command that opens a window, as a practised clerk types them under
+// a real window manager (run by run-under-wm.sh): the command and the next keys go in one xdotool
+// call, 30 ms apart, while the program runs its event loop, and reach the opened window's focused
+// control before the window manager has given it the keyboard. Each case opens its window for the
+// first time after the start, then once more; a modal window runs its own event loop inside the
+// command, as in the program, and its owner is disabled meanwhile where the program disables it.
+// A letter typed at once after a command that asks a question answers the message box.
+#include "AblakokRegisztralasa.h"
+#include "Database.h"
+#include "Controls.h"
+#include "Format.h"
+#include "FormBase.h"
+#include "PalmorinFormX.h"
+#include "Dialogs.h"
+#include "ScriptedDialogs.h"
+#include "WmSupport.h"
+#include "cikkszamform.h"
+#include "frmChLeltar.h"
+#include "frmLeltar.h"
+#include "support/Rows.h"
+#include "support/Warehouse.h"
+
+#include <QProcess>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One xdotool call at a time, as a person types: the keys come one by one while the event loop
+// runs; typeInOneGo returns once the X server has sent the last of them.
+QProcess* s_typing = nullptr;
+
+void typeInOneGo(const QStringList& args)
+{
+    QProcess p;
+    s_typing = &p;
+    p.start(QStringLiteral("xdotool"), args);
+    const bool ended = wm::waitUntil([&] { return p.state() == QProcess::NotRunning; });
+    s_typing = nullptr;
+    ASSERT_TRUE(ended) << "xdotool did not end";
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// What the box holds once the text is typed into it where its cursor stands.
+QString withTyped(const QLineEdit& box, const QString& typed)
+{
+    QString text = box.text();
+    int at = box.cursorPosition();
+    if (box.hasSelectedText()) {
+        at = box.selectionStart();
+        text.remove(at, box.selectedText().size());
+    }
+    return text.insert(at, typed);
+}
+
+// Waits until the box holds what was typed after what it held before, or the typing is over and
+// the window has the keyboard (the keys sent before are taken by then); whether the window got
+// the keyboard.
+bool typedInto(const QWidget& window, const std::function<QString()>& text, const QString& before, const QString& typed)
+{
+    wm::waitUntil([&] {
+        return text().size() >= before.size() + typed.size()
+            || ((!s_typing || s_typing->state() == QProcess::NotRunning) && wm::focused() == window.winId());
+    });
+    return wm::hasKeyboard(window);
+}
+
+// xdotool's words for a command's keys followed by letters typed 30 ms apart.
+QStringList keysThenTyped(const QString& command, const QString& typed)
+{
+    QStringList keys = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QChar c : typed)
+        keys << QString(c);
+    return QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")} + keys;
+}
+
+// The window a command button opens: it takes a while to load, as a window over a large
+// warehouse does, and has the keyboard in its box.
+class SlowWindow : public ui::FormBase {
+public:
+    SlowWindow()
+        : FormBase(QStringLiteral("SlowWindow"))
+    {
+        setWindowTitle(QStringLiteral("Lassan nyíló ablak"));
+        setClientSizeTwips(6000, 2000);
+        ui::place(Box, 120, 120, 3000, 285);
+    }
+    ui::TextBox* Box = new ui::TextBox(this);
+
+protected:
+    void Form_Load() override { QThread::msleep(300); }
+    void Form_Activate() override { Box->setFocus(); }
+};
+
+// A window with a box, the command button that opens SlowWindow over it, disabled meanwhile, and
+// one that asks a question.
+class WindowWithAButton : public ui::FormBase {
+public:
+    WindowWithAButton()
+        : FormBase(QStringLiteral("WindowWithAButton"))
+    {
+        setWindowTitle(QStringLiteral("Gombos ablak"));
+        setClientSizeTwips(7000, 3000);
+        ui::place(Box, 120, 120, 3000, 285);
+        ui::place(Button, 120, 600, 2000, 400);
+        ui::place(Ask, 2400, 600, 2000, 400);
+        connect(Button, &QPushButton::clicked, this,
+                [this] { ui::Forms::get<SlowWindow>().showModal(this, ui::OwnerDuring::Disabled); });
+        connect(Ask, &QPushButton::clicked, this, [this] {
+            answer = ui::dialogs().message(QStringLiteral("Menti a változást?"), {}, ui::Icon::Question, ui::Buttons::YesNo);
+            answered = true;
+        });
+    }
+    ui::TextBox* Box = new ui::TextBox(this);
+    QPushButton* Button = new QPushButton(QStringLiteral("&Megnyitás"), client());
+    QPushButton* Ask = new QPushButton(QStringLiteral("&Kérdés"), client());
+    ui::Answer answer = ui::Answer::OK;
+    bool answered = false;
+};
+
+class TypedAhead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        ui::Ablakok::clear();
+        AblakokRegisztralasa();
+        d.setModalDefault(ui::ScriptedDialogs::ModalDefault::LeaveOpen);
+        d.onUnexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+    }
+    void TearDown() override
+    {
+        ui::Forms::clear();
+        ui::Ablakok::clear();
+    }
+
+    // The main window over a warehouse of a hundred thousand articles, where the article window
+    // takes as long to open as at a customer's.
+    PalmorinFormX& start()
+    {
+        auto db = engine::Database::open(QStringLiteral("betarol.mdb"));
+        db->transaction([&] {
+            for (int i = 1; i <= 100000; ++i)
+                db->execute(QString::fromUtf8("insert into Cikkszám (cikkszám, megnevezés, [mennyiségi egység]) values (?, ?, 'db')"),
+                            {engine::Value(QStringLiteral("A-%1").arg(i, 6, 10, QLatin1Char('0'))),
+                             engine::Value(QStringLiteral("Cikk %1").arg(i))});
+        });
+        PalmorinFormX& main = PalmorinFormX::instance();
+        main.showModeless();
+        EXPECT_TRUE(wm::framed(main)) << "the window manager did not frame the main window";
+        EXPECT_TRUE(wm::hasKeyboard(main)) << "the main window did not get the keyboard";
+        return main;
+    }
+
+    // Opens the article window twice by the command, each time typing letters at once after it,
+    // and tells what its article number box held once the window had the keyboard. The window
+    // runs its modal loop inside the command, as in the program; the box is put back unchanged.
+    void articleWindowTwice(const std::function<QStringList(const QString& typed)>& command)
+    {
+        const QString typings[] = {QStringLiteral("vs"), QStringLiteral("kx")};
+        for (const QString& typed : typings) {
+            SCOPED_TRACE(typed.toStdString());
+            QString before, expected, got;
+            bool opened = false, hadKeyboard = false;
+            d.onModal(QStringLiteral("cikkszamform"), [&](ui::FormBase& f) {
+                auto& w = static_cast<cikkszamform&>(f);
+                opened = true;
+                before = w.Text1.text();
+                expected = withTyped(w.Text1, typed);
+                hadKeyboard = typedInto(w, [&] { return w.Text1.text(); }, before, typed);
+                got = w.Text1.text();
+                w.Text1.setText(before);
+                w.Text1.setDataChanged(false);
+                w.unload();
+            });
+            typeInOneGo(command(typed));
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(opened) << "the command opened no article window";
+            EXPECT_TRUE(hadKeyboard) << "the article window never got the keyboard";
+            EXPECT_EQ(got.toStdString(), expected.toStdString()) << "the article number box";
+            ASSERT_TRUE(wm::hasKeyboard(PalmorinFormX::instance())) << "the keyboard did not come back to the main window";
+        }
+    }
+
+    Warehouse wh;
+    ui::ScriptedDialogs d;
+};
+
+} // namespace
+
+TEST_F(TypedAhead, AnArticleNumberTypedAfterAltTEnterReachesTheArticleWindow)
+{
+    start();
+    ASSERT_FALSE(HasFailure());
+    articleWindowTwice([](const QString& typed) { return keysThenTyped(QStringLiteral("alt+t Return"), typed); });
+}
+
+TEST_F(TypedAhead, KeysTypedAfterAClickOnTheToolbarReachTheArticleWindow)
+{
+    PalmorinFormX& main = start();
+    ASSERT_FALSE(HasFailure());
+    auto* button = main.findChild<QToolButton*>(QStringLiteral("Command1"));   // "Cikktörzs"
+    ASSERT_NE(button, nullptr);
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    articleWindowTwice([at](const QString& typed) {
+        return QStringList{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.03")}
+               + keysThenTyped({}, typed);
+    });
+}
+
+TEST_F(TypedAhead, ACountTypedAfterF4ReachesTheLineWindow)
+{
+    support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("BEVET"),
+                       {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNY_EGYS", QStringLiteral("kg")}, {"AFA", 27},
+                        {"NETTO", 100.0}, {"MENNYISEG", 5.0}, {"BEDATUM", engine::Value(QDate::currentDate())}});
+    queries::frmLeltar& w = queries::frmLeltar::instance();
+    w.showModeless();
+    ASSERT_TRUE(wm::hasKeyboard(w));
+    w.Command1_Click();   // the day's list
+    ASSERT_TRUE(wm::waitUntil([&] { return w.Data1.isOpen() && w.Data1.recordset()->recordCount() == 1; }));
+    for (const QString& count : {QStringLiteral("98"), QStringLiteral("76")}) {
+        SCOPED_TRACE(count.toStdString());
+        ASSERT_TRUE(wm::hasKeyboard(w));
+        typeInOneGo(keysThenTyped(QStringLiteral("F4"), count));
+        ASSERT_TRUE(wm::waitUntil([&] { return w.TChLeltar() && w.TChLeltar()->isVisible(); })) << "F4 opened no line window";
+        QPointer<queries::frmChLeltar> sor = w.TChLeltar();
+        EXPECT_TRUE(wm::hasKeyboard(*sor)) << "the line window never got the keyboard";
+        EXPECT_EQ(sor->Text1->text().toStdString(), count.toStdString()) << "the count box";
+        EXPECT_EQ(w.Text1->text().toStdString(), "") << "the inventory window's filter box";
+        d.answer(ui::Answer::No, QString::fromUtf8("Kivánja menteni a megváltozott adatokat?"));
+        sor->Command4_Click();
+        ASSERT_TRUE(wm::waitUntil([&] { return !sor; })) << "the line window did not close";
+    }
+    w.unload();
+}
+
+TEST_F(TypedAhead, KeysTypedAfterACommandButtonReachTheSlowWindowItOpens)
+{
+    WindowWithAButton& w = ui::Forms::get<WindowWithAButton>();
+    w.showModeless();
+    ASSERT_TRUE(wm::hasKeyboard(w));
+    // The button's Alt letter, then Space and Enter on the focused button.
+    const struct {
+        const char* command;
+        const char* typed;
+    } openings[] = {{"alt+m", "vs"}, {"space", "kx"}, {"Return", "qw"}};
+    for (const auto& o : openings) {
+        SCOPED_TRACE(o.command);
+        w.Button->setFocus();
+        QString got;
+        bool hadKeyboard = false;
+        d.onModal(QStringLiteral("SlowWindow"), [&](ui::FormBase& f) {
+            auto& slow = static_cast<SlowWindow&>(f);
+            hadKeyboard = typedInto(slow, [&] { return slow.Box->text(); }, {}, QString::fromLatin1(o.typed));
+            got = slow.Box->text();
+            slow.Box->clear();
+            slow.unload();
+        });
+        typeInOneGo(keysThenTyped(QString::fromLatin1(o.command), QString::fromLatin1(o.typed)));
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(hadKeyboard) << "the window opened never got the keyboard";
+        EXPECT_EQ(got.toStdString(), o.typed) << "the opened window's box";
+        EXPECT_EQ(w.Box->text().toStdString(), "") << "the button's window's box";
+        ASSERT_TRUE(wm::hasKeyboard(w)) << "the keyboard did not come back";
+    }
+}
+
+TEST_F(TypedAhead, ALetterTypedAtOnceAfterACommandThatAsksAnswersTheBox)
+{
+    ui::QtDialogs real;
+    ui::setDialogs(&real);
+    WindowWithAButton& w = ui::Forms::get<WindowWithAButton>();
+    w.showModeless();
+    ASSERT_TRUE(wm::hasKeyboard(w));
+    // A box whose letter was lost is answered "Igen" once the typing is over, the box has the
+    // keyboard and no button of it is going down, so that the test goes on.
+    bool lost = false;
+    QTimer rescue;
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || (s_typing && s_typing->state() != QProcess::NotRunning) || wm::focused() != box->winId())
+            return;
+        const auto buttons = box->buttons();
+        if (std::any_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); }))
+            return;
+        lost = true;
+        box->button(QMessageBox::Yes)->click();
+    });
+    rescue.start(100);
+    typeInOneGo(keysThenTyped(QStringLiteral("alt+k"), QStringLiteral("n")));
+    EXPECT_TRUE(wm::waitUntil([&] { return w.answered; })) << "the question was never answered";
+    rescue.stop();
+    EXPECT_FALSE(lost) << "the letter did not reach the box";
+    EXPECT_EQ(w.answer, ui::Answer::No);
+    EXPECT_EQ(w.Box->text().toStdString(), "") << "the letter went to the window beneath";
+    ui::setDialogs(&d);
+}
