@@ -37,16 +37,14 @@ class Waiter {
 public:
     explicit Waiter(const QString& path, std::function<void(Database&)> work = {}, int waitMs = 90000, int longestMs = 90000)
         : thread_([this, path, work, waitMs, longestMs] {
-              auto db = Database::openIsolated(path);
               WriteTurn turn;
               try {
+                  auto db = Database::openIsolated(path);
                   turn.take({path}, waitMs, longestMs);
+                  if (work) work(*db);
               } catch (const DbError& e) {
                   refusal_ = e.message();
-                  done_ = true;
-                  return;
               }
-              if (work) work(*db);
               turn.release();
               done_ = true;
           })
@@ -60,7 +58,8 @@ public:
         while (!done_ && clock.elapsed() < withinMs) QThread::msleep(1);
         return done_;
     }
-    // The refusal's message once done; empty where it had its turn.
+    // The refusal's message once done (of its turn, or of its opening); empty where it had its
+    // turn.
     QString refusal()
     {
         EXPECT_TRUE(done());

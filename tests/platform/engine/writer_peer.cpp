@@ -22,14 +22,15 @@
 //       lets go when a line arrives on the input.
 // Each prints DONE at the end, or REFUSED and the message.
 #include "Database.h"
-#include "EngineTestAccess.h"
 #include "WriteTurn.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <cstdio>
 #include <iostream>
+#include <sqlite3.h>
 #include <string>
 
 using namespace engine;
@@ -91,8 +92,12 @@ int main(int argc, char** argv)
                 db->execute(QStringLiteral("INSERT INTO L (tag, i) VALUES (?, ?)"), {Value(a[4]), Value(i)});
             for (const WriteTurn::Span& t : WriteTurn::spans()) std::printf("TURN %lld %lld %lld\n", t.arrivedNs, t.grantedNs, t.releasedNs);
         } else if (mode == QLatin1String("exclusive") && a.size() > 4) {
+            // A connection of its own, outside the engine: whose turn it is waits for the readers
+            // that are in the file to finish, as SQLite's own wait does.
             const QString file = QFileInfo(a[2]).canonicalFilePath();
-            sqlite3* raw = test_access::handle(*db);
+            sqlite3* raw = nullptr;
+            if (sqlite3_open(QFile::encodeName(file).constData(), &raw) != SQLITE_OK) return 2;
+            sqlite3_busy_timeout(raw, 30000);
             WriteTurn turn;
             say("READY");
             waitForLine();
@@ -106,6 +111,7 @@ int main(int argc, char** argv)
                 sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
                 turn.release();
             }
+            sqlite3_close(raw);
         } else if (mode == QLatin1String("idles") && a.size() > 4) {
             const int ms = a[4].toInt();
             for (int i = 0; i < times; ++i) {
