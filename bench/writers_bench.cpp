@@ -10,8 +10,8 @@
 //     before it once);
 //   - the hand-off: from one turn's release to the next one's grant, where the next one was
 //     already waiting ("HandOff", median);
-// quiet, and beside 24 busy processes ("Busy"). A refusal, or a stock that is not the sum of every
-// line, fails the row.
+// quiet, beside 24 busy processes ("Busy"), and quiet on the disk of the build folder ("Disk"), where
+// a commit waits for the disk. The workstations end together once the last one is done. A refusal, or a stock that is not the sum of every line, fails the row.
 //   writers_bench peer <folder> <article> <lines>   one workstation (the benchmark starts these)
 //   writers_bench spin                              one busy process
 #include "Database.h"
@@ -83,6 +83,11 @@ int peer(const QStringList& a)
     for (const engine::WriteTurn::Span& t : engine::WriteTurn::spans())
         std::printf("TURN %lld %lld %lld\n", t.arrivedNs, t.grantedNs, t.releasedNs);
     std::printf("DONE\n");
+    std::fflush(stdout);
+    // It ends with the others: workstations that end one after another while the last ones still
+    // write are no part of what is measured.
+    std::string quit;
+    std::getline(std::cin, quit);
     return 0;
 }
 
@@ -99,7 +104,7 @@ struct Run {
     int refusals = 0;
     bool exact = false;
     QString firstRefusal;
-    double p50WaitS = 0, p99WaitS = 0, longestWaitS = 0, meanHeldS = 0, handOffS = 0;
+    double p50WaitS = 0, p99WaitS = 0, longestWaitS = 0, meanHeldS = 0, handOffS = 0, p99HeldS = 0, longestHeldS = 0;
 };
 
 double quantile(std::vector<long long> v, double q)
@@ -109,11 +114,15 @@ double quantile(std::vector<long long> v, double q)
     return double(v[std::min(v.size() - 1, size_t(q * double(v.size())))]);
 }
 
+enum class Where { RamDisk, Busy, Disk };
+
 // N workstations started together on a fresh warehouse, quiet or beside busy processes.
-Run runWorkstations(int n, bool busy)
+Run runWorkstations(int n, Where where)
 {
+    const bool busy = where == Where::Busy;
     const QString shm = QStringLiteral("/dev/shm");
-    QTemporaryDir folder(QDir(shm).exists() ? shm + QStringLiteral("/palmorin-writers-XXXXXX") : QString());
+    QTemporaryDir folder(where != Where::Disk && QDir(shm).exists() ? shm + QStringLiteral("/palmorin-writers-XXXXXX")
+                                                                     : QCoreApplication::applicationDirPath() + QStringLiteral("/writers-XXXXXX"));
     const QDir templates(QCoreApplication::applicationDirPath() + QStringLiteral("/Data"));
     for (const QString& f : templates.entryList(QDir::Files)) QFile::copy(templates.filePath(f), folder.filePath(f));
     {
@@ -162,15 +171,17 @@ Run runWorkstations(int n, bool busy)
             if (run.firstRefusal.isEmpty()) run.firstRefusal = line;
         }
     }
+    for (auto& p : peers) p->write("\n");
     for (auto& p : peers) p->waitForFinished(-1);
     for (auto& s : spinners) {
         s->kill();
         s->waitForFinished(-1);
     }
-    std::vector<long long> waits, gaps;
+    std::vector<long long> waits, gaps, holds;
     long long held = 0;
     for (const Turn& t : turns) {
         waits.push_back(t.granted - t.arrived);
+        holds.push_back(t.released - t.granted);
         held += t.released - t.granted;
     }
     std::sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) { return a.granted < b.granted; });
@@ -181,24 +192,26 @@ Run runWorkstations(int n, bool busy)
     run.longestWaitS = quantile(waits, 1.0) / 1e9;
     run.meanHeldS = turns.empty() ? 0 : double(held) / 1e9 / double(turns.size());
     run.handOffS = quantile(gaps, 0.5) / 1e9;
+    run.p99HeldS = quantile(holds, 0.99) / 1e9;
+    run.longestHeldS = quantile(holds, 1.0) / 1e9;
     auto betarol = Database::open(folder.filePath(QStringLiteral("betarol.mdb")));
     run.exact = betarol->scalar(QStringLiteral("select MENNYISEG from [Cikkszám] where [cikkszám] = ?"), {Value(kArticle)}).asDouble() ==
                 double((n - run.refusals) * (kLines + 1));
     return run;
 }
 
-std::map<std::pair<int, bool>, Run>& runs()
+std::map<std::pair<int, Where>, Run>& runs()
 {
-    static std::map<std::pair<int, bool>, Run> r;
+    static std::map<std::pair<int, Where>, Run> r;
     return r;
 }
 
 enum class Figure { P50Wait, P99Wait, LongestWait, InTurn, HandOff };
 
-void report(benchmark::State& state, int n, bool busy, Figure figure)
+void report(benchmark::State& state, int n, Where where, Figure figure)
 {
-    auto it = runs().find({n, busy});
-    if (it == runs().end()) it = runs().emplace(std::make_pair(n, busy), runWorkstations(n, busy)).first;
+    auto it = runs().find({n, where});
+    if (it == runs().end()) it = runs().emplace(std::make_pair(n, where), runWorkstations(n, where)).first;
     const Run& r = it->second;
     double s = 0;
     switch (figure) {
@@ -214,6 +227,10 @@ void report(benchmark::State& state, int n, bool busy, Figure figure)
     state.counters["longest_wait_ms"] = r.longestWaitS * 1e3;
     state.counters["mean_transaction_ms"] = r.meanHeldS * 1e3;
     state.counters["hand_off_median_us"] = r.handOffS * 1e6;
+    state.counters["p50_wait_ms"] = r.p50WaitS * 1e3;
+    state.counters["p99_wait_ms"] = r.p99WaitS * 1e3;
+    state.counters["p99_transaction_ms"] = r.p99HeldS * 1e3;
+    state.counters["longest_transaction_ms"] = r.longestHeldS * 1e3;
     if (r.refusals > 0) state.SkipWithError(("refused: " + r.firstRefusal.toStdString()).c_str());
     else if (!r.exact) state.SkipWithError("the stock is not the sum of the lines");
 }
@@ -233,11 +250,12 @@ int main(int argc, char** argv)
                                                       {"LongestWait", Figure::LongestWait},
                                                       {"InTurn", Figure::InTurn},
                                                       {"HandOff", Figure::HandOff}};
-    for (const bool busy : {false, true})
+    const std::pair<const char*, Where> places[] = {{"_", Where::RamDisk}, {"Busy_", Where::Busy}, {"Disk_", Where::Disk}};
+    for (const auto& [suffix, where] : places)
         for (const int n : {4, 16, 32})
             for (const auto& [name, figure] : figures) {
-                const std::string row = "Writers" + std::to_string(n) + (busy ? "Busy_" : "_") + name;
-                benchmark::RegisterBenchmark(row.c_str(), [n, busy, figure = figure](benchmark::State& s) { report(s, n, busy, figure); })
+                const std::string row = "Writers" + std::to_string(n) + suffix + name;
+                benchmark::RegisterBenchmark(row.c_str(), [n, where = where, figure = figure](benchmark::State& s) { report(s, n, where, figure); })
                     ->Iterations(1)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);

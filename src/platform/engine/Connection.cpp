@@ -732,11 +732,11 @@ int Connection::busy(void* self, int count)
     }
     // As SQLite's own wait: short sleeps first, longer ones later. A writer whose turn it is waits
     // only for readers to finish their statement (or a program that does not queue), while every
-    // other writer waits for it: it looks again every 100 microseconds for the first 10
-    // milliseconds, then every millisecond.
+    // other writer waits for it: it looks again every 20 microseconds for the first millisecond,
+    // every 100 microseconds up to the tenth, then every millisecond.
     static constexpr int kDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     const auto left = std::chrono::milliseconds(kBusyTimeoutMs) - (now - c->busySince_);
-    const std::chrono::microseconds wanted = c->turn_.held() ? std::chrono::microseconds(count < 100 ? 100 : 1000)
+    const std::chrono::microseconds wanted = c->turn_.held() ? std::chrono::microseconds(count < 50 ? 20 : count < 140 ? 100 : 1000)
                                                              : std::chrono::milliseconds(kDelaysMs[std::min(count, 11)]);
     const auto delay = std::min<std::chrono::steady_clock::duration>(wanted, left);
     std::this_thread::sleep_for(delay);

@@ -28,9 +28,6 @@ namespace {
 // the version before, which waited for the same turn.
 constexpr off_t kTurnByte = 0x40000000 + 8192;
 constexpr off_t kDoorByte = kTurnByte + 2;
-// Held, shared, by the readers that wait for the turn in progress to end: the writer whose turn
-// comes next lets them read first.
-constexpr off_t kReadersByte = kTurnByte + 3;
 // The tickets, and four bytes of each for its state (two for the beat, one for the turn), far
 // past the rows' (which end before 2^60 + 2 GiB).
 constexpr off_t kTicketBase = off_t(1) << 61;
@@ -336,32 +333,49 @@ struct WriteTurn::Wait {
         places.clear();
     }
 
-    // Takes a ticket behind every one held now.
-    Refusal join(File& f)
+    // Takes a ticket behind every one held now in each of the files, all at once behind the doors
+    // of them all (taken in the order of the paths): a change over several files waits one pass of
+    // the queue, not one in each file after the other, and two writers of the same files stand in
+    // the same order in each of them, so neither waits for the other.
+    Refusal join(const std::vector<File*>& files)
     {
-        const int fd = f.handle();
         const Clock::time_point atDoor = Clock::now();
-        for (;;) {
-            const Got g = block(fd, kDoorByte, F_WRLCK);
-            if (g == Got::Granted || g == Got::NoQueue) break;
-            beat();
-            const Clock::time_point now = Clock::now();
-            if (over(start, longestMs, now)) return Refusal::TooLong;
-            // The door is held for a moment only: one that holds it this long does not answer.
-            if (over(atDoor, waitMs, now)) return Refusal::NoAnswer;
+        std::vector<File*> behindDoor;
+        const auto openDoors = [&] {
+            for (File* f : behindDoor) unlockBytes(f->handle(), kDoorByte);
+        };
+        for (File* f : files) {
+            for (;;) {
+                const Got g = block(f->handle(), kDoorByte, F_WRLCK);
+                if (g == Got::Granted) {
+                    behindDoor.push_back(f);
+                    break;
+                }
+                if (g == Got::NoQueue) break;
+                beat();
+                const Clock::time_point now = Clock::now();
+                // The door is held for a moment only: one that holds it this long does not answer.
+                const Refusal r = over(start, longestMs, now) ? Refusal::TooLong : over(atDoor, waitMs, now) ? Refusal::NoAnswer : Refusal::None;
+                if (r != Refusal::None) {
+                    openDoors();
+                    return r;
+                }
+            }
         }
-        const long long t = highestTicket(fd) + 1;
-        const bool ok = t < kTickets && lockNow(fd, beatByte(t, 0), F_WRLCK) && lockNow(fd, ticketByte(t), F_WRLCK);
-        // Read behind the door: arrivals are in the order of their tickets.
-        if (ok && !arrived) arrived = Clock::now();
-        unlockBytes(fd, kDoorByte);
-        if (!ok) {
-            unlockBytes(fd, beatByte(t, 0), 3);
-            return Refusal::None;   // no queue to stand in here: SQLite's own wait decides
+        for (File* f : files) {
+            const int fd = f->handle();
+            const long long t = highestTicket(fd) + 1;
+            if (t < kTickets && lockNow(fd, beatByte(t, 0), F_WRLCK) && lockNow(fd, ticketByte(t), F_WRLCK)) {
+                f->ticket = t;
+                f->beat = 0;
+                places.push_back(f);
+            } else {
+                unlockBytes(fd, beatByte(t, 0), 3);   // no queue to stand in here: SQLite's own wait decides
+            }
         }
-        f.ticket = t;
-        f.beat = 0;
-        places.push_back(&f);
+        // Read behind the doors: arrivals are in the order of their tickets.
+        arrived = Clock::now();
+        openDoors();
         return Refusal::None;
     }
 
@@ -466,17 +480,36 @@ struct WriteTurn::Wait {
         }
     }
 
-    // Readers that waited for the turn in progress read before this writer takes the turn: the
-    // system wakes them and this writer together when the turn is let go, and this writer would
-    // often take it again first. They need a moment only; one that does not let go within a tick
-    // is not waited for any longer.
-    void letReadersFirst(int fd)
+    // For a reader: waits until the writer whose turn it is lets go, on the lock of its ticket,
+    // which the writer behind it waits on too, so that neither keeps the other waiting. Where the
+    // turn is held outside the queue (a program of the version before), on the turn itself.
+    Refusal turnEnds(File& f)
     {
-        if (block(fd, kReadersByte, F_WRLCK) == Got::Tick) {
-            beat();
-            return;
+        const int fd = f.handle();
+        for (;;) {
+            if (!heldElsewhere(fd, kTurnByte)) return Refusal::None;
+            std::vector<long long> tickets;
+            ticketsIn(fd, 0, kTickets, tickets);
+            const auto holder = std::find_if(tickets.begin(), tickets.end(), [&](long long u) { return heldElsewhere(fd, markByte(u)); });
+            if (holder == tickets.end()) return turn(f, F_RDLCK);
+            unsigned counter = changeCounter(fd);
+            Clock::time_point moved = Clock::now();
+            for (;;) {
+                const Got g = block(fd, ticketByte(*holder), F_RDLCK);
+                if (g == Got::Granted) {
+                    unlockBytes(fd, ticketByte(*holder));
+                    return Refusal::None;
+                }
+                if (g == Got::NoQueue) return Refusal::None;
+                const Clock::time_point now = Clock::now();
+                if (const unsigned c = changeCounter(fd); c != counter) {
+                    counter = c;
+                    moved = now;
+                }
+                if (over(start, longestMs, now)) return Refusal::TooLong;
+                if (over(moved, waitMs, now)) return heldElsewhere(fd, kReservedByte) ? Refusal::Stalled : Refusal::NoAnswer;
+            }
         }
-        unlockBytes(fd, kReadersByte);
     }
 
     // The turn byte itself, for writing or (a reader) until whoever holds it lets go. Nobody in
@@ -485,7 +518,6 @@ struct WriteTurn::Wait {
     Refusal turn(File& f, short type)
     {
         const int fd = f.handle();
-        if (type == F_WRLCK) letReadersFirst(fd);
         unsigned counter = changeCounter(fd);
         Clock::time_point moved = Clock::now();
         for (;;) {
@@ -540,8 +572,9 @@ void WriteTurn::take(const QStringList& paths, int waitMs, int longestMs)
     release();
     const std::vector<File*> wanted = filesOf(paths, true);
     Wait wait(waitMs, longestMs);
+    Refusal joined = wait.join(wanted);
     for (File* f : wanted) {
-        Refusal r = wait.join(*f);
+        Refusal r = joined;
         if (r == Refusal::None) r = wait.head(*f);
         if (r == Refusal::None) r = wait.turn(*f, F_WRLCK);
         if (r == Refusal::None) {
@@ -567,17 +600,12 @@ void WriteTurn::take(const QStringList& paths, int waitMs, int longestMs)
 WriteTurn::Between WriteTurn::waitBetween(const QStringList& paths, int waitMs, int longestMs)
 {
     if (held()) return Between::Free;
-    // A reader waits for the writer whose turn it is, not behind the whole queue: the turn is let
-    // go before the ticket that wakes the next writer, so the reader is woken first, and it reads
-    // while the next writer is still at its work.
+    // A reader waits for the writer whose turn it is, not behind the whole queue: it is woken with
+    // the next writer, and reads while that one is still at its work.
     const std::vector<File*> wanted = filesOf(paths, false);
     Wait wait(waitMs, longestMs);
-    for (File* f : wanted) {
-        const bool announced = lockNow(f->handle(), kReadersByte, F_RDLCK);
-        const Refusal r = wait.turn(*f, F_RDLCK);
-        if (announced) unlockBytes(f->handle(), kReadersByte);
-        if (r != Refusal::None) return Between::Refused;
-    }
+    for (File* f : wanted)
+        if (wait.turnEnds(*f) != Refusal::None) return Between::Refused;
     return wait.waited ? Between::Waited : Between::Free;
 }
 
