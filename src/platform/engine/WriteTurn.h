@@ -10,7 +10,8 @@
 // ends however it ends:
 //
 // - On arrival a writer takes a ticket: the byte one past the highest ticket held now (a brief
-//   door lock makes arrivals one at a time). It holds its ticket until its turn ends.
+//   door lock makes arrivals one at a time; a change over several files takes its tickets in
+//   all of them at once). It holds its ticket until its turn ends.
 // - It waits for the one in front of it: the highest ticket below its own. That one's lock is
 //   let go only when its turn ends (or its program dies): the system then wakes this writer
 //   alone, which looks again, and where nobody stands in front any more it takes the turn. No
@@ -57,9 +58,10 @@ public:
     WriteTurn(const WriteTurn&) = delete;
     WriteTurn& operator=(const WriteTurn&) = delete;
 
-    // Waits for the turn on each of the files (canonical paths), one after another in the order
-    // of their paths, so that two writers of the same files never wait for each other's second
-    // file. Throws DbError(Locked) when refused; then it holds nothing.
+    // Waits for the turn on each of the files (canonical paths): takes its place in the queue of
+    // each at once, then waits for the turn of one after another in the order of their paths, so
+    // that a change over several files waits one pass of the queue and two writers of the same
+    // files never wait for each other. Throws DbError(Locked) when refused; then it holds nothing.
     void take(const QStringList& files, int waitMs = kWriteWaitMs, int longestMs = kLongestWriteWaitMs);
     // Lets go of every turn held.
     void release();
