@@ -218,8 +218,10 @@ struct WriteTurn::File {
     long long ticket = -1;
     int beat = 0;
     bool turn = false;
-    // The waiters in front that this one holds for silent.
+    // The waiters in front that this one holds for silent, and those it found silent before
+    // (with the beat they stood still on), which it serves past at once while that beat stands.
     std::vector<long long> silent;
+    std::map<long long, int> foundSilent;
     bool open() const { return fd && fd->fd() >= 0; }
     bool writable() const { return open() && fd->writable(); }
     int handle() const { return fd->fd(); }
@@ -404,6 +406,7 @@ struct WriteTurn::Wait {
         for (;;) {
             std::vector<long long> front;
             ticketsIn(fd, 0, f.ticket, front);
+            std::erase_if(f.foundSilent, [&](const auto& known) { return !std::binary_search(front.begin(), front.end(), known.first); });
             const Clock::time_point now = Clock::now();
             // Those gone from the front are forgotten; the others are looked at on each tick.
             for (auto it = seen.begin(); it != seen.end();) {
@@ -425,13 +428,16 @@ struct WriteTurn::Wait {
                     const int beat = b0 == b1 ? -1 : (b1 ? 1 : 0);
                     if (fresh) {
                         s.since = s.beatSince = now;
-                        s.foundSilent = !mark && beat >= 0 && heldElsewhere(fd, silentByte(u));
+                        const auto known = f.foundSilent.find(u);
+                        s.foundSilent = !mark && beat >= 0 &&
+                                        ((known != f.foundSilent.end() && known->second == beat) || heldElsewhere(fd, silentByte(u)));
                     } else if (beat != s.beat || beat < 0 || mark != s.mark) {
                         // It answers: whoever held it for silent was wrong or is out of date.
                         if (beat != s.beat || beat < 0) s.beatSince = now;
                         s.since = now;
                         s.foundSilent = false;
                         s.watched = false;
+                        f.foundSilent.erase(u);
                     }
                     s.beat = beat;
                     s.mark = mark;
@@ -441,6 +447,7 @@ struct WriteTurn::Wait {
                     s.watched = true;
                     ++watchedSilent;
                 }
+                if (silent) f.foundSilent[u] = s.beat;
                 holdSilent(f, u, silent);
                 if (silent) silentNow.push_back(u);
                 sig.emplace_back(u, s.mark);

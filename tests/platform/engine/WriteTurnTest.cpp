@@ -298,11 +298,11 @@ TEST_F(WriteTurnTest, AWaiterThatStopsIsServedPastAndGoesOnWhenItContinues)
     ASSERT_TRUE(queued(path, 4));
     holder.release();
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
-    // Each watches it a whole silence long once, not once a turn: later they find it held for
-    // silent by those still waiting.
+    // Each watches it a whole silence long once at most, not once a turn: later it serves past it
+    // at once, as it found it before or as those still waiting hold it for silent.
     for (auto& w : others) {
         const QString watched = w->line();
-        EXPECT_TRUE(watched == QStringLiteral("WATCHED 1") || watched == QStringLiteral("WATCHED 2")) << watched.toStdString();
+        EXPECT_TRUE(watched == QStringLiteral("WATCHED 0") || watched == QStringLiteral("WATCHED 1")) << watched.toStdString();
         EXPECT_EQ(w->line(), QStringLiteral("DONE"));
     }
     EXPECT_EQ(stored(), 1 + 3 * 20);
@@ -527,6 +527,7 @@ TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAnd
     Waiter waiter(path, {}, 500, 90000);
     sqlite3* old = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
+    sqlite3_busy_timeout(old, 3000);   // as that version waits for a reader to finish
     // Longer than the wait of the waiter's opening (3 s) and of its turn (0.5 s).
     for (int i = 0; i < 80; ++i) {
         ASSERT_EQ(sqlite3_exec(old, "UPDATE T SET n = n + 1", nullptr, nullptr, nullptr), SQLITE_OK);
