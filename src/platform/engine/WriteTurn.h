@@ -21,7 +21,7 @@
 //   stands still for a second (a stopped program, a suspended laptop) does not keep those
 //   behind it waiting: they are served past it, and once it goes on it is next again. Those that
 //   found it silent say so on another byte of its ticket, so that one arriving later serves past
-//   it at once.
+//   it at once, and one that found it silent before does so again while its beat stands still.
 // - The one whose turn it is marks that on a byte of its ticket. A waiter is refused after the
 //   write wait only where that one has held the turn that long while nothing in front moved; the
 //   message says whether it is saving (it holds the file's write lock) or does not answer. It is
