@@ -463,6 +463,45 @@ TEST_F(WriteTurnTest, AChangeOverSeveralFilesWaitsForTheTurnOfEach)
     holder.release();
 }
 
+TEST_F(WriteTurnTest, TwoWritersOfTheSameFilesThatArriveTogetherNeverWaitForEachOther)
+{
+    // Each writer passes a door of every file it writes to take its tickets (a byte past the
+    // turn's, held a moment only). Here the doors are held while two writers name the same two
+    // files in opposite orders: they must pass them in the same order, or each would hold the
+    // door the other waits for.
+    const QString other = second();
+    const auto door = [](const QString& file) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x40000000 + 8192 + 2;
+        fl.l_len = 1;
+        EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+        return fd;
+    };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const int first = door(path), secondDoor = door(other);
+        std::atomic<int> refused{0};
+        const auto write = [&](QStringList files) {
+            WriteTurn t;
+            try {
+                t.take(files, 1000, 1000);
+            } catch (const DbError&) {
+                ++refused;
+            }
+        };
+        std::thread one(write, QStringList{path, other}), two(write, QStringList{other, path});
+        QThread::msleep(100);
+        ::close(round % 2 ? first : secondDoor);
+        ::close(round % 2 ? secondDoor : first);
+        one.join();
+        two.join();
+        ASSERT_EQ(refused.load(), 0);
+    }
+}
+
 TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirstWaiting)
 {
     const QString other = second();
