@@ -487,49 +487,20 @@ struct WriteTurn::Wait {
         }
     }
 
-    // For a reader: waits until the writer whose turn it is lets go, on the lock of its ticket,
-    // which the writer behind it waits on too, so that neither keeps the other waiting. Where the
-    // turn is held outside the queue (a program of the version before), on the turn itself.
-    Refusal turnEnds(File& f)
+    // Waits for a byte whose holder stands outside this writer's part of the queue (the turn, or
+    // the ticket of the writer whose turn it is): the file being committed to is the progress.
+    // Where it returns None, granted tells whether the byte is held now.
+    Refusal whileCommitted(int fd, off_t at, short type, bool& granted)
     {
-        const int fd = f.handle();
-        for (;;) {
-            if (!heldElsewhere(fd, kTurnByte)) return Refusal::None;
-            std::vector<long long> tickets;
-            ticketsIn(fd, 0, kTickets, tickets);
-            const auto holder = std::find_if(tickets.begin(), tickets.end(), [&](long long u) { return heldElsewhere(fd, markByte(u)); });
-            if (holder == tickets.end()) return turn(f, F_RDLCK);
-            unsigned counter = changeCounter(fd);
-            Clock::time_point moved = Clock::now();
-            for (;;) {
-                const Got g = block(fd, ticketByte(*holder), F_RDLCK);
-                if (g == Got::Granted) {
-                    unlockBytes(fd, ticketByte(*holder));
-                    return Refusal::None;
-                }
-                if (g == Got::NoQueue) return Refusal::None;
-                const Clock::time_point now = Clock::now();
-                if (const unsigned c = changeCounter(fd); c != counter) {
-                    counter = c;
-                    moved = now;
-                }
-                if (over(start, longestMs, now)) return Refusal::TooLong;
-                if (over(moved, waitMs, now)) return heldElsewhere(fd, kReservedByte) ? Refusal::Stalled : Refusal::NoAnswer;
-            }
-        }
-    }
-
-    // The turn byte itself, for writing or (a reader) until whoever holds it lets go. Nobody in
-    // the queue stands in front any more: a writer served past this one while it did not answer,
-    // or a program of the version before, may hold it.
-    Refusal turn(File& f, short type)
-    {
-        const int fd = f.handle();
+        granted = false;
         unsigned counter = changeCounter(fd);
         Clock::time_point moved = Clock::now();
         for (;;) {
-            const Got g = block(fd, kTurnByte, type);
-            if (g == Got::Granted) break;
+            const Got g = block(fd, at, type);
+            if (g == Got::Granted) {
+                granted = true;
+                return Refusal::None;
+            }
             if (g == Got::NoQueue) return Refusal::None;
             beat();
             const Clock::time_point now = Clock::now();
@@ -540,10 +511,33 @@ struct WriteTurn::Wait {
             if (over(start, longestMs, now)) return Refusal::TooLong;
             if (over(moved, waitMs, now)) return heldElsewhere(fd, kReservedByte) ? Refusal::Stalled : Refusal::NoAnswer;
         }
-        if (type == F_RDLCK) {
-            unlockBytes(fd, kTurnByte);
-            return Refusal::None;
-        }
+    }
+
+    // For a reader: waits until the writer whose turn it is lets go, on the lock of its ticket,
+    // which the writer behind it waits on too, so that neither keeps the other waiting. Where the
+    // turn is held outside the queue (a program of the version before), on the turn itself.
+    Refusal turnEnds(File& f)
+    {
+        const int fd = f.handle();
+        if (!heldElsewhere(fd, kTurnByte)) return Refusal::None;
+        std::vector<long long> tickets;
+        ticketsIn(fd, 0, kTickets, tickets);
+        const auto holder = std::find_if(tickets.begin(), tickets.end(), [&](long long u) { return heldElsewhere(fd, markByte(u)); });
+        const off_t at = holder == tickets.end() ? kTurnByte : ticketByte(*holder);
+        bool granted = false;
+        const Refusal r = whileCommitted(fd, at, F_RDLCK, granted);
+        if (granted) unlockBytes(fd, at);
+        return r;
+    }
+
+    // The turn byte itself. Nobody in the queue stands in front any more: a writer served past
+    // this one while it did not answer, or a program of the version before, may hold it.
+    Refusal turn(File& f)
+    {
+        const int fd = f.handle();
+        bool granted = false;
+        const Refusal r = whileCommitted(fd, kTurnByte, F_WRLCK, granted);
+        if (!granted) return r;
         f.turn = true;
         if (f.ticket >= 0) lockNow(fd, markByte(f.ticket), F_WRLCK);
         return Refusal::None;
@@ -583,7 +577,7 @@ void WriteTurn::take(const QStringList& paths, int waitMs, int longestMs)
     for (File* f : wanted) {
         Refusal r = joined;
         if (r == Refusal::None) r = wait.head(*f);
-        if (r == Refusal::None) r = wait.turn(*f, F_WRLCK);
+        if (r == Refusal::None) r = wait.turn(*f);
         if (r == Refusal::None) {
             held_.push_back(f);
             continue;
