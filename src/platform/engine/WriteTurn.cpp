@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <optional>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 
@@ -37,13 +39,50 @@ constexpr off_t kStateBase = off_t(1) << 62;
 constexpr off_t kReservedByte = 0x40000001;
 // How often a waiter wakes to beat and to look at those in front of it.
 constexpr long kTickNs = 50'000'000;
+// Waking a sleeping process takes about as long as a short transaction, and now and then
+// several times as long, and everyone behind waits for that too. So the next in line stays awake
+// through the turn in front of it, for at most a few of this process's own turns and two
+// milliseconds, and not at all where turns last longer than a millisecond (a commit that waits
+// for a disk or a server).
+constexpr long long kAwakeAtMostNs = 2'000'000;
+constexpr long long kAwakeTurnsAtMostNs = 1'000'000;
 
 using Clock = std::chrono::steady_clock;
 
 std::atomic<long long> turns{0}, waitedUs{0}, longestWaitUs{0}, heldUs{0}, watchedSilent{0};
 std::atomic<bool> keepingSpans{false};
+// How long this process's turns last, smoothed; 0 before its first.
+std::atomic<long long> turnNs{0};
 QMutex spansMutex;
 std::vector<WriteTurn::Span> keptSpans;
+
+// Whether a processor of this machine is free: fewer tasks are running than there are
+// processors. Where none is, one that stays awake or lets another go first only takes a processor
+// from those at work. Looked at again after a few milliseconds at the earliest.
+bool processorFree()
+{
+    static std::atomic<long long> lookedAtNs{-1};
+    static std::atomic<bool> wasFree{false};
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    const long long before = lookedAtNs.load(std::memory_order_relaxed);
+    if (before >= 0 && now - before < 5'000'000) return wasFree.load(std::memory_order_relaxed);
+    lookedAtNs.store(now, std::memory_order_relaxed);
+    // "1.20 0.80 0.60 3/412 12345": the running tasks, this one among them, before the slash.
+    bool isFree = false;
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char text[128] = {};
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        int fields = 0;
+        long running = -1;
+        for (ssize_t i = 0; i < n && running < 0; ++i)
+            if (text[i] == ' ' && ++fields == 3) running = std::strtol(text + i + 1, nullptr, 10);
+        isFree = running > 0 && running < ::sysconf(_SC_NPROCESSORS_ONLN);
+    }
+    wasFree.store(isFree, std::memory_order_relaxed);
+    return isFree;
+}
 
 long long microseconds(Clock::duration d)
 {
@@ -456,10 +495,11 @@ struct WriteTurn::Wait {
                 lastFront = sig;
                 moved = now;
             }
-            // The one to wait for: the nearest in front that answers (holds its turn, or beats).
-            long long wanted = -1;
-            for (auto it = front.rbegin(); it != front.rend() && wanted < 0; ++it)
-                if (std::find(silentNow.begin(), silentNow.end(), *it) == silentNow.end()) wanted = *it;
+            // The one to wait for: the nearest in front that answers (holds its turn, or beats), and
+            // the one in front of that.
+            long long wanted = -1, before = -1;
+            for (auto it = front.rbegin(); it != front.rend() && before < 0; ++it)
+                if (std::find(silentNow.begin(), silentNow.end(), *it) == silentNow.end()) (wanted < 0 ? wanted : before) = *it;
             if (wanted < 0) return Refusal::None;
             if (look) {
                 if (over(start, longestMs, now)) return Refusal::TooLong;
@@ -473,9 +513,16 @@ struct WriteTurn::Wait {
                     }
                 }
             }
-            switch (block(fd, ticketByte(wanted), F_RDLCK)) {
+            // Where another stands in front of the one to wait for, this one sleeps until that one's
+            // turn ends. Next in line, it watches the turn in front awake, then sleeps on it.
+            if (before < 0 && turnEndedAwake(fd, wanted)) {
+                look = false;
+                continue;
+            }
+            const off_t at = ticketByte(before >= 0 ? before : wanted);
+            switch (block(fd, at, F_RDLCK)) {
             case Got::Granted:
-                unlockBytes(fd, ticketByte(wanted));
+                unlockBytes(fd, at);
                 look = false;
                 break;
             case Got::Tick:
@@ -485,6 +532,23 @@ struct WriteTurn::Wait {
             case Got::NoQueue: return Refusal::None;
             }
         }
+    }
+
+    // Whether the turn of u ends while this waiter watches it awake.
+    static bool turnEndedAwake(int fd, long long u)
+    {
+        const long long typical = turnNs.load(std::memory_order_relaxed);
+        if (typical > kAwakeTurnsAtMostNs || !processorFree()) return false;
+        const long long awake = typical == 0 ? kAwakeTurnsAtMostNs : std::min(3 * typical, kAwakeAtMostNs);
+        const Clock::time_point until = Clock::now() + std::chrono::nanoseconds(awake);
+        while (Clock::now() < until) {
+            if (!heldElsewhere(fd, ticketByte(u))) return true;
+            // Between looks the file's locks are left to the one whose turn it is, and this
+            // processor to whoever else needs it.
+            const Clock::time_point pause = Clock::now() + std::chrono::microseconds(5);
+            while (Clock::now() < pause) ::sched_yield();
+        }
+        return false;
     }
 
     // Waits for a byte whose holder stands outside this writer's part of the queue (the turn, or
@@ -616,7 +680,12 @@ void WriteTurn::release()
     const Clock::time_point now = Clock::now();
     for (File* f : held_) f->letGo();
     held_.clear();
+    // The system often wakes the next writer on this processor: it goes first.
+    if (processorFree()) ::sched_yield();
     heldUs += microseconds(now - heldSince_);
+    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - heldSince_).count();
+    const long long smoothed = turnNs.load(std::memory_order_relaxed);
+    turnNs.store(smoothed == 0 ? ns : smoothed + (ns - smoothed) / 8, std::memory_order_relaxed);
     if (keepingSpans) {
         QMutexLocker lock(&spansMutex);
         keptSpans.push_back(Span{nanosecondsOf(arrived_), nanosecondsOf(heldSince_), nanosecondsOf(now)});

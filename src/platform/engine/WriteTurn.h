@@ -16,6 +16,12 @@
 //   let go only when its turn ends (or its program dies): the system then wakes this writer
 //   alone, which looks again, and where nobody stands in front any more it takes the turn. No
 //   thread is started and nothing is slept on the way from one turn to the next.
+// - Waking a sleeping program takes about as long as a short transaction, and now and then
+//   several times as long. So a writer sleeps until the one in front of the one it waits for has
+//   had its turn, and then, next in line, watches the turn in front awake for a moment (where a
+//   processor is free and turns are short), so that it goes on as soon as that turn ends. One
+//   that lets go of its turn lets the next writer go first where the system woke it on the same
+//   processor.
 // - While it waits it shows that it answers: a timer wakes it every few tens of milliseconds,
 //   and each time it moves its beat from one byte of its ticket to the other. A waiter whose beat
 //   stands still for a second (a stopped program, a suspended laptop) does not keep those
