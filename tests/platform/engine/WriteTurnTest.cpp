@@ -15,6 +15,7 @@
 #include <QThread>
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -40,7 +41,12 @@ public:
               WriteTurn turn;
               try {
                   auto db = Database::openIsolated(path);
+                  const long long before = threadCpuUs();
+                  QElapsedTimer clock;
+                  clock.start();
                   turn.take({path}, waitMs, longestMs);
+                  waitedCpuUs_ = threadCpuUs() - before;
+                  waitedUs_ = clock.nsecsElapsed() / 1000;
                   if (work) work(*db);
               } catch (const DbError& e) {
                   refusal_ = e.message();
@@ -65,9 +71,20 @@ public:
         EXPECT_TRUE(done());
         return refusal_;
     }
+    // Once done with its turn: how long it waited for it, and the processor time it took meanwhile.
+    long long waitedUs() const { return waitedUs_; }
+    long long waitedCpuUs() const { return waitedCpuUs_; }
 
 private:
+    static long long threadCpuUs()
+    {
+        struct timespec t {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1'000'000LL + t.tv_nsec / 1000;
+    }
+
     std::atomic<bool> done_{false};
+    std::atomic<long long> waitedUs_{0}, waitedCpuUs_{0};
     QString refusal_;
     std::thread thread_;
 };
@@ -554,7 +571,15 @@ TEST_F(WriteTurnTest, AReaderBesideBackToBackWritersReadsBetweenTheirTurns)
 TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAndCommits)
 {
     // A program of the version before has no ticket: it holds the turn byte itself (1 GiB + 8 KiB)
-    // while it commits. A waiter that finds the file committed to waits on.
+    // while it commits. A waiter that finds the file committed to waits on, and the one behind it
+    // waits too, without keeping a processor busy for it.
+    // This process's turns short, as on a RAM disk: the one next in line watches the turn in front
+    // awake for a moment, where a processor is free.
+    WriteTurn shortTurns;
+    for (int i = 0; i < 50; ++i) {
+        shortTurns.take({path});
+        shortTurns.release();
+    }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
     ASSERT_GE(fd, 0);
     struct flock fl {};
@@ -564,6 +589,9 @@ TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAnd
     fl.l_len = 1;
     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
     Waiter waiter(path, {}, 500, 90000);
+    ASSERT_TRUE(someoneWaits());
+    Waiter behind(path, {}, 500, 90000);
+    ASSERT_TRUE(queued(path, 2));
     sqlite3* old = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
     sqlite3_busy_timeout(old, 3000);   // as that version waits for a reader to finish
@@ -572,11 +600,14 @@ TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAnd
         ASSERT_EQ(sqlite3_exec(old, "UPDATE T SET n = n + 1", nullptr, nullptr, nullptr), SQLITE_OK);
         QThread::msleep(50);
         ASSERT_FALSE(waiter.done(0)) << "refused or let in while the turn was held";
+        ASSERT_FALSE(behind.done(0));
     }
     sqlite3_close(old);
     fl.l_type = F_UNLCK;
     ::fcntl(fd, F_OFD_SETLK, &fl);
     ::close(fd);
     EXPECT_EQ(waiter.refusal(), QString());
+    EXPECT_EQ(behind.refusal(), QString());
     EXPECT_EQ(stored(), 80);
+    EXPECT_LT(behind.waitedCpuUs(), behind.waitedUs() / 4) << "of a wait of " << behind.waitedUs() << " µs";
 }
