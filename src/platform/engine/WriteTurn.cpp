@@ -56,6 +56,16 @@ std::atomic<long long> turnNs{0};
 QMutex spansMutex;
 std::vector<WriteTurn::Span> keptSpans;
 
+long long microseconds(Clock::duration d)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+}
+
+long long nanosecondsOf(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
 // Whether a processor of this machine is free: fewer tasks are running than there are
 // processors. Where none is, one that stays awake or lets another go first only takes a processor
 // from those at work. Looked at again after a few milliseconds at the earliest.
@@ -63,7 +73,7 @@ bool processorFree()
 {
     static std::atomic<long long> lookedAtNs{-1};
     static std::atomic<bool> wasFree{false};
-    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    const long long now = nanosecondsOf(Clock::now());
     const long long before = lookedAtNs.load(std::memory_order_relaxed);
     if (before >= 0 && now - before < 5'000'000) return wasFree.load(std::memory_order_relaxed);
     lookedAtNs.store(now, std::memory_order_relaxed);
@@ -82,16 +92,6 @@ bool processorFree()
     }
     wasFree.store(isFree, std::memory_order_relaxed);
     return isFree;
-}
-
-long long microseconds(Clock::duration d)
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
-}
-
-long long nanosecondsOf(Clock::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
 bool lockNow(int fd, off_t at, short type, off_t len = 1)
