@@ -10,6 +10,12 @@
 //     before it once);
 //   - the hand-off: from one turn's release to the next one's grant, where the next one was
 //     already waiting ("HandOff", median);
+//   - what a stocking costs a workstation's processor, waits included ("Cpu": the median of the
+//     workstations' process time over their lines, per line);
+//   - the same waits of a bare ring of as many processes passing a token through pipes, each
+//     working as long as a transaction of the run held its turn and then sleeping until its turn
+//     comes again ("RingLongestWait", "RingP99Wait"): what this machine's waking of sleeping
+//     processes makes of the same turns without any of the program's code;
 // quiet, beside 24 busy processes ("Busy"), and quiet on the disk of the build folder ("Disk"), where
 // a commit waits for the disk. The workstations end together once the last one is done. A refusal, or a stock that is not the sum of every line, fails the row.
 //   writers_bench peer <folder> <article> <lines>   one workstation (the benchmark starts these)
@@ -26,6 +32,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
@@ -71,11 +83,15 @@ int peer(const QStringList& a)
         std::string go;
         std::getline(std::cin, go);
         engine::WriteTurn::keepSpans();
+        struct timespec cpu0 {}, cpu1 {};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
         for (int i = 0; i < lines; ++i)
             if (!stockOne()) {
                 std::printf("REFUSED not stocked\n");
                 return 1;
             }
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        std::printf("CPU %lld\n", ((cpu1.tv_sec - cpu0.tv_sec) * 1'000'000'000LL + (cpu1.tv_nsec - cpu0.tv_nsec)) / lines);
     } catch (const engine::DbError& e) {
         std::printf("REFUSED %s\n", e.message().toUtf8().constData());
         return 1;
@@ -105,6 +121,7 @@ struct Run {
     bool exact = false;
     QString firstRefusal;
     double p50WaitS = 0, p99WaitS = 0, longestWaitS = 0, meanHeldS = 0, handOffS = 0, p99HeldS = 0, longestHeldS = 0;
+    double cpuS = 0, ringP99WaitS = 0, ringLongestWaitS = 0;
 };
 
 double quantile(std::vector<long long> v, double q)
@@ -112,6 +129,58 @@ double quantile(std::vector<long long> v, double q)
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return double(v[std::min(v.size() - 1, size_t(q * double(v.size())))]);
+}
+
+long long nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// n processes in a ring of pipes pass one token round `turns` times each: each one, given the
+// token, works `workNs` on its processor and passes it on, then sleeps until it comes back. The
+// waits, from passing the token on to having it again, in nanoseconds.
+std::vector<long long> ringWaits(int n, int turns, long long workNs)
+{
+    std::vector<int> in(static_cast<size_t>(n)), out(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        int p[2];
+        if (::pipe(p) != 0) return {};
+        in[size_t((i + 1) % n)] = p[0];
+        out[size_t(i)] = p[1];
+    }
+    const size_t count = size_t(n) * size_t(turns);
+    auto* waits = static_cast<long long*>(::mmap(nullptr, count * sizeof(long long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    std::vector<pid_t> children;
+    for (int i = 0; i < n; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            long long passedOn = -1;
+            for (int t = 0; t < turns; ++t) {
+                char token = 0;
+                if (::read(in[size_t(i)], &token, 1) != 1) ::_exit(1);
+                const long long got = nowNs();
+                if (passedOn >= 0) waits[size_t(i) * size_t(turns) + size_t(t)] = got - passedOn;
+                for (const long long until = got + workNs; nowNs() < until;) {}
+                passedOn = nowNs();
+                if (::write(out[size_t(i)], &token, 1) != 1) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    const char token = 1;
+    // The token starts with the first process, as if the last one passed it on.
+    if (::write(out[size_t(n - 1)], &token, 1) != 1) return {};
+    for (const pid_t c : children) ::waitpid(c, nullptr, 0);
+    std::vector<long long> all;
+    for (size_t k = 0; k < count; ++k)
+        if (k % size_t(turns) != 0) all.push_back(waits[k]);
+    ::munmap(waits, count * sizeof(long long));
+    for (int i = 0; i < n; ++i) {
+        ::close(in[size_t(i)]);
+        ::close(out[size_t(i)]);
+    }
+    return all;
 }
 
 enum class Where { RamDisk, Busy, Disk };
@@ -147,6 +216,7 @@ Run runWorkstations(int n, Where where)
         while (!p.canReadLine() && p.state() == QProcess::Running) p.waitForReadyRead(60000);
         return QString::fromUtf8(p.readLine()).trimmed();
     };
+    std::vector<long long> cpu;
     std::vector<bool> ready(peers.size());
     for (size_t i = 0; i < peers.size(); ++i) {
         const QString line = readLine(*peers[i]);
@@ -162,9 +232,12 @@ Run runWorkstations(int n, Where where)
     for (size_t i = 0; i < peers.size(); ++i) {
         if (!ready[i]) continue;
         QString line;
-        while ((line = readLine(*peers[i])).startsWith(QLatin1String("TURN "))) {
+        while ((line = readLine(*peers[i])).startsWith(QLatin1String("TURN ")) || line.startsWith(QLatin1String("CPU "))) {
             const QStringList f = line.split(QLatin1Char(' '));
-            turns.push_back(Turn{f[1].toLongLong(), f[2].toLongLong(), f[3].toLongLong()});
+            if (f[0] == QLatin1String("CPU"))
+                cpu.push_back(f[1].toLongLong());
+            else
+                turns.push_back(Turn{f[1].toLongLong(), f[2].toLongLong(), f[3].toLongLong()});
         }
         if (line != QLatin1String("DONE")) {
             ++run.refusals;
@@ -173,6 +246,13 @@ Run runWorkstations(int n, Where where)
     }
     for (auto& p : peers) p->write("\n");
     for (auto& p : peers) p->waitForFinished(-1);
+    long long heldNs = 0;
+    for (const Turn& t : turns) heldNs += t.released - t.granted;
+    // The ring beside the same busy processes, where there are any.
+    const std::vector<long long> ring = ringWaits(n, kLines, turns.empty() ? 0 : heldNs / (long long)turns.size());
+    run.ringP99WaitS = quantile(ring, 0.99) / 1e9;
+    run.ringLongestWaitS = quantile(ring, 1.0) / 1e9;
+    run.cpuS = quantile(cpu, 0.5) / 1e9;
     for (auto& s : spinners) {
         s->kill();
         s->waitForFinished(-1);
@@ -206,7 +286,7 @@ std::map<std::pair<int, Where>, Run>& runs()
     return r;
 }
 
-enum class Figure { P50Wait, P99Wait, LongestWait, InTurn, HandOff };
+enum class Figure { P50Wait, P99Wait, LongestWait, InTurn, HandOff, Cpu, RingP99Wait, RingLongestWait };
 
 void report(benchmark::State& state, int n, Where where, Figure figure)
 {
@@ -220,6 +300,9 @@ void report(benchmark::State& state, int n, Where where, Figure figure)
     case Figure::LongestWait: s = r.longestWaitS; break;
     case Figure::InTurn: s = r.meanHeldS * n; break;
     case Figure::HandOff: s = r.handOffS; break;
+    case Figure::Cpu: s = r.cpuS; break;
+    case Figure::RingP99Wait: s = r.ringP99WaitS; break;
+    case Figure::RingLongestWait: s = r.ringLongestWaitS; break;
     }
     for (auto _ : state) state.SetIterationTime(s);
     state.counters["refusals"] = r.refusals;
@@ -231,6 +314,8 @@ void report(benchmark::State& state, int n, Where where, Figure figure)
     state.counters["p99_wait_ms"] = r.p99WaitS * 1e3;
     state.counters["p99_transaction_ms"] = r.p99HeldS * 1e3;
     state.counters["longest_transaction_ms"] = r.longestHeldS * 1e3;
+    state.counters["cpu_per_stocking_ms"] = r.cpuS * 1e3;
+    state.counters["ring_longest_wait_ms"] = r.ringLongestWaitS * 1e3;
     if (r.refusals > 0) state.SkipWithError(("refused: " + r.firstRefusal.toStdString()).c_str());
     else if (!r.exact) state.SkipWithError("the stock is not the sum of the lines");
 }
@@ -249,7 +334,10 @@ int main(int argc, char** argv)
                                                       {"P99Wait", Figure::P99Wait},
                                                       {"LongestWait", Figure::LongestWait},
                                                       {"InTurn", Figure::InTurn},
-                                                      {"HandOff", Figure::HandOff}};
+                                                      {"HandOff", Figure::HandOff},
+                                                      {"Cpu", Figure::Cpu},
+                                                      {"RingP99Wait", Figure::RingP99Wait},
+                                                      {"RingLongestWait", Figure::RingLongestWait}};
     const std::pair<const char*, Where> places[] = {{"_", Where::RamDisk}, {"Busy_", Where::Busy}, {"Disk_", Where::Disk}};
     for (const auto& [suffix, where] : places)
         for (const int n : {4, 16, 32})

@@ -1,12 +1,53 @@
-// Sixteen workstations stocking at once, none taking a second try: each waits its turn for the
-// write lock, none is refused, and the stock counts every line once.
+// Workstations stocking at once, none taking a second try: each waits its turn for the write lock,
+// none is refused, and the stock counts every line once; one of them stopped anywhere while it
+// waits stops nobody beyond a silence, and goes on when it continues.
 #include "Database.h"
+#include "EngineTestAccess.h"
+#include "WriteTurn.h"
 #include "support/Warehouse.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+namespace {
+
+std::vector<std::unique_ptr<QProcess>> stocking(const Warehouse& warehouse, const QString& article, int workstations, int lines)
+{
+    std::vector<std::unique_ptr<QProcess>> peers;
+    for (int i = 0; i < workstations; ++i) {
+        peers.push_back(std::make_unique<QProcess>());
+        peers.back()->start(QStringLiteral(RECEIPTS_PEER),
+                            {QStringLiteral("stock"), warehouse.path(), article, QString::number(lines), QStringLiteral("1")});
+    }
+    return peers;
+}
+
+// Whether the process holds the turn of a file of the writers' queue, as the system's table of its
+// locks shows them: stopped so, it holds SQLite's write lock too, and the others wait for it by
+// design.
+bool holdsTheTurn(qint64 pid)
+{
+    const QString turn = QString::number(engine::test_hooks::queueBytes().turn);
+    const QDir fds(QStringLiteral("/proc/%1/fdinfo").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::Files)) {
+        QFile info(fds.filePath(fd));
+        if (!info.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() >= 2 && words.front() == "lock:" && words.at(words.size() - 2) == turn.toLatin1()) return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 TEST(WritersInTurn, SixteenWorkstationsStockingAtOnceAreNoneRefused)
 {
@@ -15,12 +56,7 @@ TEST(WritersInTurn, SixteenWorkstationsStockingAtOnceAreNoneRefused)
     betarol->execute(QStringLiteral("insert into [Cikkszám] ([cikkszám], [megnevezés], MENNYISEG) values ('HM-5500', 'Hajtómű', 0)"));
     constexpr int kWorkstations = 16;
     constexpr int kLines = 25;
-    std::vector<std::unique_ptr<QProcess>> peers;
-    for (int i = 0; i < kWorkstations; ++i) {
-        peers.push_back(std::make_unique<QProcess>());
-        peers.back()->start(QStringLiteral(RECEIPTS_PEER), {QStringLiteral("stock"), warehouse.path(), QStringLiteral("HM-5500"),
-                                                            QString::number(kLines), QStringLiteral("1")});
-    }
+    auto peers = stocking(warehouse, QStringLiteral("HM-5500"), kWorkstations, kLines);
     for (auto& p : peers) {
         ASSERT_TRUE(p->waitForStarted(10000));
         ASSERT_TRUE(p->waitForFinished(110000));
@@ -30,5 +66,60 @@ TEST(WritersInTurn, SixteenWorkstationsStockingAtOnceAreNoneRefused)
                      kWorkstations * kLines);
     auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
     EXPECT_EQ(vixrakt->scalar(QStringLiteral("select count(*) from BEVET where [Cikkszám] = 'HM-5500' and [Készletezve] = True")).asInt(),
+              kWorkstations * kLines);
+}
+
+TEST(WritersInTurn, AWorkstationStoppedWhileItWaitsToStockStopsNobody)
+{
+    // Six workstations stocking, each stocking a change over betarol.mdb and vixrakt.kmx; one of
+    // them is stopped for four seconds at a random moment while it waits, again and again, as a
+    // suspended laptop. The others keep stocking meanwhile, none is refused, and every line is
+    // stocked once.
+    Warehouse warehouse;
+    auto betarol = engine::Database::open(QStringLiteral("betarol.mdb"));
+    betarol->execute(QStringLiteral("insert into [Cikkszám] ([cikkszám], [megnevezés], MENNYISEG) values ('SZF-630', 'Szíjtárcsa', 0)"));
+    const auto stocked = [&] {
+        return betarol->scalar(QStringLiteral("select MENNYISEG from [Cikkszám] where [cikkszám] = 'SZF-630'")).asDouble();
+    };
+    constexpr int kWorkstations = 6;
+    constexpr int kLines = 120;
+    constexpr int kStopMs = 4000;
+    auto peers = stocking(warehouse, QStringLiteral("SZF-630"), kWorkstations, kLines);
+    for (auto& p : peers) ASSERT_TRUE(p->waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    int stops = 0;
+    for (int round = 0; stops < 4 && round < 40; ++round) {
+        QThread::msleep(QRandomGenerator::global()->bounded(50, 500));
+        QProcess& victim = *peers[size_t(round % kWorkstations)];
+        if (victim.state() != QProcess::Running) continue;
+        const double before = stocked();
+        if (before >= kWorkstations * kLines - 100) break;   // too near the end for the others to go on
+        // How long a line takes in this run: the others' progress is judged by it.
+        const double msPerLine = double(clock.elapsed()) / std::max(1.0, before);
+        ASSERT_EQ(::kill(pid_t(victim.processId()), SIGSTOP), 0);
+        // Stopped in the middle of its own transaction it holds the write lock: that is no wait.
+        if (holdsTheTurn(victim.processId())) {
+            ::kill(pid_t(victim.processId()), SIGCONT);
+            continue;
+        }
+        ++stops;
+        QThread::msleep(kStopMs);
+        const double during = stocked() - before;
+        ASSERT_EQ(::kill(pid_t(victim.processId()), SIGCONT), 0);
+        // A silence and a little more lost at most: a quarter of the lines the others stock in the
+        // rest of the stop at this run's pace, and at least one line each.
+        const double expected = std::max(double(kWorkstations - 1), (kStopMs - 2 * engine::kNoAnswerMs) / msPerLine / 4);
+        EXPECT_GE(during, expected) << "stop " << stops << ": " << during << " lines in " << kStopMs << " ms, "
+                                    << msPerLine << " ms a line before it";
+    }
+    EXPECT_GE(stops, 1);
+    for (auto& p : peers) {
+        ASSERT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(QString::fromUtf8(p->readAllStandardOutput()).trimmed(), QStringLiteral("DONE"));
+    }
+    EXPECT_DOUBLE_EQ(stocked(), kWorkstations * kLines);
+    auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+    EXPECT_EQ(vixrakt->scalar(QStringLiteral("select count(*) from BEVET where [Cikkszám] = 'SZF-630' and [Készletezve] = True")).asInt(),
               kWorkstations * kLines);
 }

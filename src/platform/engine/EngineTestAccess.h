@@ -11,6 +11,7 @@
 
 #include <QStringList>
 #include <sqlite3.h>
+#include <sys/types.h>
 
 namespace engine {
 
@@ -20,6 +21,26 @@ void failNext(Operation op, ErrorKind kind, const QString& table = {}, int count
 void clearFailures();
 // Throws the failure a test asked for this operation on this table (the engine calls it).
 void check(Operation op, const QString& table);
+
+// The writers' queue of this process (WriteTurn.h). Its waits where a caller names none: the
+// write wait, the longest wait and the silence after which a waiter is served past (0 keeps the
+// program's own).
+void setQueueWaits(int waitMs, int longestMs, int silenceMs);
+// Stops this process (SIGSTOP) the next time one of its writers reaches the step, as a machine
+// suspended right there would be; another process continues it. The steps: all its doors held,
+// before its tickets; its tickets taken and the doors open again, before its first look; its
+// turns let go, before its beats and tickets; its beat let go, before its ticket.
+enum class QueueStep { Doors, Tickets, TurnsLetGo, BeatLetGo };
+void stopAt(QueueStep step);
+// This process's system refuses every byte-range lock from 2^61 bytes on, as some network shares
+// refuse such offsets.
+void refuseFarBytes(bool on);
+// The queue's bytes next to SQLite's, for tests that hold them as other programs do: the turn,
+// the door, and the head of the queue that the version before the tickets held.
+struct QueueBytes {
+    off_t turn, door, oldHead;
+};
+QueueBytes queueBytes();
 } // namespace test_hooks
 
 namespace test_access {

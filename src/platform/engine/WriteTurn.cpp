@@ -1,6 +1,7 @@
 #include "WriteTurn.h"
 
 #include "ByteLock.h"
+#include "EngineTestAccess.h"
 #include "Errors.h"
 #include "WarehouseLock.h"
 
@@ -13,11 +14,14 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <optional>
 #include <pthread.h>
+#include <random>
 #include <sched.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace engine {
@@ -27,14 +31,35 @@ namespace {
 // Past the bytes SQLite locks (the 512 from 1 GiB on) and those of the warehouse lock (from
 // 1 GiB + 4096), before the rows' (from 1 GiB + 65536): the turn itself, and the door that lets
 // arrivals take their tickets one at a time. The byte between them was the head of the queue of
-// the version before, which waited for the same turn.
+// the version before the tickets, which waited for the same turn: it is never taken here. Beside
+// them the byte that those who passed by a door held a whole silence long hold while they stand in
+// the queue: a door found so is passed by at once.
 constexpr off_t kTurnByte = 0x40000000 + 8192;
+constexpr off_t kOldHeadByte = kTurnByte + 1;
 constexpr off_t kDoorByte = kTurnByte + 2;
-// The tickets, and four bytes of each for its state (two for the beat, one for the turn), far
-// past the rows' (which end before 2^60 + 2 GiB).
-constexpr off_t kTicketBase = off_t(1) << 61;
+constexpr off_t kDoorStuckByte = kTurnByte + 3;
+// Near the door, for a system that refuses the far bytes: a slot for each far ticket (its number's
+// remainder), held shared with a beat of its own, four bytes each (the slot, two for the beat);
+// and the tickets of writers that could not take a far one, eight bytes each (the ticket, two for
+// the beat, one for the turn, one while it leaves). Both end before the rows' bytes.
+constexpr off_t kSlotBase = 0x40000000 + 16384;
+constexpr long long kSlots = 4096;
+constexpr off_t kNearBase = 0x40000000 + 32768;
+constexpr off_t kNearSize = 8;
+constexpr long long kNearTickets = 4096;
+// The tickets, far past the rows' (which end before 2^60 + 2 GiB), and four bytes of each for
+// its state: two for the beat, one for the turn, and one held while it leaves (held shared: it
+// was the silent mark of the version before, which serves past a ticket so marked). Then a record of each ticket: the byte of its
+// holder's mark, drawn at random for each change, and the bytes on which those that found it
+// silent say so, each named by the mark it was found silent under.
+constexpr off_t kFarFrom = off_t(1) << 61;
+constexpr off_t kTicketBase = kFarFrom;
 constexpr long long kTickets = 1LL << 40;
 constexpr off_t kStateBase = off_t(1) << 62;
+constexpr off_t kRecordBase = off_t(3) << 61;
+constexpr off_t kRecordSize = off_t(1) << 20;
+constexpr off_t kSaidSilentAt = off_t(1) << 19;
+constexpr long long kMarks = 1LL << 18;
 // SQLite's reserved byte, which a write transaction holds from its start to its end.
 constexpr off_t kReservedByte = 0x40000001;
 // How often a waiter wakes to beat and to look at those in front of it.
@@ -49,12 +74,30 @@ constexpr long long kAwakeTurnsAtMostNs = 1'000'000;
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<long long> turns{0}, waitedUs{0}, longestWaitUs{0}, heldUs{0}, watchedSilent{0};
+std::atomic<long long> turns{0}, waitedUs{0}, longestWaitUs{0}, heldUs{0};
 std::atomic<bool> keepingSpans{false};
 // How long this process's turns last, smoothed; 0 before its first.
 std::atomic<long long> turnNs{0};
 QMutex spansMutex;
 std::vector<WriteTurn::Span> keptSpans;
+
+// What tests set of this process's queue (EngineTestAccess.h).
+std::atomic<int> testWaitMs{0}, testLongestMs{0}, testSilenceMs{0};
+std::atomic<int> testStopAt{-1};
+std::atomic<bool> testFarRefused{false};
+
+int silenceMs()
+{
+    const int s = testSilenceMs.load(std::memory_order_relaxed);
+    return s > 0 ? s : kNoAnswerMs;
+}
+
+// A test that stops this process at a step of the queue, as a machine suspended there.
+void reached(test_hooks::QueueStep step)
+{
+    int at = int(step);
+    if (testStopAt.load(std::memory_order_relaxed) == at && testStopAt.compare_exchange_strong(at, -1)) ::raise(SIGSTOP);
+}
 
 long long microseconds(Clock::duration d)
 {
@@ -94,8 +137,18 @@ bool processorFree()
     return isFree;
 }
 
+// Where a system refuses the far bytes, as some network shares do (a test makes this process's
+// system one of those).
+bool refused(off_t at)
+{
+    if (at < kFarFrom || !testFarRefused.load(std::memory_order_relaxed)) return false;
+    errno = EINVAL;
+    return true;
+}
+
 bool lockNow(int fd, off_t at, short type, off_t len = 1)
 {
+    if (refused(at)) return false;
     struct flock fl = byteAt(at, type);
     fl.l_len = len;
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
@@ -106,10 +159,17 @@ void unlockBytes(int fd, off_t at, off_t len = 1)
     lockNow(fd, at, F_UNLCK, len);
 }
 
+// Whether the lock failed because another holds the bytes (not because the system refuses them).
+bool heldNow()
+{
+    return errno == EAGAIN || errno == EACCES;
+}
+
 // Whether a lock of another description than this one stands on [at, at + len); where it does,
 // the start of one of them.
 bool heldElsewhere(int fd, off_t at, off_t len = 1, off_t* start = nullptr)
 {
+    if (refused(at)) return false;
     struct flock fl = byteAt(at, F_WRLCK);
     fl.l_len = len;
     if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return false;
@@ -121,41 +181,66 @@ off_t ticketByte(long long t)
 {
     return kTicketBase + off_t(t);
 }
-off_t beatByte(long long t, int side)
+// 0 and 1: the beat; 2: the turn; 3: leaving.
+off_t stateByte(long long t, int k)
 {
-    return kStateBase + off_t(4 * t + side);
+    return kStateBase + off_t(4 * t + k);
 }
-off_t markByte(long long t)
+off_t markByte(long long t, long long mark)
 {
-    return kStateBase + off_t(4 * t + 2);
+    return kRecordBase + off_t(t) * kRecordSize + off_t(mark);
 }
-// Held, shared, by those behind a waiter that have found it silent: one that arrives later need
-// not watch it for a second again before it is served past it.
-off_t silentByte(long long t)
+off_t saidSilentByte(long long t, long long mark)
 {
-    return kStateBase + off_t(4 * t + 3);
+    return kRecordBase + off_t(t) * kRecordSize + kSaidSilentAt + off_t(mark);
+}
+// 0: the slot; 1 and 2: the beat.
+off_t slotByte(long long t, int k)
+{
+    return kSlotBase + off_t(4 * (t % kSlots) + k);
+}
+// 0: the ticket; 1 and 2: the beat; 3: the turn; 4: leaving.
+off_t nearByte(long long n, int k)
+{
+    return kNearBase + off_t(n) * kNearSize + off_t(k);
 }
 
-// The tickets others hold in [lo, hi), lowest first.
-void ticketsIn(int fd, long long lo, long long hi, std::vector<long long>& out)
+// The records that others hold a byte of in [lo, hi), of a table of records `size` bytes long
+// from `base`, lowest first.
+void heldIn(int fd, off_t base, off_t size, long long lo, long long hi, std::vector<long long>& out)
 {
     if (lo >= hi) return;
     off_t at = 0;
-    if (!heldElsewhere(fd, ticketByte(lo), off_t(hi - lo), &at)) return;
-    const long long t = std::clamp<long long>(at - kTicketBase, lo, hi - 1);
-    ticketsIn(fd, lo, t, out);
-    out.push_back(t);
-    ticketsIn(fd, t + 1, hi, out);
+    if (!heldElsewhere(fd, base + off_t(lo) * size, off_t(hi - lo) * size, &at)) return;
+    const long long r = std::clamp<long long>((at - base) / size, lo, hi - 1);
+    heldIn(fd, base, size, lo, r, out);
+    out.push_back(r);
+    heldIn(fd, base, size, r + 1, hi, out);
 }
 
-// The highest ticket others hold, -1 where none.
-long long highestTicket(int fd)
+// The highest such record, -1 where none.
+long long highestIn(int fd, off_t base, off_t size, long long count)
 {
     long long top = -1;
     off_t at = 0;
-    while (top + 1 < kTickets && heldElsewhere(fd, ticketByte(top + 1), off_t(kTickets - (top + 1)), &at))
-        top = std::max(top + 1, (long long)(at - kTicketBase));
+    while (top + 1 < count && heldElsewhere(fd, base + off_t(top + 1) * size, off_t(count - (top + 1)) * size, &at))
+        top = std::max(top + 1, (long long)((at - base) / size));
     return top;
+}
+
+// The mark of the holder of ticket t, -1 where it shows none (a program of the version before).
+long long markOf(int fd, long long t)
+{
+    off_t at = 0;
+    if (!heldElsewhere(fd, markByte(t, 0), off_t(kMarks), &at)) return -1;
+    return (long long)(at - markByte(t, 0));
+}
+
+long long drawMark()
+{
+    thread_local std::mt19937_64 draw{std::random_device{}() ^ (std::uint64_t(::getpid()) << 32) ^
+                                      std::uint64_t(Clock::now().time_since_epoch().count())};
+    return (long long)(draw() % std::uint64_t(kMarks));
 }
 
 // The file change counter of a database file's header, which every commit that changes the file
@@ -253,28 +338,91 @@ enum class Got { Granted, Tick, NoQueue };
 struct WriteTurn::File {
     QString path;
     std::unique_ptr<DatabaseFileDescriptor> fd;
-    // This writer's place in the file's queue while it has one.
+    // This writer's place in the file's queue while it has one: a far ticket with the mark of its
+    // change, or a near ticket where the system refuses the far bytes.
     long long ticket = -1;
+    long long mark = -1;
+    long long near = -1;
     int beat = 0;
     bool turn = false;
-    // The waiters in front that this one holds for silent, and those it found silent before
-    // (with the beat they stood still on), which it serves past at once while that beat stands.
-    std::vector<long long> silent;
-    std::map<long long, int> foundSilent;
+    // Its door found held a whole silence long, and not found free since; and whether this
+    // writer holds the byte that says so to others, while it stands in the queue.
+    bool doorStuck = false;
+    bool saysDoorStuck = false;
+    // Those that came earlier and do not show in the far queue: the writers with a near ticket
+    // that stood in the queue when this one came, and for a near ticket the slots of the far
+    // tickets held then.
+    std::vector<long long> nearFront, slotsFront;
+    // The waiters this workstation says it found silent, kept after its turn while their beat
+    // stands still: each by its ticket and its mark, on which the saying is held.
+    struct Silent {
+        long long ticket, mark;
+        int beat;
+    };
+    std::vector<Silent> silent;
+
     bool open() const { return fd && fd->fd() >= 0; }
     bool writable() const { return open() && fd->writable(); }
     int handle() const { return fd->fd(); }
-    // Lets go of the ticket, its state and the turn: the state and the turn first, so that the
-    // one behind, woken by the ticket, finds the turn free.
-    void letGo()
+
+    bool saysSilent(long long u, long long m, int beat) const
     {
-        for (const long long u : silent) unlockBytes(handle(), silentByte(u));
-        silent.clear();
-        if (ticket >= 0) unlockBytes(handle(), beatByte(ticket, 0), 3);
+        return std::any_of(silent.begin(), silent.end(), [&](const Silent& s) { return s.ticket == u && s.mark == m && s.beat == beat; });
+    }
+    void saySilent(long long u, long long m, int beat)
+    {
+        for (Silent& s : silent)
+            if (s.ticket == u && s.mark == m) {
+                s.beat = beat;
+                return;
+            }
+        if (lockNow(handle(), saidSilentByte(u, m), F_RDLCK)) silent.push_back(Silent{u, m, beat});
+    }
+    // No longer says so of ticket u, or of every ticket that is not in front.
+    void unsay(const std::function<bool(long long)>& of)
+    {
+        std::erase_if(silent, [&](const Silent& s) {
+            if (!of(s.ticket)) return false;
+            unlockBytes(handle(), saidSilentByte(s.ticket, s.mark));
+            return true;
+        });
+    }
+
+    // Says that it leaves, before it lets go of anything, so that a ticket that still stands once
+    // its turn is let go is seen leaving, whoever holds the turn by then.
+    void leaving()
+    {
+        if (ticket >= 0) lockNow(handle(), stateByte(ticket, 3), F_RDLCK);
+        if (near >= 0) lockNow(handle(), nearByte(near, 4), F_WRLCK);
+    }
+    // Lets go of the turn: first, in every file.
+    void letGoTurn()
+    {
         if (turn) unlockBytes(handle(), kTurnByte);
-        if (ticket >= 0) unlockBytes(handle(), ticketByte(ticket));
-        ticket = -1;
         turn = false;
+    }
+    // Then of the place: the beat and the turn's mark, then the ticket, so that the one behind,
+    // woken by the ticket, finds nothing of it left.
+    void letGoPlace()
+    {
+        const int h = open() ? handle() : -1;
+        if (ticket >= 0) {
+            unlockBytes(h, stateByte(ticket, 0), 4);
+            reached(test_hooks::QueueStep::BeatLetGo);
+            unlockBytes(h, slotByte(ticket, 0), 3);
+            unlockBytes(h, markByte(ticket, mark));
+            unlockBytes(h, ticketByte(ticket));
+        }
+        if (near >= 0) {
+            unlockBytes(h, nearByte(near, 1), 4);
+            reached(test_hooks::QueueStep::BeatLetGo);
+            unlockBytes(h, nearByte(near, 0));
+        }
+        if (saysDoorStuck) unlockBytes(h, kDoorStuckByte);
+        saysDoorStuck = false;
+        ticket = mark = near = -1;
+        nearFront.clear();
+        slotsFront.clear();
     }
 };
 
@@ -310,28 +458,48 @@ std::vector<WriteTurn::File*> WriteTurn::filesOf(const QStringList& paths, bool 
 }
 
 // One wait in the files' queues, from the arrival to the turn (or, for a reader, to the end of
-// the turn of the last one in front).
+// the turn of the writer whose turn it is).
 struct WriteTurn::Wait {
     int waitMs, longestMs;
+    int silence = silenceMs();
     Clock::time_point start = Clock::now();
-    std::optional<Clock::time_point> arrived;   // when it took its first ticket
-    std::vector<File*> places;   // the files where this writer holds a ticket
+    std::optional<Clock::time_point> arrived;   // when it took its tickets
+    std::vector<File*> places;                  // the files where this writer holds a ticket
+    long long mark = -1;                        // this change's mark, the same in each file
     bool waited = false;
     std::optional<Interruptible> interruptible;
+    File* refusedIn = nullptr;
 
-    // What this waiter saw of one ticket in front of it.
+    // What this waiter saw of one that came before it: a far ticket, a near one, or the slot of a
+    // far ticket (for a near ticket, which cannot see the far ones).
+    enum class Kind { Far, Near, Slot };
     struct Seen {
+        long long mark = -1;   // its holder's mark, -1 where it shows none
         int beat = -1;
-        bool mark = false;
-        bool foundSilent = false;      // others held it for silent when this waiter first saw it
-        bool watched = false;          // this waiter found it silent by watching it
+        bool turn = false;      // it marks that its turn has come
+        bool leaving = false;   // it lets go of its place
+        bool known = false;     // held for silent, by others or by this workstation, when first seen
+        bool silent = false;
         Clock::time_point since;       // when it last showed that it answers
         Clock::time_point beatSince;   // when its beat last moved
+    };
+    using Key = std::tuple<File*, Kind, long long>;
+    std::map<Key, Seen> seen;
+    std::vector<std::pair<Key, bool>> lastFront;
+    Clock::time_point moved = Clock::now();
+    bool passed = false;   // the last look served past one that stood in front
+
+    // The one to wait for: the byte to wait on, and the ticket to watch awake before sleeping.
+    struct Target {
+        File* file = nullptr;
+        off_t at = 0;
+        short type = F_RDLCK;
+        long long watch = -1;
     };
 
     Wait(int w, int l) : waitMs(w), longestMs(l) {}
 
-    bool over(Clock::time_point since, int ms, Clock::time_point now) const
+    static bool over(Clock::time_point since, int ms, Clock::time_point now)
     {
         return now - since >= std::chrono::milliseconds(ms);
     }
@@ -340,9 +508,10 @@ struct WriteTurn::Wait {
     // (the waiter then beats and looks around), or NoQueue where no blocking lock can be had.
     Got block(int fd, off_t at, short type)
     {
+        if (refused(at)) return Got::NoQueue;
         struct flock fl = byteAt(at, type);
         if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return Got::Granted;
-        if (errno != EAGAIN && errno != EACCES) return Got::NoQueue;
+        if (!heldNow()) return Got::NoQueue;
         waited = true;
         if (!interruptible) interruptible.emplace();
         if (!ticker().ok()) {
@@ -357,180 +526,376 @@ struct WriteTurn::Wait {
         return errno == EINTR ? Got::Tick : Got::NoQueue;
     }
 
-    // Every ticket this waiter holds shows that it answers.
+    // Every place this waiter holds shows that it answers.
     void beat()
     {
         for (File* f : places) {
             const int fd = f->handle();
-            lockNow(fd, beatByte(f->ticket, 1 - f->beat), F_WRLCK);
-            unlockBytes(fd, beatByte(f->ticket, f->beat));
-            f->beat = 1 - f->beat;
+            const int next = 1 - f->beat;
+            if (f->ticket >= 0) {
+                lockNow(fd, stateByte(f->ticket, next), F_WRLCK);
+                unlockBytes(fd, stateByte(f->ticket, f->beat));
+                lockNow(fd, slotByte(f->ticket, 1 + next), F_RDLCK);
+                unlockBytes(fd, slotByte(f->ticket, 1 + f->beat));
+            }
+            if (f->near >= 0) {
+                lockNow(fd, nearByte(f->near, 1 + next), F_WRLCK);
+                unlockBytes(fd, nearByte(f->near, 1 + f->beat));
+            }
+            f->beat = next;
         }
+        // Held for silent while it stood still, it answers again under a new mark: what the others
+        // say of the writer that stood still does not hold for the one that goes on.
+        const bool saidSilent = std::any_of(places.begin(), places.end(), [](File* f) {
+            return f->ticket >= 0 && heldElsewhere(f->handle(), saidSilentByte(f->ticket, f->mark));
+        });
+        if (!saidSilent) return;
+        long long m = drawMark();
+        while (m == mark) m = drawMark();
+        for (File* f : places) {
+            if (f->ticket < 0) continue;
+            lockNow(f->handle(), markByte(f->ticket, m), F_WRLCK);
+            unlockBytes(f->handle(), markByte(f->ticket, f->mark));
+            f->mark = m;
+        }
+        mark = m;
     }
 
-    void leaveAll()
+    enum class Take { Taken, Held, Refused };
+    // Takes ticket t in the file, with its beat, its holder's mark and its slot near the door.
+    static Take takeFar(File& f, long long t, long long m)
     {
-        for (File* f : places) f->letGo();
-        places.clear();
+        const int fd = f.handle();
+        if (t >= kTickets) return Take::Refused;
+        if (!lockNow(fd, stateByte(t, 0), F_WRLCK)) return heldNow() ? Take::Held : Take::Refused;
+        if (!lockNow(fd, ticketByte(t), F_WRLCK)) {
+            const Take r = heldNow() ? Take::Held : Take::Refused;
+            unlockBytes(fd, stateByte(t, 0));
+            return r;
+        }
+        lockNow(fd, markByte(t, m), F_WRLCK);
+        // A writer without a far ticket probing the slot holds it a moment only.
+        for (int i = 0; i < 100 && !lockNow(fd, slotByte(t, 0), F_RDLCK, 2); ++i) ::sched_yield();
+        f.ticket = t;
+        f.mark = m;
+        f.beat = 0;
+        return Take::Taken;
+    }
+    static void untakeFar(File& f)
+    {
+        const int fd = f.handle();
+        unlockBytes(fd, slotByte(f.ticket, 0), 3);
+        unlockBytes(fd, markByte(f.ticket, f.mark));
+        unlockBytes(fd, stateByte(f.ticket, 0), 4);
+        unlockBytes(fd, ticketByte(f.ticket));
+        f.ticket = f.mark = -1;
+    }
+    // Where the system refuses the far bytes: a near ticket behind every one held there, and the
+    // slots of the far tickets held now, whose writers came earlier.
+    static bool takeNear(File& f)
+    {
+        const int fd = f.handle();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const long long n = highestIn(fd, kNearBase, kNearSize, kNearTickets) + 1;
+            if (n >= kNearTickets) return false;
+            if (!lockNow(fd, nearByte(n, 1), F_WRLCK)) continue;
+            if (!lockNow(fd, nearByte(n, 0), F_WRLCK)) {
+                unlockBytes(fd, nearByte(n, 1));
+                continue;
+            }
+            f.near = n;
+            f.beat = 0;
+            heldIn(fd, kNearBase, kNearSize, 0, n, f.nearFront);
+            heldIn(fd, kSlotBase, 4, 0, kSlots, f.slotsFront);
+            return true;
+        }
+        return false;
     }
 
-    // Takes a ticket behind every one held now in each of the files, all at once behind the doors
-    // of them all (taken in the order of the paths): a change over several files waits one pass of
-    // the queue, not one in each file after the other, and two writers of the same files stand in
-    // the same order in each of them, so neither waits for the other.
+    // Takes a ticket behind every one held now in each of the files, behind the doors of them all
+    // (taken in the order of the paths): the same number in each, one past the highest held in
+    // any of them, so that two writers of the same files stand in the same order in each of them,
+    // and a change over several files waits one pass of the queue.
     Refusal join(const std::vector<File*>& files)
     {
-        const Clock::time_point atDoor = Clock::now();
         std::vector<File*> behindDoor;
         const auto openDoors = [&] {
             for (File* f : behindDoor) unlockBytes(f->handle(), kDoorByte);
         };
         for (File* f : files) {
+            const int fd = f->handle();
+            const Clock::time_point atDoor = Clock::now();
+            // The door is held for a moment only: one that holds it a whole silence long has
+            // stopped there. The tickets' numbers keep the order without it.
+            const auto passBy = [&] {
+                f->doorStuck = true;
+                f->saysDoorStuck = lockNow(fd, kDoorStuckByte, F_RDLCK);
+            };
             for (;;) {
-                const Got g = block(f->handle(), kDoorByte, F_WRLCK);
+                if (lockNow(fd, kDoorByte, F_WRLCK)) {
+                    f->doorStuck = false;
+                    behindDoor.push_back(f);
+                    break;
+                }
+                if (!heldNow()) break;
+                if (f->doorStuck || heldElsewhere(fd, kDoorStuckByte)) {
+                    passBy();
+                    break;
+                }
+                const Got g = block(fd, kDoorByte, F_WRLCK);
                 if (g == Got::Granted) {
+                    f->doorStuck = false;
                     behindDoor.push_back(f);
                     break;
                 }
                 if (g == Got::NoQueue) break;
-                beat();
                 const Clock::time_point now = Clock::now();
-                // The door is held for a moment only: one that holds it this long does not answer.
-                const Refusal r = over(start, longestMs, now) ? Refusal::TooLong : over(atDoor, waitMs, now) ? Refusal::NoAnswer : Refusal::None;
-                if (r != Refusal::None) {
+                if (over(start, longestMs, now)) {
                     openDoors();
-                    return r;
+                    refusedIn = f;
+                    return Refusal::TooLong;
+                }
+                if (over(atDoor, silence, now)) {
+                    passBy();
+                    break;
                 }
             }
         }
-        for (File* f : files) {
-            const int fd = f->handle();
-            const long long t = highestTicket(fd) + 1;
-            if (t < kTickets && lockNow(fd, beatByte(t, 0), F_WRLCK) && lockNow(fd, ticketByte(t), F_WRLCK)) {
-                f->ticket = t;
-                f->beat = 0;
-                places.push_back(f);
-            } else {
-                unlockBytes(fd, beatByte(t, 0), 3);   // no queue to stand in here: SQLite's own wait decides
+        reached(test_hooks::QueueStep::Doors);
+        mark = drawMark();
+        for (;;) {
+            long long number = 0;
+            for (File* f : files) number = std::max(number, highestIn(f->handle(), kTicketBase, 1, kTickets) + 1);
+            std::vector<File*> taken;
+            bool held = false;
+            for (File* f : files) {
+                const Take t = takeFar(*f, number, mark);
+                if (t == Take::Taken) taken.push_back(f);
+                if ((held = t == Take::Held)) break;
             }
+            if (!held) break;
+            // Another took the number meanwhile (one that passed a door held too long): again,
+            // behind it.
+            for (File* f : taken) untakeFar(*f);
+            if (over(start, longestMs, Clock::now())) {
+                openDoors();
+                refusedIn = files.front();
+                return Refusal::TooLong;
+            }
+        }
+        for (File* f : files) {
+            if (f->ticket >= 0)
+                heldIn(f->handle(), kNearBase, kNearSize, 0, kNearTickets, f->nearFront);
+            else if (!takeNear(*f))
+                continue;   // no queue to stand in here: SQLite's own wait decides
+            places.push_back(f);
         }
         // Read behind the doors: arrivals are in the order of their tickets.
         arrived = Clock::now();
         openDoors();
+        reached(test_hooks::QueueStep::Tickets);
         return Refusal::None;
     }
 
-    // Holds u for silent, or no longer.
-    static void holdSilent(File& f, long long u, bool on)
+    // Reads one that stands in front: its beat, its turn, and on first sight its mark and whether
+    // it is held for silent.
+    Key see(File& f, Kind kind, long long u, bool all, Clock::time_point now)
     {
-        const auto it = std::find(f.silent.begin(), f.silent.end(), u);
-        if (on == (it != f.silent.end())) return;
-        if (on) {
-            if (lockNow(f.handle(), silentByte(u), F_RDLCK)) f.silent.push_back(u);
-        } else {
-            unlockBytes(f.handle(), silentByte(u));
-            f.silent.erase(it);
+        const Key key{&f, kind, u};
+        auto [it, fresh] = seen.try_emplace(key);
+        if (!all && !fresh) return key;
+        Seen& s = it->second;
+        const int fd = f.handle();
+        // What it shows: 0 and 1 its beat, 2 its turn, 3 that it leaves (a slot shows its beat only).
+        const auto shows = [&](int k) {
+            const off_t at = kind == Kind::Far ? stateByte(u, k) : kind == Kind::Near ? nearByte(u, 1 + k) : k < 2 ? slotByte(u, 1 + k) : -1;
+            return at >= 0 && heldElsewhere(fd, at);
+        };
+        const bool b0 = shows(0), b1 = shows(1), turn = shows(2), leaving = shows(3);
+        const int beat = b0 == b1 ? -1 : (b1 ? 1 : 0);
+        if (fresh) {
+            s.since = s.beatSince = now;
+            if (kind == Kind::Far) {
+                s.mark = markOf(fd, u);
+                s.known = !turn && beat >= 0 && s.mark >= 0 &&
+                          (f.saysSilent(u, s.mark, beat) || heldElsewhere(fd, saidSilentByte(u, s.mark)));
+                if (!s.known) f.unsay([u](long long t) { return t == u; });
+            }
+        } else if (beat != s.beat || turn != s.turn) {
+            // It answers: whoever held it for silent was wrong or is out of date.
+            if (beat != s.beat) s.beatSince = now;
+            s.since = now;
+            s.known = false;
+            if (kind == Kind::Far) f.unsay([u](long long t) { return t == u; });
         }
+        s.beat = beat;
+        s.turn = turn;
+        // It says it leaves, or shows neither a beat nor a turn any more: it is letting go.
+        s.leaving = kind != Kind::Slot && (leaving || (!b0 && !b1 && !turn));
+        return key;
     }
 
-    // Waits until nobody that answers stands in front of this writer in the file's queue.
-    Refusal head(File& f)
+    // Looks at those that came before this writer in every file: whether one that answers stands
+    // there, and where to wait for it. A full look reads each one again, another only those not
+    // seen before.
+    bool look(bool all, Target& target, Refusal& refusal)
     {
-        if (f.ticket < 0) return Refusal::None;
-        const int fd = f.handle();
-        std::map<long long, Seen> seen;
-        std::vector<std::pair<long long, bool>> lastFront;
-        Clock::time_point moved = Clock::now();
-        bool look = true;
-        for (;;) {
-            std::vector<long long> front;
-            ticketsIn(fd, 0, f.ticket, front);
-            std::erase_if(f.foundSilent, [&](const auto& known) { return !std::binary_search(front.begin(), front.end(), known.first); });
-            const Clock::time_point now = Clock::now();
-            // Those gone from the front are forgotten; the others are looked at on each tick.
-            for (auto it = seen.begin(); it != seen.end();) {
-                if (std::binary_search(front.begin(), front.end(), it->first)) {
-                    ++it;
-                    continue;
-                }
-                holdSilent(f, it->first, false);
-                it = seen.erase(it);
+        const Clock::time_point now = Clock::now();
+        std::vector<Key> present;
+        for (File* f : places) {
+            const int fd = f->handle();
+            if (f->ticket >= 0) {
+                std::vector<long long> front;
+                heldIn(fd, kTicketBase, 1, 0, f->ticket, front);
+                f->unsay([&](long long u) { return !std::binary_search(front.begin(), front.end(), u); });
+                for (const long long u : front) present.push_back(see(*f, Kind::Far, u, all, now));
             }
-            std::vector<std::pair<long long, bool>> sig;
-            std::vector<long long> silentNow;
-            for (const long long u : front) {
-                auto [it, fresh] = seen.try_emplace(u);
-                Seen& s = it->second;
-                if (look || fresh) {
-                    const bool b0 = heldElsewhere(fd, beatByte(u, 0)), b1 = heldElsewhere(fd, beatByte(u, 1));
-                    const bool mark = heldElsewhere(fd, markByte(u));
-                    const int beat = b0 == b1 ? -1 : (b1 ? 1 : 0);
-                    if (fresh) {
-                        s.since = s.beatSince = now;
-                        const auto known = f.foundSilent.find(u);
-                        s.foundSilent = !mark && beat >= 0 &&
-                                        ((known != f.foundSilent.end() && known->second == beat) || heldElsewhere(fd, silentByte(u)));
-                    } else if (beat != s.beat || beat < 0 || mark != s.mark) {
-                        // It answers: whoever held it for silent was wrong or is out of date.
-                        if (beat != s.beat || beat < 0) s.beatSince = now;
-                        s.since = now;
-                        s.foundSilent = false;
-                        s.watched = false;
-                        f.foundSilent.erase(u);
-                    }
-                    s.beat = beat;
-                    s.mark = mark;
-                }
-                const bool silent = !s.mark && (s.foundSilent || over(s.since, kNoAnswerMs, now));
-                if (silent && !s.foundSilent && !s.watched) {
-                    s.watched = true;
-                    ++watchedSilent;
-                }
-                if (silent) f.foundSilent[u] = s.beat;
-                holdSilent(f, u, silent);
-                if (silent) silentNow.push_back(u);
-                sig.emplace_back(u, s.mark);
-            }
-            if (sig != lastFront) {
-                lastFront = sig;
-                moved = now;
-            }
-            // The one to wait for: the nearest in front that answers (holds its turn, or beats), and
-            // the one in front of that.
-            long long wanted = -1, before = -1;
-            for (auto it = front.rbegin(); it != front.rend() && before < 0; ++it)
-                if (std::find(silentNow.begin(), silentNow.end(), *it) == silentNow.end()) (wanted < 0 ? wanted : before) = *it;
-            if (wanted < 0) return Refusal::None;
-            if (look) {
-                if (over(start, longestMs, now)) return Refusal::TooLong;
-                if (over(moved, waitMs, now)) {
-                    // Nothing moved in front for the wait: refused only where one holds its turn
-                    // that long and does not wait in another file's queue meanwhile.
-                    for (const long long u : front) {
-                        const Seen& s = seen[u];
-                        if (s.mark && over(s.beatSince, kNoAnswerMs, now))
-                            return heldElsewhere(fd, kReservedByte) ? Refusal::Stalled : Refusal::NoAnswer;
-                    }
-                }
-            }
-            // Where another stands in front of the one to wait for, this one sleeps until that one's
-            // turn ends. Next in line, it watches the turn in front awake, then sleeps on it.
-            if (before < 0 && turnEndedAwake(fd, wanted)) {
-                look = false;
+            std::erase_if(f->nearFront, [&](long long n) { return !heldElsewhere(fd, nearByte(n, 0), kNearSize); });
+            for (const long long n : f->nearFront) present.push_back(see(*f, Kind::Near, n, all, now));
+            std::erase_if(f->slotsFront, [&](long long s) { return !heldElsewhere(fd, slotByte(s, 0)); });
+            for (const long long s : f->slotsFront) present.push_back(see(*f, Kind::Slot, s, all, now));
+        }
+        std::sort(present.begin(), present.end());
+        std::erase_if(seen, [&](const auto& e) { return !std::binary_search(present.begin(), present.end(), e.first); });
+
+        // One judgement of each writer over every file of its change: the last sign of life it
+        // gave in any of them, and whether it is held for silent in any.
+        std::map<long long, std::pair<Clock::time_point, bool>> byMark;
+        for (const auto& [key, s] : seen) {
+            if (s.mark < 0) continue;
+            auto& [life, known] = byMark[s.mark];
+            life = std::max(life, s.since);
+            known = known || s.known;
+        }
+        passed = false;
+        std::vector<std::pair<Key, bool>> front;
+        std::map<std::pair<File*, Kind>, std::vector<long long>> answering;
+        for (auto& [key, s] : seen) {
+            const auto& [f, kind, u] = key;
+            const auto judged = s.mark >= 0 ? byMark[s.mark] : std::make_pair(s.since, s.known);
+            s.silent = !s.turn && !s.leaving && (judged.second || over(judged.first, silence, now));
+            if (s.silent && kind == Kind::Far && s.mark >= 0 && s.beat >= 0) f->saySilent(u, s.mark, s.beat);
+            passed = passed || s.silent || s.leaving;
+            if (!s.silent && !s.leaving) answering[{f, kind}].push_back(u);
+            front.emplace_back(key, s.turn);
+        }
+        if (front != lastFront) {
+            lastFront = front;
+            moved = now;
+        }
+
+        // In the order of the paths: the nearest far ticket in front that answers (this one sleeps
+        // on the one in front of that where there is one), then those without a far ticket.
+        bool found = false;
+        for (File* f : places) {
+            const auto& far = answering[{f, Kind::Far}];
+            const auto& near = answering[{f, Kind::Near}];
+            const auto& slotsAnswering = answering[{f, Kind::Slot}];
+            if (!far.empty()) {
+                const long long before = far.size() > 1 ? far[far.size() - 2] : -1;
+                target = Target{f, ticketByte(before >= 0 ? before : far.back()), F_RDLCK, before >= 0 ? -1 : far.back()};
+            } else if (!near.empty()) {
+                target = Target{f, nearByte(near.back(), 0), F_RDLCK, -1};
+            } else if (!slotsAnswering.empty()) {
+                // Free once every ticket of the slot has gone: tried for a moment, then let go.
+                target = Target{f, slotByte(slotsAnswering.front(), 0), F_WRLCK, -1};
+            } else {
                 continue;
             }
-            const off_t at = ticketByte(before >= 0 ? before : wanted);
-            switch (block(fd, at, F_RDLCK)) {
+            found = true;
+            break;
+        }
+        if (!found || !all) return found;
+        if (over(start, longestMs, now)) {
+            refusal = Refusal::TooLong;
+            refusedIn = target.file;
+            return true;
+        }
+        if (!over(moved, waitMs, now)) return true;
+        // Nothing moved in front for the wait: refused only where one holds its turn that long.
+        for (const auto& [key, s] : seen) {
+            if (!s.turn || s.leaving || !over(s.beatSince, silence, now)) continue;
+            refusedIn = std::get<0>(key);
+            refusal = heldElsewhere(refusedIn->handle(), kReservedByte) ? Refusal::Stalled : Refusal::NoAnswer;
+            break;
+        }
+        return true;
+    }
+
+    // Waits until nobody that answers stands in front of this writer in any of its files.
+    Refusal front()
+    {
+        bool all = true;
+        for (;;) {
+            Target t;
+            Refusal r = Refusal::None;
+            const bool someone = look(all, t, r);
+            if (r != Refusal::None) return r;
+            if (!someone) return Refusal::None;
+            // Next in line, it watches the turn in front awake, then sleeps on it.
+            if (t.watch >= 0 && turnEndedAwake(t.file->handle(), t.watch)) {
+                all = false;
+                continue;
+            }
+            switch (block(t.file->handle(), t.at, t.type)) {
             case Got::Granted:
-                unlockBytes(fd, at);
-                look = false;
+                unlockBytes(t.file->handle(), t.at);
+                all = false;
                 break;
             case Got::Tick:
                 beat();
-                look = true;
+                all = true;
                 break;
             case Got::NoQueue: return Refusal::None;
             }
+        }
+    }
+
+    // Takes the turns of all the files at once, or none: where one is taken it lets go of those it
+    // took and waits for that one. Where it served past one in front that has gone on meanwhile,
+    // it lets go again and waits for it (again).
+    Refusal turns(const std::vector<File*>& files, bool& again)
+    {
+        again = false;
+        std::vector<File*> without;   // no turn to take there: SQLite's own wait decides
+        for (;;) {
+            File* taken = nullptr;
+            for (File* f : files) {
+                if (f->turn || std::find(without.begin(), without.end(), f) != without.end()) continue;
+                if (lockNow(f->handle(), kTurnByte, F_WRLCK))
+                    f->turn = true;
+                else if (heldNow())
+                    taken = f;
+                else
+                    without.push_back(f);
+                if (taken) break;
+            }
+            if (!taken) break;
+            for (File* f : files) f->letGoTurn();
+            bool granted = false;
+            const Refusal r = whileCommitted(*taken, kTurnByte, F_WRLCK, granted);
+            if (r != Refusal::None) return r;
+            if (granted)
+                taken->turn = true;
+            else
+                without.push_back(taken);
+        }
+        markTurns(true);
+        Target t;
+        Refusal ignored = Refusal::None;
+        if (passed && look(true, t, ignored)) {
+            markTurns(false);
+            for (File* f : files) f->letGoTurn();
+            again = true;
+        }
+        return Refusal::None;
+    }
+    void markTurns(bool on)
+    {
+        for (File* f : places) {
+            const int fd = f->handle();
+            if (f->ticket >= 0) on ? void(lockNow(fd, stateByte(f->ticket, 2), F_WRLCK)) : unlockBytes(fd, stateByte(f->ticket, 2));
+            if (f->near >= 0) on ? void(lockNow(fd, nearByte(f->near, 3), F_WRLCK)) : unlockBytes(fd, nearByte(f->near, 3));
         }
     }
 
@@ -554,8 +919,9 @@ struct WriteTurn::Wait {
     // Waits for a byte whose holder stands outside this writer's part of the queue (the turn, or
     // the ticket of the writer whose turn it is): the file being committed to is the progress.
     // Where it returns None, granted tells whether the byte is held now.
-    Refusal whileCommitted(int fd, off_t at, short type, bool& granted)
+    Refusal whileCommitted(File& f, off_t at, short type, bool& granted)
     {
+        const int fd = f.handle();
         granted = false;
         unsigned counter = changeCounter(fd);
         Clock::time_point moved = Clock::now();
@@ -572,8 +938,10 @@ struct WriteTurn::Wait {
                 counter = c;
                 moved = now;
             }
+            refusedIn = &f;
             if (over(start, longestMs, now)) return Refusal::TooLong;
             if (over(moved, waitMs, now)) return heldElsewhere(fd, kReservedByte) ? Refusal::Stalled : Refusal::NoAnswer;
+            refusedIn = nullptr;
         }
     }
 
@@ -584,27 +952,21 @@ struct WriteTurn::Wait {
     {
         const int fd = f.handle();
         if (!heldElsewhere(fd, kTurnByte)) return Refusal::None;
+        off_t at = kTurnByte;
         std::vector<long long> tickets;
-        ticketsIn(fd, 0, kTickets, tickets);
-        const auto holder = std::find_if(tickets.begin(), tickets.end(), [&](long long u) { return heldElsewhere(fd, markByte(u)); });
-        const off_t at = holder == tickets.end() ? kTurnByte : ticketByte(*holder);
+        heldIn(fd, kTicketBase, 1, 0, kTickets, tickets);
+        for (const long long u : tickets)
+            if (heldElsewhere(fd, stateByte(u, 2))) at = ticketByte(u);
+        if (at == kTurnByte) {
+            tickets.clear();
+            heldIn(fd, kNearBase, kNearSize, 0, kNearTickets, tickets);
+            for (const long long n : tickets)
+                if (heldElsewhere(fd, nearByte(n, 3))) at = nearByte(n, 0);
+        }
         bool granted = false;
-        const Refusal r = whileCommitted(fd, at, F_RDLCK, granted);
+        const Refusal r = whileCommitted(f, at, F_RDLCK, granted);
         if (granted) unlockBytes(fd, at);
         return r;
-    }
-
-    // The turn byte itself. Nobody in the queue stands in front any more: a writer served past
-    // this one while it did not answer, or a program of the version before, may hold it.
-    Refusal turn(File& f)
-    {
-        const int fd = f.handle();
-        bool granted = false;
-        const Refusal r = whileCommitted(fd, kTurnByte, F_WRLCK, granted);
-        if (!granted) return r;
-        f.turn = true;
-        if (f.ticket >= 0) lockNow(fd, markByte(f.ticket), F_WRLCK);
-        return Refusal::None;
     }
 };
 
@@ -630,29 +992,35 @@ DbError refusal(Refusal r, const QString& path, int waitMs, int longestMs)
     }
 }
 
+int ownWait(int given, const std::atomic<int>& set, int own)
+{
+    if (given >= 0) return given;
+    const int t = set.load(std::memory_order_relaxed);
+    return t > 0 ? t : own;
+}
+
 } // namespace
 
 void WriteTurn::take(const QStringList& paths, int waitMs, int longestMs)
 {
     release();
+    waitMs = ownWait(waitMs, testWaitMs, kWriteWaitMs);
+    longestMs = ownWait(longestMs, testLongestMs, kLongestWriteWaitMs);
     const std::vector<File*> wanted = filesOf(paths, true);
     Wait wait(waitMs, longestMs);
-    Refusal joined = wait.join(wanted);
-    for (File* f : wanted) {
-        Refusal r = joined;
-        if (r == Refusal::None) r = wait.head(*f);
-        if (r == Refusal::None) r = wait.turn(*f);
-        if (r == Refusal::None) {
-            held_.push_back(f);
-            continue;
-        }
-        wait.leaveAll();
-        f->letGo();
-        for (File* h : held_) h->letGo();
-        held_.clear();
-        throw refusal(r, f->path, waitMs, longestMs);
+    Refusal r = wait.join(wanted);
+    for (bool again = true; r == Refusal::None && again;) {
+        r = wait.front();
+        if (r == Refusal::None) r = wait.turns(wanted, again);
+    }
+    if (r != Refusal::None) {
+        for (File* f : wanted) f->leaving();
+        for (File* f : wanted) f->letGoTurn();
+        for (File* f : wanted) f->letGoPlace();
+        throw refusal(r, (wait.refusedIn ? wait.refusedIn : wanted.front())->path, waitMs, longestMs);
     }
 
+    held_ = wanted;
     heldSince_ = Clock::now();
     arrived_ = wait.arrived.value_or(wait.start);
     const long long waited = microseconds(heldSince_ - wait.start);
@@ -668,7 +1036,7 @@ WriteTurn::Between WriteTurn::waitBetween(const QStringList& paths, int waitMs, 
     // A reader waits for the writer whose turn it is, not behind the whole queue: it is woken with
     // the next writer, and reads while that one is still at its work.
     const std::vector<File*> wanted = filesOf(paths, false);
-    Wait wait(waitMs, longestMs);
+    Wait wait(ownWait(waitMs, testWaitMs, kWriteWaitMs), ownWait(longestMs, testLongestMs, kLongestWriteWaitMs));
     for (File* f : wanted)
         if (wait.turnEnds(*f) != Refusal::None) return Between::Refused;
     return wait.waited ? Between::Waited : Between::Free;
@@ -678,7 +1046,10 @@ void WriteTurn::release()
 {
     if (held_.empty()) return;
     const Clock::time_point now = Clock::now();
-    for (File* f : held_) f->letGo();
+    for (File* f : held_) f->leaving();
+    for (File* f : held_) f->letGoTurn();
+    reached(test_hooks::QueueStep::TurnsLetGo);
+    for (File* f : held_) f->letGoPlace();
     held_.clear();
     // The system often wakes the next writer on this processor: it goes first.
     if (processorFree()) ::sched_yield();
@@ -696,14 +1067,16 @@ int WriteTurn::waiting(const QString& path)
 {
     DatabaseFileDescriptor d(path);
     if (d.fd() < 0) return 0;
-    std::vector<long long> tickets;
-    ticketsIn(d.fd(), 0, kTickets, tickets);
-    return int(std::count_if(tickets.begin(), tickets.end(), [&](long long t) { return !heldElsewhere(d.fd(), markByte(t)); }));
+    std::vector<long long> far, near;
+    heldIn(d.fd(), kTicketBase, 1, 0, kTickets, far);
+    heldIn(d.fd(), kNearBase, kNearSize, 0, kNearTickets, near);
+    return int(std::count_if(far.begin(), far.end(), [&](long long t) { return !heldElsewhere(d.fd(), stateByte(t, 2)); }) +
+               std::count_if(near.begin(), near.end(), [&](long long n) { return !heldElsewhere(d.fd(), nearByte(n, 3)); }));
 }
 
 WriteTurn::Times WriteTurn::times()
 {
-    return Times{turns.load(), waitedUs.load(), longestWaitUs.load(), heldUs.load(), watchedSilent.load()};
+    return Times{turns.load(), waitedUs.load(), longestWaitUs.load(), heldUs.load()};
 }
 
 void WriteTurn::keepSpans()
@@ -716,5 +1089,31 @@ std::vector<WriteTurn::Span> WriteTurn::spans()
     QMutexLocker lock(&spansMutex);
     return keptSpans;
 }
+
+namespace test_hooks {
+
+void setQueueWaits(int waitMs, int longestMs, int silenceMs)
+{
+    testWaitMs = waitMs;
+    testLongestMs = longestMs;
+    testSilenceMs = silenceMs;
+}
+
+void stopAt(QueueStep step)
+{
+    testStopAt = int(step);
+}
+
+void refuseFarBytes(bool on)
+{
+    testFarRefused = on;
+}
+
+QueueBytes queueBytes()
+{
+    return QueueBytes{kTurnByte, kDoorByte, kOldHeadByte};
+}
+
+} // namespace test_hooks
 
 } // namespace engine

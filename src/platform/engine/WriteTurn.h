@@ -9,29 +9,40 @@
 // themselves, in byte-range locks of each file they write, which the system drops when a program
 // ends however it ends:
 //
-// - On arrival a writer takes a ticket: the byte one past the highest ticket held now (a brief
-//   door lock makes arrivals one at a time; a change over several files takes its tickets in
-//   all of them at once). It holds its ticket until its turn ends.
-// - It waits for the one in front of it: the highest ticket below its own. That one's lock is
-//   let go only when its turn ends (or its program dies): the system then wakes this writer
-//   alone, which looks again, and where nobody stands in front any more it takes the turn. No
-//   thread is started and nothing is slept on the way from one turn to the next.
-// - Waking a sleeping program takes about as long as a short transaction, and now and then
-//   several times as long. So a writer sleeps until the one in front of the one it waits for has
-//   had its turn, and then, next in line, watches the turn in front awake for a moment (where a
-//   processor is free and turns are short), so that it goes on as soon as that turn ends. One
-//   that lets go of its turn lets the next writer go first where the system woke it on the same
-//   processor.
+// - On arrival a writer takes a ticket: a number one past the highest held in every file it
+//   writes, the same number in each of them, so that two writers of the same files stand in the
+//   same order in all of them (a brief door lock makes arrivals one at a time; a door held a
+//   whole silence long is passed by, as its holder has stopped). It holds its ticket until its
+//   turn ends, and beside it a mark of its own, drawn at random for this change, that tells it
+//   apart from whoever held the same number before.
+// - It waits until nobody that answers stands in front of it in any of its files, holding no
+//   turn meanwhile, and then takes the turns of all of them at once: none of them where one is
+//   taken (it then waits for that one, holding nothing). No writer holds a turn while it waits
+//   for another, so none waits in a circle.
+// - It sleeps on the lock of the ticket in front of the one it waits for; that lock is let go
+//   only when that one's turn ends (or its program dies): the system then wakes it, and no thread
+//   is started and nothing is slept on the way from one turn to the next. Waking a sleeping
+//   program takes about as long as a short transaction, and now and then several times as long:
+//   so the next in line watches the turn in front awake for a moment (where a processor is free
+//   and turns are short), and one that lets go of its turn lets the next go first where the
+//   system woke it on the same processor.
 // - While it waits it shows that it answers: a timer wakes it every few tens of milliseconds,
 //   and each time it moves its beat from one byte of its ticket to the other. A waiter whose beat
-//   stands still for a second (a stopped program, a suspended laptop) does not keep those
-//   behind it waiting: they are served past it, and once it goes on it is next again. Those that
-//   found it silent say so on another byte of its ticket, so that one arriving later serves past
-//   it at once, and one that found it silent before does so again while its beat stands still.
+//   stands still for a second, in every file of its change (a stopped program, a suspended
+//   laptop), does not keep those behind it waiting: they are served past it, and once it goes on
+//   it is next again. Those that found it silent say so on a byte named by its mark, and keep
+//   saying so after their turn while its beat stands still, so that one arriving later serves past
+//   it at once; a waiter that goes on and finds itself held for silent draws a new mark.
+// - One that lets go lets go of its turns first, then of its beat and its ticket: a ticket with
+//   neither a beat nor a turn is leaving, and nobody waits for it.
 // - The one whose turn it is marks that on a byte of its ticket. A waiter is refused after the
 //   write wait only where that one has held the turn that long while nothing in front moved; the
 //   message says whether it is saving (it holds the file's write lock) or does not answer. It is
 //   refused, too, where its turn has not come within the longest wait.
+// - The tickets lie far out in the file (from 2^61 bytes on). Where the system refuses such an
+//   offset (some network shares), a writer takes a ticket among a few thousand near the door
+//   instead, and every far ticket shows itself there too (on a slot of its number): the writer
+//   without a far ticket waits for those that were there when it came, and later ones wait for it.
 //
 // The locks are open-file-description locks on a descriptor of the connection's own, so they
 // work alike between processes, user accounts and this process's own connections. A file this
@@ -65,35 +76,33 @@ public:
     WriteTurn& operator=(const WriteTurn&) = delete;
 
     // Waits for the turn on each of the files (canonical paths): takes its place in the queue of
-    // each at once, then waits for the turn of one after another in the order of their paths, so
-    // that a change over several files waits one pass of the queue and two writers of the same
-    // files never wait for each other. Throws DbError(Locked) when refused; then it holds nothing.
-    void take(const QStringList& files, int waitMs = kWriteWaitMs, int longestMs = kLongestWriteWaitMs);
+    // each at once, waits until nobody that answers stands in front of it in any of them, then
+    // takes their turns together. Throws DbError(Locked) when refused; then it holds nothing.
+    // A wait below zero is the program's own.
+    void take(const QStringList& files, int waitMs = -1, int longestMs = -1);
     // Lets go of every turn held.
     void release();
     // For a reader that writers' back-to-back commits keep from reading: waits until the writer
     // whose turn it is has ended its transaction, and holds nothing afterwards, so that it reads
     // before the next writer commits. Free where no writer had its turn; Refused where that one
-    // held it for the wait while nothing was committed, or the longest wait is over. A connection that holds a read or write lock of its own on any
-    // file must not wait so: the writer it waits for may be waiting for that lock to go.
+    // held it for the wait while nothing was committed, or the longest wait is over. A connection
+    // that holds a read or write lock of its own on any file must not wait so: the writer it waits
+    // for may be waiting for that lock to go.
     enum class Between { Free, Waited, Refused };
-    Between waitBetween(const QStringList& files, int waitMs = kWriteWaitMs, int longestMs = kLongestWriteWaitMs);
+    Between waitBetween(const QStringList& files, int waitMs = -1, int longestMs = -1);
     bool held() const { return !held_.empty(); }
 
-    // For benchmarks and tests: the waits and holds of this process since it started.
+    // For benchmarks: the waits and holds of this process since it started.
     struct Times {
         long long turns = 0;
         long long waitedUs = 0;
         long long longestWaitUs = 0;
         long long heldUs = 0;
-        // Waiters in front that this process watched a whole silence long before it served past
-        // them (not those it found held for silent already).
-        long long watchedSilent = 0;
     };
     static Times times();
-    // For benchmarks and tests: once asked for, each turn of this process is kept as the moments
-    // it took its place in the queue (its first file's ticket), was granted and let go, on the
-    // system's monotonic clock, which every process reads alike.
+    // For benchmarks: once asked for, each turn of this process is kept as the moments it took
+    // its place in the queue, was granted and let go, on the system's monotonic clock, which
+    // every process reads alike.
     struct Span {
         long long arrivedNs = 0;
         long long grantedNs = 0;
@@ -102,7 +111,7 @@ public:
     static void keepSpans();
     static std::vector<Span> spans();
     // How many writers, of this process or others, stand in the file's queue now without their
-    // turn; for tests, which wait for those steps.
+    // turn, as the system's lock table shows them; for tests, which wait for those steps.
     static int waiting(const QString& path);
     static bool waitedFor(const QString& path) { return waiting(path) > 0; }
 

@@ -5,13 +5,20 @@
 #include "Database.h"
 #include "EngineTestAccess.h"
 #include "Recordset.h"
+#include "WriteTurn.h"
 #include "platform/engine/WarehousePeer.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <atomic>
+#include <thread>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <stdexcept>
 
@@ -132,12 +139,18 @@ TEST_F(KeptConnection, ASchemaChangedOrAFileReplacedBetweenTwoChangesIsSeen)
     EXPECT_EQ(Database::openIsolated(linesPath)->scalar("SELECT count(*) FROM BEVET WHERE [KÉSZLETEZVE] = True").asInt(), 2);
     EXPECT_DOUBLE_EQ(stockNow(), 7.0);
 
-    // The change itself adds a column and writes it, named in another letter case.
-    ASSERT_NO_THROW(stock(lines, articles, 2, 0, [&](MultiFileTransaction& t) {
-        t.execute(*articles, "ALTER TABLE Cikkszám ADD COLUMN [MEGJEGYZÉS] VARCHAR(20)");
-        EXPECT_EQ(t.execute(*articles, "UPDATE Cikkszám SET Megjegyzés = 'új' WHERE rowid = 1"), 1);
-    }));
-    EXPECT_EQ(Database::openIsolated(articlesPath)->scalar("SELECT Megjegyzés FROM Cikkszám WHERE rowid = 1").asText(), "új");
+    // The change itself adds a column and writes it, named in another letter case; the statement
+    // that adds it spelled in capitals or in small letters.
+    for (const char* add : {"ALTER TABLE Cikkszám ADD COLUMN [MEGJEGYZÉS] VARCHAR(20)", "alter table Cikkszám add column [ÁLLAPOT] varchar(20)"}) {
+        SCOPED_TRACE(add);
+        const QString column = QString::fromUtf8(add).section(QLatin1Char('['), 1).section(QLatin1Char(']'), 0, 0);
+        ASSERT_NO_THROW(stock(lines, articles, 2, 0, [&](MultiFileTransaction& t) {
+            t.execute(*articles, QString::fromUtf8(add));
+            EXPECT_EQ(t.execute(*articles, QStringLiteral("UPDATE Cikkszám SET %1 = 'új' WHERE rowid = 1").arg(column.toLower())), 1);
+        }));
+        EXPECT_EQ(Database::openIsolated(articlesPath)->scalar(QStringLiteral("SELECT %1 FROM Cikkszám WHERE rowid = 1").arg(column)).asText(),
+                  "új");
+    }
 
     // betarol.mdb renamed over by another file: the next change is refused as every use of the
     // replaced file is, and writes neither the new file nor vixrakt.kmx.
@@ -190,4 +203,78 @@ TEST_F(KeptConnection, ADatabaseThatClosesTakesTheKeptConnectionsHoldOnTheFilesW
         WarehousePeer run({"maintain", closedFolder});
         EXPECT_EQ(run.line(), "HELD");
     }
+}
+
+TEST_F(KeptConnection, TwoChangesOfOneWorkstationOnTheSameRowNeverFindItHeld)
+{
+    // Two windows of one workstation stock the same article at once, each change over both files
+    // in a thread of its own, one in two rolled back: each lets go of the article's row before its
+    // turn, so the other never finds it held, and each runs on a connection of its own (the kept
+    // one is lent to one change at a time).
+    auto lines = Database::open(linesPath);
+    auto articles = Database::open(articlesPath);
+    constexpr int kChanges = 100;
+    std::atomic<int> committed{0};
+    QStringList refusals;
+    QMutex refusalsMutex;
+    const auto change = [&](int thread) {
+        for (int i = 0; i < kChanges; ++i) {
+            try {
+                MultiFileTransaction t({lines, articles});
+                t.lockRow(*articles, "Cikkszám", 1);
+                t.execute(*articles, "UPDATE Cikkszám SET MENNYISEG = MENNYISEG + 1 WHERE rowid = 1");
+                t.execute(*lines, "UPDATE BEVET SET MEGNEVEZES = ? WHERE rowid = ?", {Value(QStringLiteral("Csavar %1").arg(i)), Value(std::int64_t(thread + 1))});
+                if (i % 2 == 0) continue;   // rolled back
+                t.commit();
+                ++committed;
+            } catch (const DbError& e) {
+                QMutexLocker lock(&refusalsMutex);
+                refusals << e.message();
+            }
+        }
+    };
+    {
+        std::jthread one(change, 0), two(change, 1);
+    }
+    EXPECT_EQ(refusals.size(), 0) << refusals.value(0).toStdString();
+    EXPECT_EQ(committed.load(), kChanges);
+    EXPECT_DOUBLE_EQ(stockNow(), committed.load());
+}
+
+TEST_F(KeptConnection, AChangeRefusedAtItsSecondFileKeepsNothingOfTheFirst)
+{
+    // A program outside the queue holds the turn of the file whose turn a change takes second (in
+    // the order of the paths) longer than the wait, committing nothing: the change of both is
+    // refused, and another workstation writes the other file at once, without waiting for the
+    // refused connection's next change.
+    auto lines = Database::open(linesPath);
+    auto articles = Database::open(articlesPath);
+    struct ShortWait {
+        ShortWait() { test_hooks::setQueueWaits(500, 0, 0); }
+        ~ShortWait() { test_hooks::setQueueWaits(0, 0, 0); }
+    } shortWait;
+    const QString first = std::min(QFileInfo(linesPath).canonicalFilePath(), QFileInfo(articlesPath).canonicalFilePath());
+    const QString second = std::max(QFileInfo(linesPath).canonicalFilePath(), QFileInfo(articlesPath).canonicalFilePath());
+    const int outside = ::open(QFile::encodeName(second).constData(), O_RDWR);
+    struct flock turn {};
+    turn.l_type = F_WRLCK;
+    turn.l_whence = SEEK_SET;
+    turn.l_start = test_hooks::queueBytes().turn;
+    turn.l_len = 1;
+    ASSERT_EQ(::fcntl(outside, F_OFD_SETLK, &turn), 0);
+    EXPECT_THROW(stock(lines, articles, 1, 1), DbError);
+    std::atomic<bool> written{false};
+    std::jthread other([&] {
+        WriteTurn own;
+        try {
+            own.take({first}, 500, 500);
+            written = true;
+        } catch (const DbError&) {
+        }
+    });
+    other.join();
+    EXPECT_TRUE(written.load());
+    ::close(outside);
+    ASSERT_NO_THROW(stock(lines, articles, 1, 1));
+    EXPECT_DOUBLE_EQ(stockNow(), 1.0);
 }

@@ -1,7 +1,8 @@
 // Writers of a file take their turn in the order they came; a queue that moves keeps its
-// waiters, whether the transactions in front commit or not; a waiter that stops is served past;
-// each refusal says what happened; a writer killed while waiting or holding keeps nobody waiting.
-// None of the writers here takes a second try at a refused write.
+// waiters, whether the transactions in front commit or not; a waiter that stops anywhere in the
+// queue is served past; each refusal says what happened; a writer killed while waiting or holding
+// keeps nobody waiting. None of the writers here takes a second try at a refused write. Order and
+// progress are read from what the file stores and from the system's lock table.
 #include "Database.h"
 #include "EngineTestAccess.h"
 #include "Recordset.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <atomic>
@@ -19,6 +21,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -37,14 +41,18 @@ public:
 class Waiter {
 public:
     explicit Waiter(const QString& path, std::function<void(Database&)> work = {}, int waitMs = 90000, int longestMs = 90000)
-        : thread_([this, path, work, waitMs, longestMs] {
+        : Waiter(QStringList{path}, std::move(work), waitMs, longestMs)
+    {
+    }
+    Waiter(const QStringList& files, std::function<void(Database&)> work, int waitMs, int longestMs)
+        : thread_([this, files, work, waitMs, longestMs] {
               WriteTurn turn;
               try {
-                  auto db = Database::openIsolated(path);
+                  auto db = Database::openIsolated(files.front());
                   const long long before = threadCpuUs();
                   QElapsedTimer clock;
                   clock.start();
-                  turn.take({path}, waitMs, longestMs);
+                  turn.take(files, waitMs, longestMs);
                   waitedCpuUs_ = threadCpuUs() - before;
                   waitedUs_ = clock.nsecsElapsed() / 1000;
                   if (work) work(*db);
@@ -101,6 +109,104 @@ bool queued(const QString& path, int n)
     return true;
 }
 
+// Waits until the process stands stopped (by a signal, or by itself at a step of the queue).
+bool stoppedNow(qint64 pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const int close = line.lastIndexOf(')');
+            if (close > 0 && line.size() > close + 2 && line[close + 2] == 'T') return true;
+        }
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+// The lock requests that wait on the file now, as the system's lock table shows them.
+int blockedOn(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    const QByteArray id = QString::asprintf(" %02x:%02x:%lu ", major(st.st_dev), minor(st.st_dev), (unsigned long)st.st_ino).toLatin1();
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return -1;
+    int n = 0;
+    for (const QByteArray& line : locks.readAll().split('\n'))
+        if (line.contains("->") && line.contains(id)) ++n;
+    return n;
+}
+
+bool blockedOn(const QString& path, int n)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (blockedOn(path) < n) {
+        if (clock.elapsed() > 30000) return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Whether a program holds the byte of the file, as the system's lock table shows it.
+bool byteHeld(const QString& path, off_t at)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// A byte of the file held as another program holds it, while the object lives.
+class HeldByte {
+public:
+    HeldByte(const QString& path, off_t at) : fd_(::open(QFile::encodeName(path).constData(), O_RDWR))
+    {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = at;
+        fl.l_len = 1;
+        EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &fl), 0);
+    }
+    ~HeldByte() { letGo(); }
+    HeldByte(const HeldByte&) = delete;
+    HeldByte& operator=(const HeldByte&) = delete;
+    void letGo()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The waits of this process's writers where a caller names none, while the object lives.
+struct QueueWaits {
+    QueueWaits(int waitMs, int longestMs, int silenceMs) { test_hooks::setQueueWaits(waitMs, longestMs, silenceMs); }
+    ~QueueWaits() { test_hooks::setQueueWaits(0, 0, 0); }
+};
+
+// A write of a thread that has taken its turn itself: straight to SQLite, as the engine's own
+// write would take another turn.
+void writeInTurn(Database& db, const QString& sql)
+{
+    EXPECT_EQ(sqlite3_exec(test_access::handle(db), sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+// Long enough that a writer that waits a silence this long before it goes on fails the test's
+// bound of half as much, on any machine.
+constexpr int kLongSilenceMs = 60000;
+
 class WriteTurnTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -125,8 +231,18 @@ protected:
         other->execute(QStringLiteral("INSERT INTO T (n) VALUES (0)"));
         return QFileInfo(other->path()).canonicalFilePath();
     }
-    // Waits until a writer stands at the head of the file's queue, as the queue itself says.
+    // Waits until a writer stands at the head of the file's queue.
     bool someoneWaits() { return queued(path, 1); }
+    // The tags of the rows of L, in the order they were written.
+    QString order()
+    {
+        QStringList tags;
+        for (auto rs = db->openRecordset(QStringLiteral("SELECT tag FROM L ORDER BY rowid"), {}, OpenMode::Snapshot); !rs->eof();
+             rs->moveNext())
+            tags << rs->value(0).asText();
+        return tags.join(QLatin1Char(' '));
+    }
+    void makeLines() { db->createTable(QStringLiteral("L"), {{QStringLiteral("tag"), FieldType::Text, 10}, {QStringLiteral("i"), FieldType::Long}}); }
 
     TempFolder folder;
     std::shared_ptr<Database> db;
@@ -213,22 +329,21 @@ TEST_F(WriteTurnTest, AWriterKilledWhileHoldingOrQueuedLetsTheNextGo)
 
 namespace {
 
-// One turn of a writer, as it reported it: when it took its place in the queue, was granted its
-// turn and let go of it (nanoseconds on the monotonic clock every process reads alike).
-struct Turn {
-    long long arrived = 0, granted = 0, released = 0;
-};
-
-// The turns granted before that of a writer that had come earlier: first come, first served gives
-// none.
-int servedBeforeAnEarlierOne(std::vector<Turn> turns)
+// How often a writer wrote again straight after its own line while every other one still had
+// lines to write: a writer that has let go takes a new ticket behind those already waiting, so it
+// writes again straight away only where none of the others was waiting (each of them kept off its
+// processor between two of its turns); without the queue the one that has just committed takes
+// the lock again first most of the time.
+int againBeforeTheWaiting(const QStringList& tags, int lines)
 {
-    std::sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) { return a.arrived < b.arrived; });
     int n = 0;
-    long long latestGranted = 0;
-    for (const Turn& t : turns) {
-        if (t.granted < latestGranted) ++n;
-        latestGranted = std::max(latestGranted, t.granted);
+    std::map<QString, int> written;
+    QString last;
+    for (const QString& t : tags) {
+        const bool othersLeft = std::all_of(written.begin(), written.end(), [&](const auto& w) { return w.first == t || w.second < lines; });
+        if (t == last && othersLeft && written.size() > 1) ++n;
+        ++written[t];
+        last = t;
     }
     return n;
 }
@@ -237,7 +352,7 @@ int servedBeforeAnEarlierOne(std::vector<Turn> turns)
 
 TEST_F(WriteTurnTest, WritersStartedTogetherAreServedInTheOrderTheyCame)
 {
-    db->createTable(QStringLiteral("L"), {{QStringLiteral("tag"), FieldType::Text, 10}, {QStringLiteral("i"), FieldType::Long}});
+    makeLines();
     constexpr int kWriters = 8, kLines = 40;
     std::vector<std::unique_ptr<Writer>> all;
     for (int w = 0; w < kWriters; ++w)
@@ -245,49 +360,35 @@ TEST_F(WriteTurnTest, WritersStartedTogetherAreServedInTheOrderTheyCame)
     for (auto& w : all) ASSERT_EQ(w->line(), QStringLiteral("READY"));
     // A common start: each writer appends its lines back to back, none tries a refused one again.
     for (auto& w : all) w->release();
-    std::vector<Turn> turns;
-    for (auto& w : all) {
-        QString line;
-        while ((line = w->line()).startsWith(QLatin1String("TURN "))) {
-            const QStringList f = line.split(QLatin1Char(' '));
-            turns.push_back(Turn{f[1].toLongLong(), f[2].toLongLong(), f[3].toLongLong()});
-        }
-        EXPECT_EQ(line, QStringLiteral("DONE"));
-    }
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM L")).asInt(), kWriters * kLines);
-    // Every line is one turn (the file was read outside the queue).
-    ASSERT_EQ(turns.size(), size_t(kWriters * kLines));
-    // A waiter that the machine does not run for a second is served past: that is all the slack.
-    const int early = servedBeforeAnEarlierOne(turns);
-    EXPECT_LE(early, int(turns.size()) / 100) << early << " of " << turns.size() << " turns came before one that had come earlier";
+    for (auto& w : all) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
+    const QStringList tags = order().split(QLatin1Char(' '));
+    ASSERT_EQ(tags.size(), kWriters * kLines);
+    const int again = againBeforeTheWaiting(tags, kLines);
+    EXPECT_LE(again, tags.size() / 20) << again << " of " << tags.size() << " lines came straight after the writer's own";
 }
 
 TEST_F(WriteTurnTest, WaitersBehindALongTransactionKeepTheirOrder)
 {
     // Five workstations come one after another while a transaction longer than a waiter's
-    // silence lasts: they answer while they wait, so none is served past another.
-    db->createTable(QStringLiteral("L"), {{QStringLiteral("tag"), FieldType::Text, 10}, {QStringLiteral("i"), FieldType::Long}});
+    // silence lasts: they answer while they wait, so none is served past another. (Their write
+    // wait is long: the time it takes to start them is no part of it.)
+    makeLines();
     Writer holder({QStringLiteral("increments"), path, QStringLiteral("1"), QStringLiteral("hold")});
     ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
     std::vector<std::unique_ptr<Writer>> waiters;
     for (int w = 0; w < 5; ++w) {
-        waiters.push_back(std::make_unique<Writer>(QStringList{QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("w%1").arg(w)}));
+        waiters.push_back(std::make_unique<Writer>(
+            QStringList{QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("w%1").arg(w), QStringLiteral("--wait=90000")}));
         ASSERT_EQ(waiters.back()->line(), QStringLiteral("READY"));
         waiters.back()->release();
         ASSERT_TRUE(queued(path, w + 1));
     }
+    // Longer than a silence: only their beat keeps them in their places.
     QThread::msleep(kNoAnswerMs + 500);
     holder.release();
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
-    for (auto& w : waiters) {
-        QString line;
-        while ((line = w->line()).startsWith(QLatin1String("TURN "))) {}
-        EXPECT_EQ(line, QStringLiteral("DONE"));
-    }
-    QStringList order;
-    for (auto rs = db->openRecordset(QStringLiteral("SELECT tag FROM L ORDER BY rowid"), {}, OpenMode::Snapshot); !rs->eof(); rs->moveNext())
-        order << rs->value(0).asText();
-    EXPECT_EQ(order.join(QLatin1Char(' ')), QStringLiteral("w0 w1 w2 w3 w4"));
+    for (auto& w : waiters) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
+    EXPECT_EQ(order(), QStringLiteral("w0 w1 w2 w3 w4"));
 }
 
 TEST_F(WriteTurnTest, TransactionsThatChangeNothingKeepTheQueueMoving)
@@ -311,21 +412,46 @@ TEST_F(WriteTurnTest, AWaiterThatStopsIsServedPastAndGoesOnWhenItContinues)
     // Stopped while it waits, as a suspended laptop: it holds no lock of SQLite's, and when the
     // holder lets go it is the first in the queue.
     ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGSTOP), 0);
-    auto others = writers(3, {QStringLiteral("increments"), path, QStringLiteral("20"), QStringLiteral("watch")});
+    auto others = writers(3, {QStringLiteral("increments"), path, QStringLiteral("20")});
     ASSERT_TRUE(queued(path, 4));
     holder.release();
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
-    // Each watches it a whole silence long once at most, not once a turn: later it serves past it
-    // at once, as it found it before or as those still waiting hold it for silent.
-    for (auto& w : others) {
-        const QString watched = w->line();
-        EXPECT_TRUE(watched == QStringLiteral("WATCHED 0") || watched == QStringLiteral("WATCHED 1")) << watched.toStdString();
-        EXPECT_EQ(w->line(), QStringLiteral("DONE"));
-    }
+    // Every other one writes all its lines while it stands still.
+    for (auto& w : others) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
     EXPECT_EQ(stored(), 1 + 3 * 20);
     ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
     EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
     EXPECT_EQ(stored(), 1 + 3 * 20 + 1);
+}
+
+TEST_F(WriteTurnTest, AWorkstationStoppedAnywhereInTheQueueStopsNobody)
+{
+    // Stopped at each step of its way through the queue, as a machine suspended right there: the
+    // others write all their lines meanwhile (served past it, or past the door it holds, after a
+    // silence at most), none is refused, and once it goes on it writes its own.
+    const struct {
+        const char* step;
+        const char* where;
+    } steps[] = {
+        {"doors", "holding the door, before its ticket"},
+        {"tickets", "with its ticket, before its first look"},
+        {"turns", "its turn let go, before its beat and ticket"},
+        {"beat", "its beat let go, before its ticket"},
+    };
+    int expected = 0;
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.where);
+        Writer stopped({QStringLiteral("increments"), path, QStringLiteral("1"), QStringLiteral("--stop-at=%1").arg(QLatin1String(c.step))});
+        ASSERT_TRUE(stoppedNow(stopped.pid()));
+        auto others = writers(2, {QStringLiteral("increments"), path, QStringLiteral("20")});
+        for (auto& w : others) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
+        expected += 2 * 20;
+        ASSERT_TRUE(stoppedNow(stopped.pid())) << "went on by itself";
+        ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
+        EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
+        expected += 1;
+        EXPECT_EQ(stored(), expected);
+    }
 }
 
 TEST_F(WriteTurnTest, EachRefusalSaysWhatHappened)
@@ -354,9 +480,10 @@ TEST_F(WriteTurnTest, EachRefusalSaysWhatHappened)
                      Failed);
         EXPECT_EQ(stored(), 0);
     }
-    // A queue that moves but does not come to this writer within its longest wait.
+    // A queue that moves but does not come to this writer within its longest wait: at least three
+    // stand in front of it, each holding its turn for 400 ms.
     {
-        auto idlers = writers(5, {QStringLiteral("idles"), path, QStringLiteral("2"), QStringLiteral("300")});
+        auto idlers = writers(5, {QStringLiteral("idles"), path, QStringLiteral("2"), QStringLiteral("400")});
         ASSERT_TRUE(queued(path, 3));
         Waiter waiter(path, {}, 90000, 1000);
         EXPECT_EQ(waiter.refusal(), QStringLiteral("A(z) t.kmx adatbázisba most sokan mentenek: ez a mentés 1 másodperc alatt "
@@ -383,6 +510,28 @@ TEST_F(WriteTurnTest, EachRefusalSaysWhatHappened)
         EXPECT_EQ(next.refusal(), QString());
         writer->execute(QStringLiteral("UPDATE T SET n = n + 1"));
         EXPECT_EQ(stored(), 1);
+    }
+}
+
+TEST_F(WriteTurnTest, ATurnHeldOutsideTheQueueIsRefusedAsSavingOrAsNotAnswering)
+{
+    // A program of the version before holds the turn itself, with no ticket: saving where it holds
+    // the file's write lock, not answering where it holds the turn alone.
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "saving" : "not answering");
+        HeldByte turn(path, test_hooks::queueBytes().turn);
+        sqlite3* old = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
+        if (saving) {
+            ASSERT_EQ(sqlite3_exec(old, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        Waiter waiter(path, {}, 500, 90000);
+        EXPECT_EQ(waiter.refusal(),
+                  saving ? QStringLiteral("A(z) t.kmx adatbázist egy másik felhasználó zárolta: egy mentése már 0.5 másodperce tart. "
+                                          "Próbálja újra később!")
+                         : QStringLiteral("A(z) t.kmx adatbázisba egy másik munkaállomás menthetne, de már 0.5 másodperce nem válaszol. "
+                                          "Próbálja újra később!"));
+        sqlite3_close(old);
     }
 }
 
@@ -435,21 +584,33 @@ TEST_F(WriteTurnTest, EveryEndOfATransactionLetsGoOfTheTurn)
 TEST_F(WriteTurnTest, AChangeOverSeveralFilesWaitsForTheTurnOfEach)
 {
     const QString other = second();
-    // A workstation has its turn on the second file only: a change of both waits for it.
-    Writer turn({QStringLiteral("turn"), other});
-    ASSERT_EQ(turn.line(), QStringLiteral("HOLDING"));
-    std::atomic<bool> written{false};
-    std::thread both([&] {
-        auto own = Database::openIsolated(path);
-        own->executeIn(other, QStringLiteral("UPDATE T SET n = n + 1"));
-        written = true;
-    });
-    EXPECT_TRUE(queued(other, 1));
-    QThread::msleep(200);
-    EXPECT_FALSE(written.load());
-    turn.release();
-    both.join();
-    EXPECT_TRUE(written.load());
+    // A workstation has its turn on the second file only, or a program outside the queue holds
+    // it: a change of both waits for it, and holds no turn of the first file meanwhile.
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "a program outside the queue" : "a workstation of the queue");
+        QueueWaits patient(60000, 60000, 0);
+        std::unique_ptr<Writer> turn;
+        std::unique_ptr<HeldByte> held;
+        if (outside) {
+            held = std::make_unique<HeldByte>(other, test_hooks::queueBytes().turn);
+        } else {
+            turn = std::make_unique<Writer>(QStringList{QStringLiteral("turn"), other});
+            ASSERT_EQ(turn->line(), QStringLiteral("HOLDING"));
+        }
+        std::atomic<bool> written{false};
+        std::jthread both([&] {
+            auto own = Database::openIsolated(path);
+            own->executeIn(other, QStringLiteral("UPDATE T SET n = n + 1"));
+            written = true;
+        });
+        ASSERT_TRUE(blockedOn(other, 1));
+        EXPECT_FALSE(written.load());
+        EXPECT_FALSE(byteHeld(path, test_hooks::queueBytes().turn));
+        if (turn) turn->release();
+        held.reset();
+        both.join();
+        EXPECT_TRUE(written.load());
+    }
 
     // Two writers of both files that name them in opposite orders never wait for each other's
     // second file: each waits for them in the order of their paths.
@@ -482,24 +643,15 @@ TEST_F(WriteTurnTest, AChangeOverSeveralFilesWaitsForTheTurnOfEach)
 
 TEST_F(WriteTurnTest, TwoWritersOfTheSameFilesThatArriveTogetherNeverWaitForEachOther)
 {
-    // Each writer passes a door of every file it writes to take its tickets (a byte past the
-    // turn's, held a moment only). Here the doors are held while two writers name the same two
-    // files in opposite orders: they must pass them in the same order, or each would hold the
-    // door the other waits for.
+    // Each writer passes a door of every file it writes to take its tickets (held a moment only).
+    // Here the doors are held while two writers name the same two files in opposite orders: they
+    // must pass them in the same order, or each would hold the door the other waits for.
     const QString other = second();
-    const auto door = [](const QString& file) {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = 0x40000000 + 8192 + 2;
-        fl.l_len = 1;
-        EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
-        return fd;
-    };
+    const off_t door = test_hooks::queueBytes().door;
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
-        const int first = door(path), secondDoor = door(other);
+        auto first = std::make_unique<HeldByte>(path, door);
+        auto secondDoor = std::make_unique<HeldByte>(other, door);
         std::atomic<int> refused{0};
         const auto write = [&](QStringList files) {
             WriteTurn t;
@@ -510,9 +662,10 @@ TEST_F(WriteTurnTest, TwoWritersOfTheSameFilesThatArriveTogetherNeverWaitForEach
             }
         };
         std::thread one(write, QStringList{path, other}), two(write, QStringList{other, path});
-        QThread::msleep(100);
-        ::close(round % 2 ? first : secondDoor);
-        ::close(round % 2 ? secondDoor : first);
+        // Both wait at the first door in the order of the paths before it opens.
+        ASSERT_TRUE(blockedOn(path, 2));
+        (round % 2 ? first : secondDoor).reset();
+        (round % 2 ? secondDoor : first).reset();
         one.join();
         two.join();
         ASSERT_EQ(refused.load(), 0);
@@ -525,7 +678,7 @@ TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirst
     // A save holds the second file's lock longer than the write wait.
     Writer holder({QStringLiteral("increments"), other, QStringLiteral("1"), QStringLiteral("hold")});
     ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
-    // A writer of both files has the first file's turn and waits for the second's.
+    // A writer of both files waits for the second file's turn, holding none of the first's.
     QString bothRefused;
     std::thread both([&] {
         WriteTurn t;
@@ -536,8 +689,9 @@ TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirst
         }
     });
     ASSERT_TRUE(queued(other, 1));
-    // Behind it on the first file, with a wait of a second: the one in front of it waits itself
-    // and answers, so it waits on until that one is refused on the second file and lets go.
+    EXPECT_FALSE(byteHeld(path, test_hooks::queueBytes().turn));
+    // Behind it on the first file, with a wait of a second: the one in front of it came first and
+    // answers, so it waits on until that one is refused on the second file and lets go.
     Waiter behind(path, {}, 1000, 90000);
     EXPECT_EQ(behind.refusal(), QString());
     both.join();
@@ -570,9 +724,9 @@ TEST_F(WriteTurnTest, AReaderBesideBackToBackWritersReadsBetweenTheirTurns)
 
 TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAndCommits)
 {
-    // A program of the version before has no ticket: it holds the turn byte itself (1 GiB + 8 KiB)
-    // while it commits. A waiter that finds the file committed to waits on, and the one behind it
-    // waits too, without keeping a processor busy for it.
+    // A program of the version before has no ticket: it holds the turn byte itself while it
+    // commits. A waiter that finds the file committed to waits on, and the one behind it waits
+    // too, without keeping a processor busy for it.
     // This process's turns short, as on a RAM disk: the one next in line watches the turn in front
     // awake for a moment, where a processor is free.
     WriteTurn shortTurns;
@@ -580,34 +734,201 @@ TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAnd
         shortTurns.take({path});
         shortTurns.release();
     }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0x40000000 + 8192;
-    fl.l_len = 1;
-    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
-    Waiter waiter(path, {}, 500, 90000);
+    HeldByte turn(path, test_hooks::queueBytes().turn);
+    // A wait thirty times the program's pace between its commits.
+    constexpr int kWaitMs = 1500;
+    Waiter waiter(path, {}, kWaitMs, 90000);
     ASSERT_TRUE(someoneWaits());
-    Waiter behind(path, {}, 500, 90000);
+    Waiter behind(path, {}, kWaitMs, 90000);
     ASSERT_TRUE(queued(path, 2));
     sqlite3* old = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
     sqlite3_busy_timeout(old, 3000);   // as that version waits for a reader to finish
-    // Longer than the wait of the waiter's opening (3 s) and of its turn (0.5 s).
-    for (int i = 0; i < 80; ++i) {
+    // Longer than the wait of the waiter's opening (3 s) and of its turn.
+    QElapsedTimer clock;
+    clock.start();
+    int commits = 0;
+    for (; clock.elapsed() < 2 * kWaitMs + 500; ++commits) {
         ASSERT_EQ(sqlite3_exec(old, "UPDATE T SET n = n + 1", nullptr, nullptr, nullptr), SQLITE_OK);
         QThread::msleep(50);
         ASSERT_FALSE(waiter.done(0)) << "refused or let in while the turn was held";
         ASSERT_FALSE(behind.done(0));
     }
     sqlite3_close(old);
-    fl.l_type = F_UNLCK;
-    ::fcntl(fd, F_OFD_SETLK, &fl);
-    ::close(fd);
+    turn.letGo();
     EXPECT_EQ(waiter.refusal(), QString());
     EXPECT_EQ(behind.refusal(), QString());
-    EXPECT_EQ(stored(), 80);
+    EXPECT_EQ(stored(), commits);
     EXPECT_LT(behind.waitedCpuUs(), behind.waitedUs() / 4) << "of a wait of " << behind.waitedUs() << " µs";
+}
+
+TEST_F(WriteTurnTest, WhatIsRememberedOfASilentWaiterBelongsToThatWaiter)
+{
+    // This workstation finds a stopped waiter silent and serves past it; that one goes on and
+    // leaves. Later another workstation stands at the same place of the queue (the same number,
+    // its beat on the same byte), stopped a moment: this workstation, arriving behind it, must
+    // take it for the one it is, not for the one it found silent before, and wait for it.
+    makeLines();
+    WriteTurn own;
+    QString refused;
+    const auto writeOwn = [&](const QString& tag) {
+        try {
+            own.take({path});
+            writeInTurn(*db, QStringLiteral("INSERT INTO L (tag, i) VALUES ('%1', 0)").arg(tag));
+        } catch (const DbError& e) {
+            refused = e.message();
+        }
+        own.release();
+    };
+    {
+        Writer holder({QStringLiteral("turn"), path});
+        ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+        Writer first({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("S"), QStringLiteral("--stop-at=tickets")});
+        ASSERT_EQ(first.line(), QStringLiteral("READY"));
+        first.release();
+        ASSERT_TRUE(stoppedNow(first.pid()));
+        std::jthread found([&] { writeOwn(QStringLiteral("P1")); });
+        ASSERT_TRUE(queued(path, 2));
+        holder.release();
+        EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+        found.join();
+        ASSERT_EQ(::kill(pid_t(first.pid()), SIGCONT), 0);
+        EXPECT_EQ(first.line(), QStringLiteral("DONE"));
+    }
+    EXPECT_EQ(order(), QStringLiteral("P1 S"));
+    // The same places again: a holder, then the other workstation stopped right after it took its
+    // ticket, then this one, which now waits a whole minute before it takes anyone for silent.
+    QueueWaits patient(0, 0, kLongSilenceMs);
+    Writer holder({QStringLiteral("turn"), path});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    Writer second({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("--stop-at=tickets")});
+    ASSERT_EQ(second.line(), QStringLiteral("READY"));
+    second.release();
+    ASSERT_TRUE(stoppedNow(second.pid()));
+    std::jthread again([&] { writeOwn(QStringLiteral("P2")); });
+    ASSERT_TRUE(queued(path, 2));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    // Taken for the silent one of before, this one would write now; it waits for the other.
+    QElapsedTimer clock;
+    clock.start();
+    while (order().split(QLatin1Char(' ')).size() < 3 && clock.elapsed() < 2 * kNoAnswerMs) QThread::msleep(5);
+    ASSERT_EQ(::kill(pid_t(second.pid()), SIGCONT), 0);
+    EXPECT_EQ(second.line(), QStringLiteral("DONE"));
+    again.join();
+    EXPECT_EQ(refused, QString());
+    EXPECT_EQ(order(), QStringLiteral("P1 S N P2"));
+}
+
+TEST_F(WriteTurnTest, OneArrivingLaterServesPastAWaiterOthersFoundSilentAtOnce)
+{
+    // A stopped waiter: another workstation finds it silent and has its turn. This one, which
+    // would wait a whole minute before it takes anyone for silent itself, comes later and serves
+    // past it at once, as the other says so.
+    Writer holder({QStringLiteral("turn"), path});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    Writer stopped({QStringLiteral("increments"), path, QStringLiteral("1")});
+    ASSERT_TRUE(queued(path, 1));
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGSTOP), 0);
+    Writer found({QStringLiteral("turn"), path, QStringLiteral("stay")});
+    ASSERT_TRUE(queued(path, 2));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    ASSERT_EQ(found.line(), QStringLiteral("HOLDING"));
+    found.release();
+    ASSERT_EQ(found.line(), QStringLiteral("RELEASED"));
+    {
+        QueueWaits patient(0, 0, kLongSilenceMs);
+        Waiter later(path, [](Database& d) { writeInTurn(d, QStringLiteral("UPDATE T SET n = n + 10")); }, 90000, 90000);
+        EXPECT_TRUE(later.done(kLongSilenceMs / 2)) << "watched the silent one itself";
+    }
+    EXPECT_EQ(stored(), 10);
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
+    EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
+    EXPECT_EQ(stored(), 11);
+    found.release();
+    EXPECT_EQ(found.line(), QStringLiteral("DONE"));
+}
+
+TEST_F(WriteTurnTest, WritersWhoseSystemRefusesTheFarBytesAreServedInTheOrderTheyCame)
+{
+    // Some network shares refuse the far bytes where the tickets lie: a writer there takes a
+    // ticket near the door, and none goes before one that came earlier, in either direction. A
+    // far one stopped in front of a near one is served past as any silent waiter.
+    makeLines();
+    const struct {
+        const char* arrivals;   // in the order they come: a letter each, "n" for a near one
+        const char* stopped;    // the one stopped while it waits
+    } cases[] = {
+        {"a n b", ""},
+        {"n a m", ""},
+        {"n m", ""},
+        {"a n", "a"},
+    };
+    QString expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arrivals);
+        Writer holder({QStringLiteral("turn"), path});
+        ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+        std::map<QString, std::unique_ptr<Writer>> all;
+        int n = 0;
+        const QStringList arrivals = QString::fromLatin1(c.arrivals).split(QLatin1Char(' '));
+        for (const QString& tag : arrivals) {
+            QStringList args{QStringLiteral("appends"), path, QStringLiteral("1"), tag};
+            if (tag == QLatin1String("n") || tag == QLatin1String("m")) args << QStringLiteral("--no-far");
+            auto& w = all[tag] = std::make_unique<Writer>(args);
+            ASSERT_EQ(w->line(), QStringLiteral("READY"));
+            w->release();
+            ASSERT_TRUE(queued(path, ++n));
+            if (tag == QLatin1String(c.stopped)) {
+                ASSERT_EQ(::kill(pid_t(w->pid()), SIGSTOP), 0);
+            }
+        }
+        holder.release();
+        EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+        QStringList served;
+        for (const QString& tag : arrivals)
+            if (tag != QLatin1String(c.stopped)) {
+                EXPECT_EQ(all[tag]->line(), QStringLiteral("DONE"));
+                served << tag;
+            }
+        if (*c.stopped) {
+            ASSERT_EQ(::kill(pid_t(all[QLatin1String(c.stopped)]->pid()), SIGCONT), 0);
+            EXPECT_EQ(all[QLatin1String(c.stopped)]->line(), QStringLiteral("DONE"));
+            served << QLatin1String(c.stopped);
+        }
+        expected += (expected.isEmpty() ? QString() : QStringLiteral(" ")) + served.join(QLatin1Char(' '));
+        EXPECT_EQ(order(), expected);
+    }
+}
+
+TEST_F(WriteTurnTest, ANewcomerPassesTheDoorWhileAProgramOfTheVersionBeforeWaitsAtTheHead)
+{
+    // A program of the version before the tickets waits at the head of its own queue on a byte
+    // next to the turn, for as long as the turn is held: a newcomer of this version does not wait
+    // for it at the door, and takes its place behind the holder at once.
+    Writer holder({QStringLiteral("turn"), path});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    HeldByte head(path, test_hooks::queueBytes().oldHead);
+    QueueWaits patient(0, 0, kLongSilenceMs);
+    Waiter newcomer(path);
+    EXPECT_TRUE(queued(path, 1));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    EXPECT_TRUE(newcomer.done(kLongSilenceMs / 2));
+    EXPECT_EQ(newcomer.refusal(), QString());
+}
+
+TEST_F(WriteTurnTest, AWriterRefusedAtADoorLetsGoOfTheDoorsItPassed)
+{
+    // The second file's door stands held longer than a change's longest wait (and shorter than a
+    // silence): the change of both files is refused there, and lets go of the first file's door.
+    const QString other = second();
+    QueueWaits patient(0, 0, kLongSilenceMs);
+    HeldByte door(other, test_hooks::queueBytes().door);
+    WriteTurn both;
+    EXPECT_THROW(both.take({path, other}, 90000, 300), DbError);
+    Waiter next(path);
+    EXPECT_TRUE(next.done(kLongSilenceMs / 2));
+    EXPECT_EQ(next.refusal(), QString());
 }

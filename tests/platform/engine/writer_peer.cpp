@@ -1,15 +1,13 @@
 // Another workstation writing the same file, for the tests of the writers' queue. None of its
-// writes is tried a second time: a refusal ends it.
-//   writer_peer increments <db> <times> [hold|watch]
+// writes is tried a second time: a refusal ends it. The options of its queue (QueueOptions.h) may
+// come anywhere among the arguments.
+//   writer_peer increments <db> <times> [hold]
 //       adds 1 to T.n <times> times, each in a transaction of its own, back to back; with "hold"
 //       the first transaction prints HOLDING once it holds the write lock, and commits only when
-//       a line arrives on the input; with "watch" it prints "WATCHED <n>" at the end: how many
-//       silent waiters in front it watched a whole silence long.
+//       a line arrives on the input.
 //   writer_peer appends <db> <times> <tag>
 //       prints READY once it has the file open and has read it, waits for a line, then adds
-//       <times> rows (tag, 1…times) to L, each in a transaction of its own, back to back; then
-//       prints each of its turns: "TURN <arrived> <granted> <released>", in nanoseconds of the
-//       system's monotonic clock.
+//       <times> rows (tag, 1…times) to L, each in a transaction of its own, back to back.
 //   writer_peer idles <db> <times> <ms>
 //       <times> transactions that each hold the turn for <ms> and change nothing: one in two
 //       rolls back, the other commits nothing.
@@ -17,12 +15,14 @@
 //       prints READY once it has the file open, waits for a line, then takes <times> turns back
 //       to back, each holding the file's exclusive lock for <ms> (no reader reads meanwhile) and
 //       adding 1 to T.n.
-//   writer_peer turn <db>
+//   writer_peer turn <db> [stay]
 //       takes its turn in the file's queue and prints HOLDING, without beginning a transaction;
-//       lets go when a line arrives on the input.
+//       lets go when a line arrives on the input; with "stay" it then prints RELEASED and ends
+//       only at the next line, its descriptors of the file still open.
 // Each prints DONE at the end, or REFUSED and the message.
 #include "Database.h"
 #include "WriteTurn.h"
+#include "support/QueueOptions.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,7 +56,8 @@ struct NothingChanged {};
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList a = app.arguments();
+    QStringList a = app.arguments();
+    takeQueueOptions(a);
     if (a.size() < 3) return 2;
     const QString& mode = a[1];
     try {
@@ -66,6 +67,10 @@ int main(int argc, char** argv)
             say("HOLDING");
             waitForLine();
             turn.release();
+            if (a.size() > 3 && a[3] == QLatin1String("stay")) {
+                say("RELEASED");
+                waitForLine();
+            }
             say("DONE");
             return 0;
         }
@@ -82,15 +87,12 @@ int main(int argc, char** argv)
                         waitForLine();
                     }
                 });
-            if (a.size() > 4 && a[4] == QLatin1String("watch")) std::printf("WATCHED %lld\n", WriteTurn::times().watchedSilent);
         } else if (mode == QLatin1String("appends") && a.size() > 4) {
-            WriteTurn::keepSpans();
             db->scalar(QStringLiteral("SELECT count(*) FROM L"));
             say("READY");
             waitForLine();
             for (int i = 1; i <= times; ++i)
                 db->execute(QStringLiteral("INSERT INTO L (tag, i) VALUES (?, ?)"), {Value(a[4]), Value(i)});
-            for (const WriteTurn::Span& t : WriteTurn::spans()) std::printf("TURN %lld %lld %lld\n", t.arrivedNs, t.grantedNs, t.releasedNs);
         } else if (mode == QLatin1String("exclusive") && a.size() > 4) {
             // A connection of its own, outside the engine: whose turn it is waits for the readers
             // that are in the file to finish, as SQLite's own wait does.

@@ -2,10 +2,12 @@
 //   receipts_peer stock <folder> <article> <times> <quantity>   appends and stocks <times> lines
 //   receipts_peer number <folder> <times>                       appends <times> lines, a document for each
 // Prints one number per issued document, then DONE. No step is tried a second time: a refusal (the
-// writers' queue, a row lock) prints FAILED and the message, and ends it.
+// writers' queue, a row lock) prints FAILED and the message, and ends it. The options of its
+// writers' queue (QueueOptions.h) may come anywhere among the arguments.
 #include "Errors.h"
 #include "Recordset.h"
 #include "ReceiptBook.h"
+#include "support/QueueOptions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +36,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
-    const QStringList a = app.arguments();
+    QStringList a = app.arguments();
+    takeQueueOptions(a);
     if (a.size() < 4)
         return 2;
     QDir::setCurrent(a[2]);
