@@ -49,9 +49,10 @@ constexpr off_t kNearSize = 8;
 constexpr long long kNearTickets = 4096;
 // The tickets, far past the rows' (which end before 2^60 + 2 GiB), and four bytes of each for
 // its state: two for the beat, one for the turn, and one held while it leaves (held shared: it
-// was the silent mark of the version before, which serves past a ticket so marked). Then a record of each ticket: the byte of its
-// holder's mark, drawn at random for each change, and the bytes on which those that found it
-// silent say so, each named by the mark it was found silent under.
+// was the silent mark of the version before, which serves past a ticket so marked). Then a
+// record of each ticket: the byte of its holder's stamp, drawn at random for each change, and the
+// bytes on which those that found it silent say so, each named by the stamp it was found silent
+// under.
 constexpr off_t kFarFrom = off_t(1) << 61;
 constexpr off_t kTicketBase = kFarFrom;
 constexpr long long kTickets = 1LL << 40;
@@ -59,7 +60,7 @@ constexpr off_t kStateBase = off_t(1) << 62;
 constexpr off_t kRecordBase = off_t(3) << 61;
 constexpr off_t kRecordSize = off_t(1) << 20;
 constexpr off_t kSaidSilentAt = off_t(1) << 19;
-constexpr long long kMarks = 1LL << 18;
+constexpr long long kStamps = 1LL << 18;
 // SQLite's reserved byte, which a write transaction holds from its start to its end.
 constexpr off_t kReservedByte = 0x40000001;
 // How often a waiter wakes to beat and to look at those in front of it.
@@ -186,13 +187,13 @@ off_t stateByte(long long t, int k)
 {
     return kStateBase + off_t(4 * t + k);
 }
-off_t markByte(long long t, long long mark)
+off_t stampByte(long long t, long long stamp)
 {
-    return kRecordBase + off_t(t) * kRecordSize + off_t(mark);
+    return kRecordBase + off_t(t) * kRecordSize + off_t(stamp);
 }
-off_t saidSilentByte(long long t, long long mark)
+off_t saidSilentByte(long long t, long long stamp)
 {
-    return kRecordBase + off_t(t) * kRecordSize + kSaidSilentAt + off_t(mark);
+    return kRecordBase + off_t(t) * kRecordSize + kSaidSilentAt + off_t(stamp);
 }
 // 0: the slot; 1 and 2: the beat.
 off_t slotByte(long long t, int k)
@@ -228,19 +229,19 @@ long long highestIn(int fd, off_t base, off_t size, long long count)
     return top;
 }
 
-// The mark of the holder of ticket t, -1 where it shows none (a program of the version before).
-long long markOf(int fd, long long t)
+// The stamp of the holder of ticket t, -1 where it shows none (a program of the version before).
+long long stampOf(int fd, long long t)
 {
     off_t at = 0;
-    if (!heldElsewhere(fd, markByte(t, 0), off_t(kMarks), &at)) return -1;
-    return (long long)(at - markByte(t, 0));
+    if (!heldElsewhere(fd, stampByte(t, 0), off_t(kStamps), &at)) return -1;
+    return (long long)(at - stampByte(t, 0));
 }
 
-long long drawMark()
+long long drawStamp()
 {
     thread_local std::mt19937_64 draw{std::random_device{}() ^ (std::uint64_t(::getpid()) << 32) ^
                                       std::uint64_t(Clock::now().time_since_epoch().count())};
-    return (long long)(draw() % std::uint64_t(kMarks));
+    return (long long)(draw() % std::uint64_t(kStamps));
 }
 
 // The file change counter of a database file's header, which every commit that changes the file
@@ -338,10 +339,10 @@ enum class Got { Granted, Tick, NoQueue };
 struct WriteTurn::File {
     QString path;
     std::unique_ptr<DatabaseFileDescriptor> fd;
-    // This writer's place in the file's queue while it has one: a far ticket with the mark of its
+    // This writer's place in the file's queue while it has one: a far ticket with the stamp of its
     // change, or a near ticket where the system refuses the far bytes.
     long long ticket = -1;
-    long long mark = -1;
+    long long stamp = -1;
     long long near = -1;
     int beat = 0;
     bool turn = false;
@@ -354,9 +355,9 @@ struct WriteTurn::File {
     // tickets held then.
     std::vector<long long> nearFront, slotsFront;
     // The waiters this workstation says it found silent, kept after its turn while their beat
-    // stands still: each by its ticket and its mark, on which the saying is held.
+    // stands still: each by its ticket and its stamp, on which the saying is held.
     struct Silent {
-        long long ticket, mark;
+        long long ticket, stamp;
         int beat;
     };
     std::vector<Silent> silent;
@@ -367,23 +368,23 @@ struct WriteTurn::File {
 
     bool saysSilent(long long u, long long m, int beat) const
     {
-        return std::any_of(silent.begin(), silent.end(), [&](const Silent& s) { return s.ticket == u && s.mark == m && s.beat == beat; });
+        return std::any_of(silent.begin(), silent.end(), [&](const Silent& s) { return s.ticket == u && s.stamp == m && s.beat == beat; });
     }
     void saySilent(long long u, long long m, int beat)
     {
         for (Silent& s : silent)
-            if (s.ticket == u && s.mark == m) {
+            if (s.ticket == u && s.stamp == m) {
                 s.beat = beat;
                 return;
             }
         if (lockNow(handle(), saidSilentByte(u, m), F_RDLCK)) silent.push_back(Silent{u, m, beat});
     }
-    // No longer says so of ticket u, or of every ticket that is not in front.
+    // No longer says so of the tickets `of` names.
     void unsay(const std::function<bool(long long)>& of)
     {
         std::erase_if(silent, [&](const Silent& s) {
             if (!of(s.ticket)) return false;
-            unlockBytes(handle(), saidSilentByte(s.ticket, s.mark));
+            unlockBytes(handle(), saidSilentByte(s.ticket, s.stamp));
             return true;
         });
     }
@@ -401,8 +402,8 @@ struct WriteTurn::File {
         if (turn) unlockBytes(handle(), kTurnByte);
         turn = false;
     }
-    // Then of the place: the beat and the turn's mark, then the ticket, so that the one behind,
-    // woken by the ticket, finds nothing of it left.
+    // Then of the place: its state (the beat, the turn, the leaving), then the ticket, so that the
+    // one behind, woken by the ticket, finds nothing of it left.
     void letGoPlace()
     {
         const int h = open() ? handle() : -1;
@@ -410,7 +411,7 @@ struct WriteTurn::File {
             unlockBytes(h, stateByte(ticket, 0), 4);
             reached(test_hooks::QueueStep::BeatLetGo);
             unlockBytes(h, slotByte(ticket, 0), 3);
-            unlockBytes(h, markByte(ticket, mark));
+            unlockBytes(h, stampByte(ticket, stamp));
             unlockBytes(h, ticketByte(ticket));
         }
         if (near >= 0) {
@@ -420,7 +421,7 @@ struct WriteTurn::File {
         }
         if (saysDoorStuck) unlockBytes(h, kDoorStuckByte);
         saysDoorStuck = false;
-        ticket = mark = near = -1;
+        ticket = stamp = near = -1;
         nearFront.clear();
         slotsFront.clear();
     }
@@ -465,7 +466,7 @@ struct WriteTurn::Wait {
     Clock::time_point start = Clock::now();
     std::optional<Clock::time_point> arrived;   // when it took its tickets
     std::vector<File*> places;                  // the files where this writer holds a ticket
-    long long mark = -1;                        // this change's mark, the same in each file
+    long long stamp = -1;                       // this change's stamp, the same in each file
     bool waited = false;
     std::optional<Interruptible> interruptible;
     File* refusedIn = nullptr;
@@ -474,7 +475,7 @@ struct WriteTurn::Wait {
     // far ticket (for a near ticket, which cannot see the far ones).
     enum class Kind { Far, Near, Slot };
     struct Seen {
-        long long mark = -1;   // its holder's mark, -1 where it shows none
+        long long stamp = -1;   // its holder's stamp, -1 where it shows none
         int beat = -1;
         bool turn = false;      // it marks that its turn has come
         bool leaving = false;   // it lets go of its place
@@ -544,25 +545,25 @@ struct WriteTurn::Wait {
             }
             f->beat = next;
         }
-        // Held for silent while it stood still, it answers again under a new mark: what the others
+        // Held for silent while it stood still, it answers again under a new stamp: what the others
         // say of the writer that stood still does not hold for the one that goes on.
         const bool saidSilent = std::any_of(places.begin(), places.end(), [](File* f) {
-            return f->ticket >= 0 && heldElsewhere(f->handle(), saidSilentByte(f->ticket, f->mark));
+            return f->ticket >= 0 && heldElsewhere(f->handle(), saidSilentByte(f->ticket, f->stamp));
         });
         if (!saidSilent) return;
-        long long m = drawMark();
-        while (m == mark) m = drawMark();
+        long long m = drawStamp();
+        while (m == stamp) m = drawStamp();
         for (File* f : places) {
             if (f->ticket < 0) continue;
-            lockNow(f->handle(), markByte(f->ticket, m), F_WRLCK);
-            unlockBytes(f->handle(), markByte(f->ticket, f->mark));
-            f->mark = m;
+            lockNow(f->handle(), stampByte(f->ticket, m), F_WRLCK);
+            unlockBytes(f->handle(), stampByte(f->ticket, f->stamp));
+            f->stamp = m;
         }
-        mark = m;
+        stamp = m;
     }
 
     enum class Take { Taken, Held, Refused };
-    // Takes ticket t in the file, with its beat, its holder's mark and its slot near the door.
+    // Takes ticket t in the file, with its beat, its holder's stamp and its slot near the door.
     static Take takeFar(File& f, long long t, long long m)
     {
         const int fd = f.handle();
@@ -573,11 +574,11 @@ struct WriteTurn::Wait {
             unlockBytes(fd, stateByte(t, 0));
             return r;
         }
-        lockNow(fd, markByte(t, m), F_WRLCK);
+        lockNow(fd, stampByte(t, m), F_WRLCK);
         // A writer without a far ticket probing the slot holds it a moment only.
         for (int i = 0; i < 100 && !lockNow(fd, slotByte(t, 0), F_RDLCK, 2); ++i) ::sched_yield();
         f.ticket = t;
-        f.mark = m;
+        f.stamp = m;
         f.beat = 0;
         return Take::Taken;
     }
@@ -585,10 +586,10 @@ struct WriteTurn::Wait {
     {
         const int fd = f.handle();
         unlockBytes(fd, slotByte(f.ticket, 0), 3);
-        unlockBytes(fd, markByte(f.ticket, f.mark));
+        unlockBytes(fd, stampByte(f.ticket, f.stamp));
         unlockBytes(fd, stateByte(f.ticket, 0), 4);
         unlockBytes(fd, ticketByte(f.ticket));
-        f.ticket = f.mark = -1;
+        f.ticket = f.stamp = -1;
     }
     // Where the system refuses the far bytes: a near ticket behind every one held there, and the
     // slots of the far tickets held now, whose writers came earlier.
@@ -662,14 +663,14 @@ struct WriteTurn::Wait {
             }
         }
         reached(test_hooks::QueueStep::Doors);
-        mark = drawMark();
+        stamp = drawStamp();
         for (;;) {
             long long number = 0;
             for (File* f : files) number = std::max(number, highestIn(f->handle(), kTicketBase, 1, kTickets) + 1);
             std::vector<File*> taken;
             bool held = false;
             for (File* f : files) {
-                const Take t = takeFar(*f, number, mark);
+                const Take t = takeFar(*f, number, stamp);
                 if (t == Take::Taken) taken.push_back(f);
                 if ((held = t == Take::Held)) break;
             }
@@ -697,7 +698,7 @@ struct WriteTurn::Wait {
         return Refusal::None;
     }
 
-    // Reads one that stands in front: its beat, its turn, and on first sight its mark and whether
+    // Reads one that stands in front: its beat, its turn, and on first sight its stamp and whether
     // it is held for silent.
     Key see(File& f, Kind kind, long long u, bool all, Clock::time_point now)
     {
@@ -716,9 +717,9 @@ struct WriteTurn::Wait {
         if (fresh) {
             s.since = s.beatSince = now;
             if (kind == Kind::Far) {
-                s.mark = markOf(fd, u);
-                s.known = !turn && beat >= 0 && s.mark >= 0 &&
-                          (f.saysSilent(u, s.mark, beat) || heldElsewhere(fd, saidSilentByte(u, s.mark)));
+                s.stamp = stampOf(fd, u);
+                s.known = !turn && beat >= 0 && s.stamp >= 0 &&
+                          (f.saysSilent(u, s.stamp, beat) || heldElsewhere(fd, saidSilentByte(u, s.stamp)));
                 if (!s.known) f.unsay([u](long long t) { return t == u; });
             }
         } else if (beat != s.beat || turn != s.turn) {
@@ -760,10 +761,10 @@ struct WriteTurn::Wait {
 
         // One judgement of each writer over every file of its change: the last sign of life it
         // gave in any of them, and whether it is held for silent in any.
-        std::map<long long, std::pair<Clock::time_point, bool>> byMark;
+        std::map<long long, std::pair<Clock::time_point, bool>> byStamp;
         for (const auto& [key, s] : seen) {
-            if (s.mark < 0) continue;
-            auto& [life, known] = byMark[s.mark];
+            if (s.stamp < 0) continue;
+            auto& [life, known] = byStamp[s.stamp];
             life = std::max(life, s.since);
             known = known || s.known;
         }
@@ -772,9 +773,9 @@ struct WriteTurn::Wait {
         std::map<std::pair<File*, Kind>, std::vector<long long>> answering;
         for (auto& [key, s] : seen) {
             const auto& [f, kind, u] = key;
-            const auto judged = s.mark >= 0 ? byMark[s.mark] : std::make_pair(s.since, s.known);
+            const auto judged = s.stamp >= 0 ? byStamp[s.stamp] : std::make_pair(s.since, s.known);
             s.silent = !s.turn && !s.leaving && (judged.second || over(judged.first, silence, now));
-            if (s.silent && kind == Kind::Far && s.mark >= 0 && s.beat >= 0) f->saySilent(u, s.mark, s.beat);
+            if (s.silent && kind == Kind::Far && s.stamp >= 0 && s.beat >= 0) f->saySilent(u, s.stamp, s.beat);
             passed = passed || s.silent || s.leaving;
             if (!s.silent && !s.leaving) answering[{f, kind}].push_back(u);
             front.emplace_back(key, s.turn);

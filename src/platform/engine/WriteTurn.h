@@ -13,7 +13,7 @@
 //   writes, the same number in each of them, so that two writers of the same files stand in the
 //   same order in all of them (a brief door lock makes arrivals one at a time; a door held a
 //   whole silence long is passed by, as its holder has stopped). It holds its ticket until its
-//   turn ends, and beside it a mark of its own, drawn at random for this change, that tells it
+//   turn ends, and beside it a stamp of its own, drawn at random for this change, that tells it
 //   apart from whoever held the same number before.
 // - It waits until nobody that answers stands in front of it in any of its files, holding no
 //   turn meanwhile, and then takes the turns of all of them at once: none of them where one is
@@ -30,9 +30,9 @@
 //   and each time it moves its beat from one byte of its ticket to the other. A waiter whose beat
 //   stands still for a second, in every file of its change (a stopped program, a suspended
 //   laptop), does not keep those behind it waiting: they are served past it, and once it goes on
-//   it is next again. Those that found it silent say so on a byte named by its mark, and keep
+//   it is next again. Those that found it silent say so on a byte named by its stamp, and keep
 //   saying so after their turn while its beat stands still, so that one arriving later serves past
-//   it at once; a waiter that goes on and finds itself held for silent draws a new mark.
+//   it at once; a waiter that goes on and finds itself held for silent draws a new stamp.
 // - One that lets go lets go of its turns first, then of its beat and its ticket: a ticket with
 //   neither a beat nor a turn is leaving, and nobody waits for it.
 // - The one whose turn it is marks that on a byte of its ticket. A waiter is refused after the
