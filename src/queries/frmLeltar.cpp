@@ -89,6 +89,9 @@ frmLeltar::~frmLeltar()
 
 void frmLeltar::Form_Load()
 {
+    // The progress window lets events through: a close asked for meanwhile waits for the work,
+    // which uses the progress window and the database to its end.
+    const Busy dolgozik(this);
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
     progress_ = std::make_unique<frmProgress>();
     progress_->ensureCreated();
@@ -139,6 +142,7 @@ void frmLeltar::NapListaja(const QDate& nap)
 
 void frmLeltar::Command1_Click()
 {
+    const Busy dolgozik(this);
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
     Folyamat(QString::fromUtf8("Lekérdezés futtatása..."));
     const QDate nap = DTPicker1->date();
@@ -279,6 +283,7 @@ void frmLeltar::TChLeltar_OnUnload(bool DataChanged)
 
 void frmLeltar::Command2_Click()
 {
+    const Busy dolgozik(this);
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
     // The day's lines are read before the preview comes up: a large inventory takes a moment.
     Folyamat(QString::fromUtf8("Lekérdezés futtatása..."));

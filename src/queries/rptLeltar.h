@@ -3,6 +3,7 @@
 // description, the counted stock and the differences left blank where nothing differs, shown in
 // its preview window, from which the user prints it.
 
+#include "FormBase.h"
 #include "Report.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace engine {
 class Database;
@@ -47,6 +49,9 @@ private:
     ui::ReportWindow window_;
     QPointer<QWidget> owner_;
     std::unique_ptr<frmProgress> progress_;
+    // A print lets events through page by page: the window it was shown over stays until the
+    // print has ended.
+    std::optional<ui::FormBase::Busy> nyomtat_;
 };
 
 } // namespace queries

@@ -449,6 +449,11 @@ bool FormBase::requestUnload(UnloadMode mode)
 {
     if (!loaded_)
         return true;
+    if (busy_ > 0) {
+        if (!heldUnload_)
+            heldUnload_ = mode;
+        return false;
+    }
     if (mode == UnloadMode::Frame && exitRoutine_ && qui_ != 0) {
         exitRoutine_();
         return !loaded_;
@@ -469,6 +474,22 @@ bool FormBase::requestUnload(UnloadMode mode)
             return false;
     finishUnload();
     return true;
+}
+
+FormBase::Busy::Busy(FormBase* form)
+    : form_(form)
+{
+    if (form_)
+        ++form_->busy_;
+}
+
+FormBase::Busy::~Busy()
+{
+    if (!form_ || --form_->busy_ > 0 || !form_->heldUnload_)
+        return;
+    const UnloadMode mode = *form_->heldUnload_;
+    form_->heldUnload_.reset();
+    form_->requestUnload(mode);
 }
 
 void FormBase::finishUnload()

@@ -44,6 +44,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <typeindex>
 #include <vector>
 
@@ -102,6 +103,24 @@ public:
     bool isShownModally() const { return shownModally_; }
     // The window it was last shown over (its owner, or the window active at the show).
     FormBase* owner() const { return owner_; }
+
+    // --- work that lets events through ------------------------------------------------
+    // Work of a window that lets the event loop run while it goes on (a query under its
+    // progress window, a print that shows its pages) holds a Busy for as long as it runs. A
+    // close asked for meanwhile (the close box, Alt+F4, the window's own close command, the
+    // program's exit) waits: unload() says false, and the close is carried out once the
+    // window's last such work has ended, so that no work finds its window unloaded and what it
+    // uses gone under it.
+    class Busy {
+    public:
+        explicit Busy(FormBase* form);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        QPointer<FormBase> form_;
+    };
 
     // --- quit flag --------------------------------------------------------------------
     // Windows with a quit flag run their exit routine when closed by the frame while the flag
@@ -202,6 +221,8 @@ private:
     bool shownModally_ = false;
     bool expectActivationEcho_ = false;
     int qui_ = 0;
+    int busy_ = 0;
+    std::optional<UnloadMode> heldUnload_;   // the close asked for while busy
     std::function<void()> exitRoutine_;
     StartPosition startPosition_ = StartPosition::CenterScreen;
     void applyFrame();

@@ -687,6 +687,7 @@ void ReportWindow::makeDialog()
 {
     StyleCache::install();   // as every window of the program, also when the preview is the first
     dialog_ = new QDialog(owner_);
+    dialog_->installEventFilter(this);
     auto* box = new QVBoxLayout(dialog_);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
@@ -770,6 +771,18 @@ void ReportWindow::close()
         dialog_->reject();
 }
 
+// The close box or Alt+F4 on the preview while its print goes on (a print may let events through
+// to show its progress) waits until the print has ended.
+bool ReportWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == dialog_ && e->type() == QEvent::Close && printing_) {
+        closeHeld_ = true;
+        e->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
+}
+
 bool ReportWindow::isVisible() const
 {
     return dialog_ && dialog_->isVisible();
@@ -777,8 +790,12 @@ bool ReportWindow::isVisible() const
 
 bool ReportWindow::print()
 {
+    printing_ = true;
     const bool printed = printReport(report_, data_, [this](int done, int pages) { emit printProgress(done, pages); });
+    printing_ = false;
     emit printEnded();
+    if (std::exchange(closeHeld_, false))
+        close();
     if (printed)
         return true;
     dialogs().message(failureText_, failureTitle_, Icon::Critical);

@@ -192,7 +192,8 @@ public:
     void show(Modality modality);
     void close();
     bool isVisible() const;
-    // What the window's print button does; the failure message has been shown when false.
+    // What the window's print button does; the failure message has been shown when false. The
+    // window's close box, used meanwhile, closes it once the print has ended.
     bool print();
     // The message shown when printing fails.
     void setPrintFailureMessage(const QString& text, const QString& title = {});
@@ -208,6 +209,9 @@ signals:
     void printProgress(int printed, int pages);
     // The print has ended, done or failed (before the failure message shows).
     void printEnded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void makeDialog();
@@ -226,6 +230,8 @@ private:
     QPoint firstPlace_;
     QString failureText_;
     QString failureTitle_;
+    bool printing_ = false;
+    bool closeHeld_ = false;
 };
 
 } // namespace ui

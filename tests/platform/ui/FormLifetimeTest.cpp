@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -540,4 +541,60 @@ TEST_F(FormLifetime, AWindowLargerThanTheScreenIsFittedWhollyOnItAndReopensInThe
         EXPECT_EQ(form.pos(), first);
         form.unload();
     }
+}
+
+// Work that lets events through holds the window busy: a close asked for meanwhile, by the frame
+// or by code, waits until the window's last such work has ended and is then carried out once, as
+// it was asked (the frame's close runs the exit routine of a window with a quit flag).
+TEST_F(FormLifetime, ACloseAskedForDuringTheWindowsWorkIsCarriedOutWhenTheWorkHasEnded)
+{
+    ScriptedDialogs d;
+    ProbeForm& f = Forms::get<ProbeForm>();
+    f.showModeless();
+    {
+        const FormBase::Busy work(&f);
+        {
+            // A command run from the work's event loop, with the close box clicked meanwhile.
+            const FormBase::Busy command(&f);
+            QCoreApplication::postEvent(f.windowHandle(), new QCloseEvent);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(f.unload()) << "the window's own close command waits too";
+        }
+        EXPECT_TRUE(f.isLoaded());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.unloads, 0);
+    }
+    EXPECT_FALSE(f.isLoaded());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.unloads, 1);
+
+    int exits = 0;
+    f.useQuitFlag([&] {
+        ++exits;
+        f.SetQui(0);
+        f.unload();
+    });
+    f.showModeless();
+    {
+        const FormBase::Busy work(&f);
+        f.close();
+        EXPECT_EQ(exits, 0);
+    }
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(f.isLoaded());
+
+    // The window may still refuse the close when it comes; a refused close is not asked again.
+    f.refuseToClose = true;
+    f.showModeless();
+    {
+        const FormBase::Busy work(&f);
+        f.unload();
+    }
+    EXPECT_TRUE(f.isLoaded());
+    f.refuseToClose = false;
+    {
+        const FormBase::Busy work(&f);
+    }
+    EXPECT_TRUE(f.isLoaded());
+    EXPECT_TRUE(f.unload());
 }
