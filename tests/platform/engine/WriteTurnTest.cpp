@@ -661,7 +661,7 @@ TEST_F(WriteTurnTest, TwoWritersOfTheSameFilesThatArriveTogetherNeverWaitForEach
                 ++refused;
             }
         };
-        std::thread one(write, QStringList{path, other}), two(write, QStringList{other, path});
+        std::jthread one(write, QStringList{path, other}), two(write, QStringList{other, path});
         // Both wait at the first door in the order of the paths before it opens.
         ASSERT_TRUE(blockedOn(path, 2));
         (round % 2 ? first : secondDoor).reset();
@@ -680,7 +680,7 @@ TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirst
     ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
     // A writer of both files waits for the second file's turn, holding none of the first's.
     QString bothRefused;
-    std::thread both([&] {
+    std::jthread both([&] {
         WriteTurn t;
         try {
             t.take({path, other});
