@@ -116,7 +116,9 @@ TEST(WritersInTurn, AWorkstationStoppedWhileItWaitsToStockStopsNobody)
     EXPECT_GE(stops, 1);
     for (auto& p : peers) {
         ASSERT_TRUE(p->waitForFinished(300000));
-        EXPECT_EQ(QString::fromUtf8(p->readAllStandardOutput()).trimmed(), QStringLiteral("DONE"));
+        EXPECT_EQ(QString::fromUtf8(p->readAllStandardOutput()).trimmed(), QStringLiteral("DONE"))
+            << "ended " << (p->exitStatus() == QProcess::NormalExit ? "with status " : "by signal ") << p->exitCode() << ": "
+            << p->readAllStandardError().toStdString();
     }
     EXPECT_DOUBLE_EQ(stocked(), kWorkstations * kLines);
     auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));

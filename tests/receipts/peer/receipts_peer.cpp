@@ -47,8 +47,10 @@ int main(int argc, char** argv)
         auto bevet = vixrakt->openRecordset(QStringLiteral("BEVET"));
         if (a[1] == QLatin1String("stock") && a.size() >= 6) {
             auto cikk = betarol->openRecordset(QStringLiteral("Cikkszám"));
-            if (!cikk->findFirst({{QStringLiteral("cikkszám"), Compare::Equal, Value(a[3])}}))
+            if (!cikk->findFirst({{QStringLiteral("cikkszám"), Compare::Equal, Value(a[3])}})) {
+                std::printf("FAILED no article %s\n", a[3].toUtf8().constData());
                 return 3;
+            }
             const qint64 articleRowid = cikk->bookmark().rowid;
             const int times = a[4].toInt();
             const double quantity = a[5].toDouble();
