@@ -588,6 +588,7 @@ void FormBase::showWindow(FormBase* owner)
 void FormBase::showModal(FormBase* owner, OwnerDuring during)
 {
     FormBase* back = owner ? owner : (s_active != this ? s_active : nullptr);
+    const KeyRouter::Opening opening(this);
     load();
     if (!loaded_ || isVisible())
         return;   // unloaded by its own load step, or already on screen
@@ -595,7 +596,7 @@ void FormBase::showModal(FormBase* owner, OwnerDuring during)
         if (during == OwnerDuring::Disabled)
             owner->setEnabled(false);
         else if (during == OwnerDuring::Hidden)
-            owner->hide();
+            KeyRouter::hideOwner(owner, this);
     }
     setWindowModality(Qt::ApplicationModal);
     showWindow(back);
@@ -615,6 +616,7 @@ void FormBase::showModal(FormBase* owner, OwnerDuring during)
 
 void FormBase::showModeless(FormBase* owner)
 {
+    const KeyRouter::Opening opening(this);
     load();
     if (!loaded_)
         return;

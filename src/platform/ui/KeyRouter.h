@@ -2,13 +2,17 @@
 // Every key of the program passes here before the control it is sent to: a window's command
 // keys reach it from whichever control has the focus, controls made after the window included
 // (cell editors, the inner parts of composite controls), without each window watching its own;
-// keys typed right after a command that showed a window go to that window, in the order typed,
-// also while the window system still sends them to the window the command ran in, which a modal
-// window blocks; keys typed right after the key that closed a menu reach the window too, although
-// the window system sends them to the menu; and a letter with Alt or Ctrl is a menu or command
-// key in every control, never typed text.
+// keys typed right after a command that opens a window go to that window, in the order typed,
+// also while it still loads, while the window system still sends them to the window the command
+// ran in (which a modal window blocks, or which the command hides) or to a menu that has just
+// closed, and never run a command of the window the person left; a menu or command key among
+// them (a letter with Alt or Ctrl) waits until the window has the keyboard and then runs there,
+// as it would have a moment later; and a letter with Alt or Ctrl is a menu or command key in
+// every control, never typed text.
 
 #include <QObject>
+#include <QPointer>
+#include <deque>
 
 class QDialog;
 class QKeyEvent;
@@ -29,21 +33,48 @@ public:
     // Shows the dialog modally and returns its result once it is done, as QDialog::exec() does,
     // with the keys typed at once after the command that showed it kept for it (keyboardTo).
     static int exec(QDialog& dialog);
+    // Hides the owner of a window about to be shown modally over it. An owner that holds the
+    // keyboard is hidden only once the window system has given the keyboard to the window shown
+    // (or to a box over it): hidden at once, it would leave the keys typed meanwhile to no window
+    // of the program.
+    static void hideOwner(QWidget* owner, QWidget* shown);
+
+    // A window that takes the keyboard is being loaded and shown: keys typed while it loads
+    // (when its load lets the event loop run, a progress window up) wait for it. Ends when the
+    // window is shown (keyboardTo) or when the opening is over without it.
+    class Opening {
+    public:
+        explicit Opening(QWidget* window);
+        ~Opening();
+        Opening(const Opening&) = delete;
+        Opening& operator=(const Opening&) = delete;
+
+    private:
+        QPointer<QWidget> window_;
+    };
 
 protected:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    struct HeldKey;
+    static std::deque<HeldKey>& held();
     static bool keepWindow(QObject* watched, QEvent* e);
     static void followKeyboard(QObject* watched, const QEvent* e);
     static bool keptOut(QWidget* w, QEvent* e);
     static void endWait();
     static bool clickAtOnce(QObject* watched, const QShortcutEvent* e);
-    static bool handOn(QWidget* hidden, const QKeyEvent* k);
+    static QWidget* handOnTo(QWidget* hidden);
+    static bool handOn(QWidget* to, QKeyEvent* k);
     static void sendTo(QWidget* window, const QKeyEvent* k);
     static QWidget* focusOf(QWidget* window);
     static bool withoutText(QWidget* receiver, QKeyEvent* k);
+    static bool hold(QEvent* e);
+    static void handOnLater();
+    static void handOnHeld();
+    static void typeInto(QWidget* window, const HeldKey& h, bool asTyped);
+    static void giveUpHolding();
 };
 
 } // namespace ui
