@@ -12,13 +12,16 @@
 #include "PrintLayoutWindow.h"
 #include "Printing.h"
 #include "Format.h"
+#include "KeyRouter.h"
 #include "ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QPointer>
 #include <QLineEdit>
 #include <QMenu>
@@ -389,5 +392,106 @@ TEST_F(CommandKeysTest, AMenuMadeToGoWhenItClosesIsGoneWhenEscClosesIt)
     ASSERT_TRUE(menu->testAttribute(Qt::WA_DeleteOnClose));
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menu; })) << "the closed menu was kept";
+    w.unload();
+}
+
+namespace {
+
+// A window a command opens: a box and two buttons that share a letter, one of its own.
+class OpenedProbe : public FormBase {
+public:
+    OpenedProbe()
+        : FormBase("OpenedProbe")
+    {
+        setClientSizeTwips(6000, 2000);
+        place(Box, 120, 120, 3000, 285);
+        place(Mentes, 120, 600, 1500, 375);
+        place(Modositas, 1800, 600, 1500, 375);
+        place(Kilepes, 3480, 600, 1500, 375);
+        for (QPushButton* b : {Mentes, Modositas, Kilepes})
+            QObject::connect(b, &QPushButton::clicked, [this, b] { ++clicks[b]; });
+    }
+    TextBox* Box = new TextBox(this);
+    QPushButton* Mentes = new QPushButton("&Mentés", client());
+    QPushButton* Modositas = new QPushButton("&Módosítás", client());
+    QPushButton* Kilepes = new QPushButton("&Kilépés", client());
+    std::map<QPushButton*, int> clicks;
+};
+
+} // namespace
+
+TEST_F(CommandKeysTest, AButtonLetterOfItsOwnClicksAtOnceASharedOneOnlyMovesTheFocus)
+{
+    OpenedProbe& w = shown<OpenedProbe>();
+    pressIn(w.Box, Qt::Key_K, Qt::AltModifier);
+    EXPECT_EQ(w.clicks[w.Kilepes], 1) << "its own letter clicked it";
+    for (QPushButton* next : {w.Mentes, w.Modositas, w.Mentes}) {
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_M, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+    EXPECT_EQ(w.clicks[w.Mentes] + w.clicks[w.Modositas], 0) << "a shared letter clicked a button";
+    w.unload();
+}
+
+TEST_F(CommandKeysTest, KeysTypedBeforeTheOpenedWindowHasTheKeyboardReachItsFirstControl)
+{
+    // The window system still sends them to the window the command ran in; the window opened has
+    // no focused control until it is activated.
+    KeysProbe& from = shown<KeysProbe>();
+    OpenedProbe& opened = Forms::get<OpenedProbe>();
+    opened.showModeless();
+    ASSERT_NE(QApplication::activeWindow(), &opened) << "the window is already active: no keys typed ahead";
+    ASSERT_EQ(opened.focusWidget(), nullptr);
+    // Sent as the window system's keys reach the window that has them, before the window system
+    // has told the program that the keyboard moved.
+    QWidget* typedInto = from.focusWidget() ? from.focusWidget() : &from;
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_B})
+        QTest::keyClick(typedInto, key);
+    EXPECT_EQ(opened.Box->text().toStdString(), "ab");
+    EXPECT_EQ(from.Text1->text().toStdString(), "");
+    opened.unload();
+    from.unload();
+}
+
+TEST_F(CommandKeysTest, AButtonLetterTypedBeforeTheOpenedWindowHasTheKeyboardClicksItsButtonOnceItHasIt)
+{
+    OpenedProbe& opened = Forms::get<OpenedProbe>();
+    ButtonsProbe& from = shown<ButtonsProbe>();
+    auto* own = new QPushButton("&Kilépés", from.client());   // the same letter in the window left
+    int ownClicks = 0;
+    QObject::connect(own, &QPushButton::clicked, [&] { ++ownClicks; });
+    own->show();
+    opened.showModeless();
+    ASSERT_NE(QApplication::activeWindow(), &opened) << "the window is already active: no keys typed ahead";
+    QTest::keyClick(from.windowHandle(), Qt::Key_K, Qt::AltModifier);
+    QTest::keyClick(from.windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.clicks[opened.Kilepes] == 1; })) << "the letter did not reach the window";
+    EXPECT_EQ(ownClicks, 0) << "the letter clicked the button of the window left";
+    EXPECT_EQ(from.oks, 0) << "the Enter typed after it went to the window left";
+    opened.unload();
+    from.unload();
+}
+
+TEST_F(CommandKeysTest, TheWindowUnderABoxTakesNoCloseAndNoClickWhileTheBoxWaitsForTheKeyboard)
+{
+    ButtonsProbe& w = shown<ButtonsProbe>();
+    QDialog box(&w);
+    auto* answer = new QLineEdit(&box);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    KeyRouter::keyboardTo(&box);
+    ASSERT_NE(QApplication::activeWindow(), &box) << "the box is already active";
+    // The window is left open to the keys typed meanwhile, which go to the box...
+    // (sent as the window system's events reach a window, before it has told the program that
+    // the keyboard moved)...
+    QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_A);
+    EXPECT_EQ(answer->text().toStdString(), "a");
+    // ...but neither the window system's close nor a click reaches it.
+    QCloseEvent close;
+    QApplication::sendEvent(w.windowHandle(), &close);
+    EXPECT_TRUE(w.isLoaded() && w.isVisible()) << "the window was closed under the box";
+    QTest::mouseClick(w.Ok, Qt::LeftButton);
+    EXPECT_EQ(w.oks, 0) << "a click reached the window under the box";
+    box.hide();
     w.unload();
 }

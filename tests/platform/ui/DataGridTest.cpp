@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
+#include <functional>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -529,6 +530,31 @@ TEST_F(DataGridTest, TheHeadersAskForTheRoomOfAPlainHeader)
     EXPECT_GT(twoLines, view->horizontalHeader()->sizeHint().height());
 }
 
+namespace {
+// Runs `then` when the control gets the focus.
+class FocusInWatch : public QObject {
+public:
+    FocusInWatch(QWidget* control, std::function<void()> then)
+        : control_(control)
+        , then_(std::move(then))
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == control_ && e->type() == QEvent::FocusIn)
+            then_();
+        return false;
+    }
+
+private:
+    QWidget* control_;
+    std::function<void()> then_;
+};
+} // namespace
+
 TEST_F(DataGridTest, TabAndShiftTabLeaveTheGridAndACellBeingEditedIsStored)
 {
     // The window's controls in their order: the supplier grid, the country grid, the name box.
@@ -551,14 +577,37 @@ TEST_F(DataGridTest, TabAndShiftTabLeaveTheGridAndACellBeingEditedIsStored)
     EXPECT_EQ(QApplication::focusWidget(), v);
     EXPECT_EQ(v->currentIndex(), w.DBGrid1.model()->index(2, 1)) << "Tab moved within the grid";
 
-    // From a cell being typed into: the cell is stored, as leaving it stores it.
-    v->edit(v->currentIndex());
-    auto* editor = qobject_cast<QLineEdit*>(v->indexWidget(v->currentIndex()));
-    ASSERT_NE(editor, nullptr);
-    editor->setText(QString::fromUtf8("Vác"));
-    QTest::keyClick(editor, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w.DBGrid2.view());
-    EXPECT_EQ(v->indexWidget(v->currentIndex()), nullptr) << "the editor stayed open";
-    EXPECT_EQ(db->scalar("select BerSzekhely from beraktar where recordID = 3").asText(), QString::fromUtf8("Vác"));
+    // From a cell being typed into, Tab and Shift+Tab alike: the cell is stored before the next
+    // control has the focus, and the focus goes where the same key takes it from the grid.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;
+    } cases[] = {{Qt::Key_Tab, Qt::NoModifier, "Vác"}, {Qt::Key_Backtab, Qt::ShiftModifier, "Gödöllő"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        v->setFocus();
+        v->setCurrentIndex(w.DBGrid1.model()->index(2, 1));
+        QTest::keyClick(v, c.key, c.modifiers);
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_NE(next, v);
+        v->setFocus();
+        v->setCurrentIndex(w.DBGrid1.model()->index(2, 1));
+
+        v->edit(v->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(v->indexWidget(v->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString::fromUtf8(c.typed));
+        QString storedWhenLeft;
+        auto* watch = new FocusInWatch(next, [&] {
+            storedWhenLeft = db->scalar("select BerSzekhely from beraktar where recordID = 3").asText();
+        });
+        QTest::keyClick(editor, c.key, c.modifiers);
+        delete watch;
+        EXPECT_EQ(QApplication::focusWidget(), next);
+        EXPECT_EQ(v->indexWidget(v->currentIndex()), nullptr) << "the editor stayed open";
+        EXPECT_EQ(v->currentIndex(), w.DBGrid1.model()->index(2, 1)) << "the key moved within the grid";
+        EXPECT_EQ(storedWhenLeft, QString::fromUtf8(c.typed)) << "the cell was not stored when the next control had the focus";
+    }
     EXPECT_EQ(typed, 0) << "Tab reached the grid's key press handler as a typed character";
 }
