@@ -61,6 +61,32 @@ private:
     bool typed_ = false;
 };
 
+// Whether the program has taken a key of that kind yet: keys reach it in the order typed, so once
+// it has taken the last, it has taken those before.
+class KeyTaken : public QObject {
+public:
+    KeyTaken(Qt::Key key, QEvent::Type type)
+        : key_(key)
+        , type_(type)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool taken() const { return taken_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == type_ && static_cast<QKeyEvent*>(e)->key() == key_)
+            taken_ = true;
+        return false;
+    }
+
+private:
+    Qt::Key key_;
+    QEvent::Type type_;
+    bool taken_ = false;
+};
+
 class OnTheDesktop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,11 +104,7 @@ protected:
 
     PalmorinFormX& start()
     {
-        PalmorinFormX& main = PalmorinFormX::instance();
-        main.showModeless();
-        EXPECT_TRUE(wm::framed(main)) << "the window manager did not frame the main window";
-        EXPECT_TRUE(wm::hasKeyboard(main)) << "the main window did not get the keyboard";
-        return main;
+        return wm::shownWithTheKeyboard(PalmorinFormX::instance());
     }
     static void choose(ui::FormBase& w, const char* item)
     {
@@ -335,7 +357,10 @@ TEST_F(OnTheDesktop, ALetterTypedWithAltStillHeldMovesOnAsWhenAltIsPressedAgain)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.letters);
+        // The letters' menus come and go: what the last letter did shows once Alt is let go.
+        KeyTaken altUp(Qt::Key_Alt, QEvent::KeyRelease);
         wm::keysHolding(QStringLiteral("alt"), QString::fromLatin1(c.letters));
+        ASSERT_TRUE(wm::waitUntil([&] { return altUp.taken(); })) << "Alt never came up";
         EXPECT_TRUE(wm::waitUntil([&] { return highlighted(main) == QString::fromUtf8(c.item); }))
             << highlighted(main).toStdString();
         ASSERT_TRUE(typedTo(main, "Escape Escape", ""));

@@ -10,7 +10,9 @@
 #include "Controls.h"
 #include "Format.h"
 #include "FormBase.h"
+#include "PalmorinFelhasznaloiKezikonyvForm.h"
 #include "PalmorinFormX.h"
+#include "UzemeltetokForm.h"
 #include "Dialogs.h"
 #include "ScriptedDialogs.h"
 #include "WmSupport.h"
@@ -20,8 +22,15 @@
 #include "support/Rows.h"
 #include "support/Warehouse.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -30,6 +39,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -125,7 +135,9 @@ public:
     bool answered = false;
 };
 
-class TypedAhead : public ::testing::Test {
+// The program's windows registered as the program registers them, for a test that types with
+// xdotool.
+class ProgramWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -133,13 +145,23 @@ protected:
             GTEST_SKIP() << "xdotool is not installed";
         ui::Ablakok::clear();
         AblakokRegisztralasa();
-        d.setModalDefault(ui::ScriptedDialogs::ModalDefault::LeaveOpen);
-        d.onUnexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     }
     void TearDown() override
     {
         ui::Forms::clear();
         ui::Ablakok::clear();
+    }
+};
+
+class TypedAhead : public ProgramWindows {
+protected:
+    void SetUp() override
+    {
+        ProgramWindows::SetUp();
+        if (IsSkipped())
+            return;
+        d.setModalDefault(ui::ScriptedDialogs::ModalDefault::LeaveOpen);
+        d.onUnexpected = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     }
 
     // The main window over a warehouse of a hundred thousand articles, where the article window
@@ -153,11 +175,7 @@ protected:
                             {engine::Value(QStringLiteral("A-%1").arg(i, 6, 10, QLatin1Char('0'))),
                              engine::Value(QStringLiteral("Cikk %1").arg(i))});
         });
-        PalmorinFormX& main = PalmorinFormX::instance();
-        main.showModeless();
-        EXPECT_TRUE(wm::framed(main)) << "the window manager did not frame the main window";
-        EXPECT_TRUE(wm::hasKeyboard(main)) << "the main window did not get the keyboard";
-        return main;
+        return wm::shownWithTheKeyboard(PalmorinFormX::instance());
     }
 
     // Opens the article window twice by the command, each time typing letters at once after it,
@@ -304,4 +322,264 @@ TEST_F(TypedAhead, ALetterTypedAtOnceAfterACommandThatAsksAnswersTheBox)
     EXPECT_EQ(w.answer, ui::Answer::No);
     EXPECT_EQ(w.Box->text().toStdString(), "") << "the letter went to the window beneath";
     ui::setDialogs(&d);
+}
+
+namespace {
+
+// The windows of the program shown meanwhile, by name, and the menus that came up.
+class Shows : public QObject {
+public:
+    QStringList windows;
+    QList<QPointer<QMenu>> menus;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            if (auto* f = qobject_cast<ui::FormBase*>(o))
+                windows << f->formName();
+            else if (auto* m = qobject_cast<QMenu*>(o))
+                menus << m;
+        }
+        return false;
+    }
+};
+
+// The program as a person starts it and opens its windows from the main window's menu by keys,
+// with its real message boxes and modal loops. While the keys are typed, and inside the modal
+// loops of the windows they open, a watch looks every 20 ms at what they have done; once it has
+// seen what was expected, or when the patience is up, it closes what they opened so that the
+// loops end.
+class TypedAheadInTheProgram : public ProgramWindows {
+protected:
+    void SetUp() override
+    {
+        ProgramWindows::SetUp();
+        if (!IsSkipped())
+            qApp->installEventFilter(&shows);
+    }
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&shows);
+        ProgramWindows::TearDown();
+    }
+
+    PalmorinFormX& start()
+    {
+        return wm::shownWithTheKeyboard(PalmorinFormX::instance());
+    }
+
+    // Whether the window has the keyboard as both the X server and the program see it.
+    static bool keyboardWith(const QWidget* w)
+    {
+        return w && w->isVisible() && QApplication::activeWindow() == w && wm::focused() == w->winId();
+    }
+
+    // Closes every box, menu and window the keys opened over the main window.
+    static void closeAll()
+    {
+        for (int i = 0; i < 20; ++i) {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                popup->hide();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* form = qobject_cast<ui::FormBase*>(modal)) {
+                    form->SetQui(0);
+                    form->unload();
+                } else if (auto* box = qobject_cast<QDialog*>(modal)) {
+                    box->reject();
+                }
+            } else {
+                break;
+            }
+        }
+        QList<QPointer<ui::FormBase>> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<ui::FormBase*>(w); form && form->isVisible() && form != &PalmorinFormX::instance())
+                open << form;
+        for (const QPointer<ui::FormBase>& form : open)
+            if (form && form->isLoaded()) {
+                form->SetQui(0);
+                form->unload();
+            }
+    }
+
+    // Types the keys in one go and waits until reached() holds once the typing is over, looking
+    // also inside the modal loops the keys start; then closes what they opened. Whether it held.
+    bool typedAndReached(const QStringList& args, const std::function<bool()>& reached)
+    {
+        bool held = false, done = false, looking = false;
+        QElapsedTimer since;
+        since.start();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (done || looking || (s_typing && s_typing->state() != QProcess::NotRunning))
+                return;
+            looking = true;   // the look asks the X server, which runs an event loop of its own
+            held = reached();
+            if (held || since.elapsed() > wm::patienceMs) {
+                done = true;
+                closeAll();
+            }
+            looking = false;
+        });
+        watch.start(20);
+        typeInOneGo(args);
+        wm::waitUntil([&] { return done; });
+        watch.stop();
+        if (!done)
+            closeAll();
+        return held;
+    }
+
+    ui::QtDialogs real;
+    Shows shows;
+    Warehouse wh;
+};
+
+} // namespace
+
+TEST_F(TypedAheadInTheProgram, AMenuLetterTypedWhileTheReceiptListOpensWithItsWarningRunsNoCommandOfTheMainWindow)
+{
+    // A line whose quantity the list warns about as it opens on it.
+    support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("BEVET"),
+                       {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNY_EGYS", QStringLiteral("kg")}, {"AFA", 27},
+                        {"NETTO", 100.0}, {"MENNYISEG", 5.0}, {"BEDATUM", engine::Value(QDate::currentDate())}});
+    ui::setDialogs(&real);
+    PalmorinFormX& main = start();
+    ASSERT_FALSE(HasFailure());
+    ui::FormBase& bevetek = *ui::Ablakok::window(QStringLiteral("UjVixFormX"));
+    // "Bevétek", then Alt+K meant for the warning box, whose Enter closes it.
+    const bool closedByEnter = typedAndReached(keysThenTyped(QStringLiteral("alt+r Down Return alt+k Return"), {}), [&] {
+        return !QApplication::activePopupWidget() && QApplication::activeModalWidget() == &bevetek && keyboardWith(&bevetek);
+    });
+    EXPECT_TRUE(closedByEnter) << "the Enter did not close the warning box; shown: " << shows.windows.join(' ').toStdString();
+    EXPECT_FALSE(shows.windows.contains(QStringLiteral("ValutavaltoFormX"))) << "the main window's menu started the converter";
+    for (const QPointer<QMenu>& m : shows.menus)
+        EXPECT_FALSE(m && m->title() == QString::fromUtf8("&Kalkulátor")) << "the main window's menu opened over the box";
+    EXPECT_TRUE(wm::hasKeyboard(main));
+}
+
+TEST_F(TypedAheadInTheProgram, KeysTypedAtOnceReachTheWindowsThatHideTheMainWindow)
+{
+    // Suppliers in this order: "a" finds the second, "ab" the third.
+    for (const char* name : {"Bárka Zrt.", "Alma Kft.", "Abroncs Bt."})
+        support::insertRow(QStringLiteral("betarol.mdb"), QStringLiteral("beraktar"), {{"BerNev", QString::fromUtf8(name)}});
+    for (int number = 1; number <= 4; ++number)
+        support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("KiveteliBizonylat"),
+                           {{"Sorszám", engine::Value(std::int64_t(number))}, {"Dátum", engine::Value(QDate::currentDate())},
+                            {"Megnevezés", QStringLiteral("Áru %1").arg(number)}});
+    const auto focusedRow = [] {
+        auto* view = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+        return view ? view->currentIndex().row() : -1;
+    };
+    const struct {
+        const char* name;
+        const char* command;
+        const char* typed;
+        std::function<ui::FormBase&()> window;
+        std::function<bool(ui::FormBase&)> reached;
+    } cases[] = {
+        {"user data", "alt+r alt+r Return", "a b", [] () -> ui::FormBase& { return UzemeltetokForm::instance(); },
+         [](ui::FormBase&) {
+             auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+             return box && box->currentText() == QStringLiteral("ab");
+         }},
+        {"supplier summary", "alt+l Down Down Return", "a b", [] () -> ui::FormBase& { return *ui::Ablakok::window(QStringLiteral("ArutulajOsszesitoForm")); },
+         [&](ui::FormBase&) { return focusedRow() == 2; }},
+        {"manual", "alt+s Return", "Next", [] () -> ui::FormBase& { return PalmorinFelhasznaloiKezikonyvForm::instance(); },
+         [](ui::FormBase& w) {
+             auto* text = w.findChild<QTextEdit*>();
+             return text && text->verticalScrollBar()->value() > 0;
+         }},
+        {"issue documents", "alt+b Down Return", "Down Down", [] () -> ui::FormBase& { return *ui::Ablakok::window(QStringLiteral("KivetbizonylatFormX")); },
+         [&](ui::FormBase&) { return focusedRow() == 2; }},
+    };
+    ui::setDialogs(&real);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PalmorinFormX& main = start();
+        ASSERT_FALSE(HasFailure());
+        ui::FormBase& w = c.window();
+        bool mainHidden = false;
+        const bool reached = typedAndReached(keysThenTyped(QString::fromLatin1(c.command) + QLatin1Char(' ') + QString::fromLatin1(c.typed), {}),
+                                             [&] {
+                                                 mainHidden = mainHidden || (w.isVisible() && !main.isVisible());
+                                                 return keyboardWith(&w) && c.reached(w);
+                                             });
+        EXPECT_TRUE(reached) << "the keys did not reach the window; focus in "
+                             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        EXPECT_TRUE(mainHidden) << "the main window stayed up under the window";
+        ASSERT_TRUE(wm::hasKeyboard(main)) << "the main window did not come back";
+        main.SetQui(0);
+        main.unload();
+        ASSERT_TRUE(wm::unmapped(main));
+    }
+}
+
+TEST_F(TypedAheadInTheProgram, AnAltLetterTypedAtOnceOpensTheNewWindowsMenu)
+{
+    support::insertRow(QStringLiteral("betarol.mdb"), QString::fromUtf8("Cikkszám"),
+                       {{"cikkszám", QStringLiteral("A-1")}, {"megnevezés", QStringLiteral("Alma")}, {"mennyiségi egység", QStringLiteral("db")}});
+    const struct {
+        const char* command;
+        const char* window;
+        const char* menu;
+    } cases[] = {
+        {"alt+t Up Return", "ValutaArfolyamFormX", "&Adatkezelés"},
+        {"alt+t Return", "cikkszamform", "&Adatműveletek"},
+    };
+    ui::setDialogs(&real);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        PalmorinFormX& main = start();
+        ASSERT_FALSE(HasFailure());
+        shows.menus.clear();
+        ui::FormBase& w = *ui::Ablakok::window(QString::fromLatin1(c.window));
+        const bool opened = typedAndReached(keysThenTyped(QString::fromLatin1(c.command) + QStringLiteral(" alt+a"), {}), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->title() == QString::fromUtf8(c.menu) && menu->parentWidget() == w.menuBar();
+        });
+        EXPECT_TRUE(opened) << "the window's menu did not open";
+        for (const QPointer<QMenu>& m : shows.menus)
+            EXPECT_FALSE(m && m->title() == QString::fromUtf8("&Adatkapcsolatok")) << "the main window's menu opened over the window";
+        ASSERT_TRUE(wm::hasKeyboard(main)) << "the main window did not come back";
+        main.SetQui(0);
+        main.unload();
+        ASSERT_TRUE(wm::unmapped(main));
+    }
+}
+
+TEST_F(TypedAheadInTheProgram, EnterTypedAtOnceRunsTheNewWindowsCommandOrAnswersItsOpeningBox)
+{
+    support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("BEVET"),
+                       {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNY_EGYS", QStringLiteral("kg")}, {"AFA", 27},
+                        {"NETTO", 100.0}, {"MENNYISEG", 5.0}, {"BEDATUM", engine::Value(QDate::currentDate())}});
+    support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("KIVET"),
+                       {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNYISEG", 1}, {"KIDATUM", engine::Value(QDate::currentDate())}});
+    support::insertRow(QStringLiteral("kitarol.mdb"), QString::fromUtf8("Címzett"), {{"CimNev", QString::fromUtf8("Vevő Kft.")}});
+    ui::setDialogs(&real);
+
+    // The inventory window's Enter is its query of the day.
+    {
+        PalmorinFormX& main = start();
+        ASSERT_FALSE(HasFailure());
+        queries::frmLeltar& leltar = queries::frmLeltar::instance();
+        const bool queried = typedAndReached(keysThenTyped(QStringLiteral("alt+l Down Down Down Return Return"), {}), [&] {
+            return keyboardWith(&leltar) && leltar.Data1.isOpen() && leltar.Data1.recordCount() == 1;
+        });
+        EXPECT_TRUE(queried) << "the Enter did not run the inventory window's query";
+        ASSERT_TRUE(wm::hasKeyboard(main));
+    }
+    // The issue list says on opening that it only shows the lines: Enter closes that box.
+    {
+        PalmorinFormX& main = start();
+        ASSERT_FALSE(HasFailure());
+        ui::FormBase& kivetek = *ui::Ablakok::window(QStringLiteral("KivetFormX"));
+        const bool answered = typedAndReached(keysThenTyped(QStringLiteral("alt+r Up Return Return"), {}), [&] {
+            return QApplication::activeModalWidget() == &kivetek && keyboardWith(&kivetek);
+        });
+        EXPECT_TRUE(answered) << "the Enter did not close the box";
+        ASSERT_TRUE(wm::hasKeyboard(main));
+    }
 }

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
@@ -168,6 +169,17 @@ inline bool active(QWidget& w)
         return false;
     w.repaint();
     return true;
+}
+
+// Shows the window as the program shows a window of its own, and checks that the window manager
+// has framed it and given it the keyboard.
+template <class Window>
+Window& shownWithTheKeyboard(Window& w)
+{
+    w.showModeless();
+    EXPECT_TRUE(framed(w)) << "the window manager did not frame the window";
+    EXPECT_TRUE(hasKeyboard(w)) << "the window did not get the keyboard";
+    return w;
 }
 
 // Keys typed into whichever window has the keyboard, as a person types them (xdotool's names,
