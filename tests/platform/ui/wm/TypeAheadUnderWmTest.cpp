@@ -528,6 +528,8 @@ TEST_F(TypedAheadInTheProgram, AnAltLetterTypedAtOnceOpensTheNewWindowsMenu)
     } cases[] = {
         {"alt+t Up Return", "ValutaArfolyamFormX", "&Adatkezelés"},
         {"alt+t Return", "cikkszamform", "&Adatműveletek"},
+        {"alt+t Down Return", "BeraktarozokFormX", "&Adatkezelés"},
+        {"alt+t Down Down Return", "CimzettForm", "&Adatkezelés"},
     };
     ui::setDialogs(&real);
     for (const auto& c : cases) {
