@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -20,7 +21,12 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
+
+#ifdef PALMORIN_XCB
+#include <xcb/xcb.h>
+#endif
 
 QT_BEGIN_NAMESPACE
 // The toolkit's own step for a key press from the window system, exported for its test library:
@@ -174,6 +180,56 @@ bool hasKeyboard(const QWidget* w)
     return w->windowType() == Qt::Popup ? QApplication::activePopupWidget() == w : QApplication::activeWindow() == w->window();
 }
 
+// The window that asked for the keyboard back after a modal window went, and until when it asks
+// again where the keyboard goes to no window: a window manager still working through the moves
+// of the keyboard among the windows and the box can give it to the box's window as that goes,
+// and the keyboard then stays with no window.
+QPointer<QWidget> s_askedBack;
+QElapsedTimer s_askedBackAt;
+QTimer* s_askingBack = nullptr;
+constexpr int askBackForMs = 2000;
+constexpr int askBackEveryMs = 100;
+
+// A modal window has just gone: the window now on top (the next modal window, else the last of
+// those beneath that is still shown) asks the window system for the keyboard.
+void askKeyboardBack(const std::vector<QPointer<QWidget>>& beneath)
+{
+    QWidget* back = QApplication::activeModalWidget();
+    for (auto it = beneath.rbegin(); !back && it != beneath.rend(); ++it)
+        if (*it && (*it)->isVisible())
+            back = *it;
+    if (!back || !back->windowHandle())
+        return;
+    back->windowHandle()->requestActivate();
+    s_askedBack = back;
+    s_askedBackAt.start();
+    if (s_askingBack)
+        s_askingBack->start();
+}
+
+// Looked at a few times in the moment after a modal window went: where the window system has
+// given the keyboard to no window at all, the window that asked for it takes it (the window
+// manager does not always answer the request).
+void keyboardToNoWindow()
+{
+    if (!s_askedBack || !s_askedBack->isVisible() || !s_askedBackAt.isValid() || s_askedBackAt.elapsed() >= askBackForMs
+        || QApplication::activePopupWidget())
+        return;
+#ifdef PALMORIN_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool nowhere = focus && (focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT);
+    std::free(focus);
+    if (!nowhere)
+        return;   // another program has it
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(s_askedBack->winId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
+#endif
+}
+
 } // namespace
 
 std::deque<KeyRouter::HeldKey>& KeyRouter::held()
@@ -192,6 +248,14 @@ void KeyRouter::install()
         s_patience->setSingleShot(true);
         s_patience->setInterval(holdAtMostMs);
         connect(s_patience, &QTimer::timeout, router, &KeyRouter::giveUpHolding);
+        s_askingBack = new QTimer(router);
+        s_askingBack->setInterval(askBackEveryMs);
+        connect(s_askingBack, &QTimer::timeout, router, [] {
+            if (s_askedBackAt.elapsed() >= askBackForMs)
+                s_askingBack->stop();
+            else
+                keyboardToNoWindow();
+        });
     }
 }
 
@@ -300,8 +364,12 @@ void KeyRouter::followKeyboard(QObject* watched, const QEvent* e)
         if (activated && contains(s_open, w) && s_keptFor->isVisible()) {
             if (QWindow* wh = s_keptFor->windowHandle())
                 wh->requestActivate();
-        } else if ((e->type() == QEvent::Hide && w == s_keptFor) || e->type() == QEvent::MouseButtonPress
-                   || (activated && w != s_keptFor)) {
+        } else if (e->type() == QEvent::Hide && w == s_keptFor) {
+            // Closed while the window manager may still be moving the keyboard to it or away
+            // from it, it may leave the keyboard with no window once it has gone.
+            askKeyboardBack(s_open);
+            putBack();
+        } else if (e->type() == QEvent::MouseButtonPress || (activated && w != s_keptFor)) {
             putBack();
         }
         return;
@@ -319,13 +387,8 @@ void KeyRouter::followKeyboard(QObject* watched, const QEvent* e)
     if (e->type() == QEvent::Hide && w == s_awaited && w->isModal()) {
         // Closed by a key typed ahead before the window system had given it the keyboard: the
         // window manager may still be giving it the keyboard, and leave it with no window once
-        // it has gone. The window now on top asks for it.
-        QWidget* back = QApplication::activeModalWidget();
-        for (auto it = s_from.rbegin(); !back && it != s_from.rend(); ++it)
-            if (*it && (*it)->isVisible())
-                back = *it;
-        if (back && back->windowHandle())
-            back->windowHandle()->requestActivate();
+        // it has gone.
+        askKeyboardBack(s_from);
     }
     if (activated && w == s_awaited && w->isModal() && !s_open.empty()) {
         // The modal window has the keyboard: the windows beneath it stay open to keys meanwhile.
