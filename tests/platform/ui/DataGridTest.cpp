@@ -599,11 +599,12 @@ TEST_F(DataGridTest, TabAndShiftTabLeaveTheGridAndACellBeingEditedIsStored)
         ASSERT_NE(editor, nullptr);
         editor->setText(QString::fromUtf8(c.typed));
         QString storedWhenLeft;
-        auto* watch = new FocusInWatch(next, [&] {
-            storedWhenLeft = db->scalar("select BerSzekhely from beraktar where recordID = 3").asText();
-        });
-        QTest::keyClick(editor, c.key, c.modifiers);
-        delete watch;
+        {
+            const FocusInWatch watch(next, [&] {
+                storedWhenLeft = db->scalar("select BerSzekhely from beraktar where recordID = 3").asText();
+            });
+            QTest::keyClick(editor, c.key, c.modifiers);
+        }
         EXPECT_EQ(QApplication::focusWidget(), next);
         EXPECT_EQ(v->indexWidget(v->currentIndex()), nullptr) << "the editor stayed open";
         EXPECT_EQ(v->currentIndex(), w.DBGrid1.model()->index(2, 1)) << "the key moved within the grid";
