@@ -8,6 +8,7 @@
 #include "Recordset.h"
 #include "WarehousePeer.h"
 #include "WriteTurn.h"
+#include "support/ProcessWaits.h"
 #include "support/TempFolder.h"
 
 #include <QElapsedTimer>
@@ -22,11 +23,11 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace engine;
+using namespace process_waits;
 
 namespace {
 
@@ -58,6 +59,8 @@ public:
                   if (work) work(*db);
               } catch (const DbError& e) {
                   refusal_ = e.message();
+              } catch (const std::exception& e) {
+                  ADD_FAILURE() << "thrown while it waited or wrote: " << e.what();
               }
               turn.release();
               done_ = true;
@@ -67,10 +70,7 @@ public:
     ~Waiter() { thread_.join(); }
     bool done(int withinMs = 60000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done_ && clock.elapsed() < withinMs) QThread::msleep(1);
-        return done_;
+        return waitUntil([this] { return done_.load(); }, withinMs);
     }
     // The refusal's message once done (of its turn, or of its opening); empty where it had its
     // turn.
@@ -100,56 +100,40 @@ private:
 // Waits until at least n writers stand in the file's queue without their turn.
 bool queued(const QString& path, int n)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (WriteTurn::waiting(path) < n) {
-        if (clock.elapsed() > 30000) return false;
-        QThread::msleep(1);
-    }
-    return true;
+    return waitUntil([&] { return WriteTurn::waiting(path) >= n; });
 }
 
-// Waits until the process stands stopped (by a signal, or by itself at a step of the queue).
-bool stoppedNow(qint64 pid)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)) {
-            const QByteArray line = stat.readAll();
-            const int close = line.lastIndexOf(')');
-            if (close > 0 && line.size() > close + 2 && line[close + 2] == 'T') return true;
-        }
-        QThread::msleep(1);
+// A thread of a test's own. What it throws fails the test, not the test program; and where the
+// test ends early, at a failed check, `letGo` frees what the thread may be waiting for before it
+// is joined, so that the test ends at once.
+class TestThread {
+public:
+    explicit TestThread(std::function<void()> body, std::function<void()> letGo = {})
+        : letGo_(std::move(letGo)), thread_([body = std::move(body)] {
+              try {
+                  body();
+              } catch (const DbError& e) {
+                  ADD_FAILURE() << "refused in a thread of the test: " << e.message().toStdString();
+              } catch (const std::exception& e) {
+                  ADD_FAILURE() << "thrown in a thread of the test: " << e.what();
+              }
+          })
+    {
     }
-    return false;
-}
-
-// The lock requests that wait on the file now, as the system's lock table shows them.
-int blockedOn(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
-    const QByteArray id = QString::asprintf(" %02x:%02x:%lu ", major(st.st_dev), minor(st.st_dev), (unsigned long)st.st_ino).toLatin1();
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return -1;
-    int n = 0;
-    for (const QByteArray& line : locks.readAll().split('\n'))
-        if (line.contains("->") && line.contains(id)) ++n;
-    return n;
-}
-
-bool blockedOn(const QString& path, int n)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (blockedOn(path) < n) {
-        if (clock.elapsed() > 30000) return false;
-        QThread::msleep(1);
+    ~TestThread()
+    {
+        if (!thread_.joinable()) return;
+        if (letGo_) letGo_();
+        thread_.join();
     }
-    return true;
-}
+    TestThread(const TestThread&) = delete;
+    TestThread& operator=(const TestThread&) = delete;
+    void join() { thread_.join(); }
+
+private:
+    std::function<void()> letGo_;
+    std::thread thread_;
+};
 
 // Whether a program holds the byte of the file, as the system's lock table shows it.
 bool byteHeld(const QString& path, off_t at)
@@ -383,8 +367,11 @@ TEST_F(WriteTurnTest, WaitersBehindALongTransactionKeepTheirOrder)
         waiters.back()->release();
         ASSERT_TRUE(queued(path, w + 1));
     }
-    // Longer than a silence: only their beat keeps them in their places.
-    QThread::msleep(kNoAnswerMs + 500);
+    // Longer than a silence: only their beat keeps them in their places. Each has answered after
+    // a silence and looked again since.
+    const auto asleep = asleepOn(path, 5);
+    ASSERT_EQ(asleep.size(), 5u);
+    ASSERT_TRUE(answered(asleep, kNoAnswerMs));
     holder.release();
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
     for (auto& w : waiters) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
@@ -598,11 +585,16 @@ TEST_F(WriteTurnTest, AChangeOverSeveralFilesWaitsForTheTurnOfEach)
             ASSERT_EQ(turn->line(), QStringLiteral("HOLDING"));
         }
         std::atomic<bool> written{false};
-        std::jthread both([&] {
-            auto own = Database::openIsolated(path);
-            own->executeIn(other, QStringLiteral("UPDATE T SET n = n + 1"));
-            written = true;
-        });
+        TestThread both(
+            [&] {
+                auto own = Database::openIsolated(path);
+                own->executeIn(other, QStringLiteral("UPDATE T SET n = n + 1"));
+                written = true;
+            },
+            [&] {
+                if (turn) turn->release();
+                held.reset();
+            });
         ASSERT_TRUE(blockedOn(other, 1));
         EXPECT_FALSE(written.load());
         EXPECT_FALSE(byteHeld(path, test_hooks::queueBytes().turn));
@@ -735,12 +727,15 @@ TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAnd
         shortTurns.release();
     }
     HeldByte turn(path, test_hooks::queueBytes().turn);
-    // A wait thirty times the program's pace between its commits.
+    // A wait many times the program's pace between its commits: it commits again as soon as both
+    // waiters have looked at the file.
     constexpr int kWaitMs = 1500;
     Waiter waiter(path, {}, kWaitMs, 90000);
     ASSERT_TRUE(someoneWaits());
     Waiter behind(path, {}, kWaitMs, 90000);
     ASSERT_TRUE(queued(path, 2));
+    const auto waiters = asleepOn(path, 2);
+    ASSERT_EQ(waiters.size(), 2u);
     sqlite3* old = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
     sqlite3_busy_timeout(old, 3000);   // as that version waits for a reader to finish
@@ -750,7 +745,8 @@ TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAnd
     int commits = 0;
     for (; clock.elapsed() < 2 * kWaitMs + 500; ++commits) {
         ASSERT_EQ(sqlite3_exec(old, "UPDATE T SET n = n + 1", nullptr, nullptr, nullptr), SQLITE_OK);
-        QThread::msleep(50);
+        // Both have looked at the file since this commit.
+        ASSERT_TRUE(answered(waiters));
         ASSERT_FALSE(waiter.done(0)) << "refused or let in while the turn was held";
         ASSERT_FALSE(behind.done(0));
     }
@@ -771,10 +767,12 @@ TEST_F(WriteTurnTest, WhatIsRememberedOfASilentWaiterBelongsToThatWaiter)
     makeLines();
     WriteTurn own;
     QString refused;
+    std::atomic<bool> wrote{false};
     const auto writeOwn = [&](const QString& tag) {
         try {
             own.take({path});
             writeInTurn(*db, QStringLiteral("INSERT INTO L (tag, i) VALUES ('%1', 0)").arg(tag));
+            wrote = true;
         } catch (const DbError& e) {
             refused = e.message();
         }
@@ -787,7 +785,11 @@ TEST_F(WriteTurnTest, WhatIsRememberedOfASilentWaiterBelongsToThatWaiter)
         ASSERT_EQ(first.line(), QStringLiteral("READY"));
         first.release();
         ASSERT_TRUE(stoppedNow(first.pid()));
-        std::jthread found([&] { writeOwn(QStringLiteral("P1")); });
+        TestThread found([&] { writeOwn(QStringLiteral("P1")); },
+                         [&] {
+                             holder.kill();
+                             first.kill();
+                         });
         ASSERT_TRUE(queued(path, 2));
         holder.release();
         EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
@@ -805,14 +807,22 @@ TEST_F(WriteTurnTest, WhatIsRememberedOfASilentWaiterBelongsToThatWaiter)
     ASSERT_EQ(second.line(), QStringLiteral("READY"));
     second.release();
     ASSERT_TRUE(stoppedNow(second.pid()));
-    std::jthread again([&] { writeOwn(QStringLiteral("P2")); });
+    wrote = false;
+    TestThread again([&] { writeOwn(QStringLiteral("P2")); },
+                     [&] {
+                         holder.kill();
+                         second.kill();
+                     });
     ASSERT_TRUE(queued(path, 2));
+    const auto waiting = asleepOn(path, 1, {::getpid()});
+    ASSERT_EQ(waiting.size(), 1u);
     holder.release();
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
-    // Taken for the silent one of before, this one would write now; it waits for the other.
-    QElapsedTimer clock;
-    clock.start();
-    while (order().split(QLatin1Char(' ')).size() < 3 && clock.elapsed() < 2 * kNoAnswerMs) QThread::msleep(5);
+    // Taken for the silent one of before, this one would write at its first look now; it waits
+    // for the other: it has looked and sleeps again, and has not written.
+    Answers looks(waiting);
+    ASSERT_TRUE(waitUntil([&] { return wrote || (looks.seen() && !sleepersOn(path, {::getpid()}).empty()); }));
+    EXPECT_FALSE(wrote.load()) << "served past as the silent one of before";
     ASSERT_EQ(::kill(pid_t(second.pid()), SIGCONT), 0);
     EXPECT_EQ(second.line(), QStringLiteral("DONE"));
     again.join();
