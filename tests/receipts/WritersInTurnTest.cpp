@@ -3,7 +3,9 @@
 // waits stops nobody beyond a silence, and goes on when it continues.
 #include "Database.h"
 #include "EngineTestAccess.h"
+#include "Recordset.h"
 #include "WriteTurn.h"
+#include "support/TurnOrder.h"
 #include "support/Warehouse.h"
 
 #include <QDir>
@@ -18,14 +20,18 @@
 
 namespace {
 
+std::unique_ptr<QProcess> stockingOne(const Warehouse& warehouse, const QString& article, int lines, const QStringList& options = {})
+{
+    auto peer = std::make_unique<QProcess>();
+    peer->start(QStringLiteral(RECEIPTS_PEER),
+                QStringList{QStringLiteral("stock"), warehouse.path(), article, QString::number(lines), QStringLiteral("1")} + options);
+    return peer;
+}
+
 std::vector<std::unique_ptr<QProcess>> stocking(const Warehouse& warehouse, const QString& article, int workstations, int lines)
 {
     std::vector<std::unique_ptr<QProcess>> peers;
-    for (int i = 0; i < workstations; ++i) {
-        peers.push_back(std::make_unique<QProcess>());
-        peers.back()->start(QStringLiteral(RECEIPTS_PEER),
-                            {QStringLiteral("stock"), warehouse.path(), article, QString::number(lines), QStringLiteral("1")});
-    }
+    for (int i = 0; i < workstations; ++i) peers.push_back(stockingOne(warehouse, article, lines));
     return peers;
 }
 
@@ -124,4 +130,36 @@ TEST(WritersInTurn, AWorkstationStoppedWhileItWaitsToStockStopsNobody)
     auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
     EXPECT_EQ(vixrakt->scalar(QStringLiteral("select count(*) from BEVET where [Cikkszám] = 'SZF-630' and [Készletezve] = True")).asInt(),
               kWorkstations * kLines);
+}
+
+TEST(WritersInTurn, WorkstationsWhoseSystemRefusesFarOffsetsStockInOneQueueWithTheOthers)
+{
+    // Eight workstations stocking at once, four of them on a system that refuses byte offsets
+    // from 2^61 on (some network shares): one queue for all of them. None is refused, every line
+    // is stocked once, and none goes before those that came earlier.
+    Warehouse warehouse;
+    auto betarol = engine::Database::open(QStringLiteral("betarol.mdb"));
+    constexpr int kWorkstations = 8;
+    constexpr int kLines = 100;
+    for (int w = 0; w < kWorkstations; ++w)
+        betarol->execute(QStringLiteral("insert into [Cikkszám] ([cikkszám], [megnevezés], MENNYISEG) values ('W%1', 'Alátét', 0)").arg(w));
+    std::vector<std::unique_ptr<QProcess>> peers;
+    for (int w = 0; w < kWorkstations; ++w)
+        peers.push_back(stockingOne(warehouse, QStringLiteral("W%1").arg(w), kLines, w % 2 ? QStringList{QStringLiteral("--no-far")} : QStringList{}));
+    for (auto& p : peers) {
+        ASSERT_TRUE(p->waitForStarted(10000));
+        ASSERT_TRUE(p->waitForFinished(110000));
+        EXPECT_EQ(QString::fromUtf8(p->readAllStandardOutput()).trimmed(), QStringLiteral("DONE"));
+    }
+    for (int w = 0; w < kWorkstations; ++w)
+        EXPECT_DOUBLE_EQ(betarol->scalar(QStringLiteral("select MENNYISEG from [Cikkszám] where [cikkszám] = 'W%1'").arg(w)).asDouble(), kLines);
+    auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+    EXPECT_EQ(vixrakt->scalar(QStringLiteral("select count(*) from BEVET where [Készletezve] = True")).asInt(), kWorkstations * kLines);
+    QStringList tags;
+    for (auto rs = vixrakt->openRecordset(QStringLiteral("select [Cikkszám] from BEVET order by rowid"), {}, engine::OpenMode::Snapshot); !rs->eof();
+         rs->moveNext())
+        tags << rs->value(0).asText();
+    ASSERT_EQ(tags.size(), kWorkstations * kLines);
+    const int again = againBeforeTheWaiting(tags, kLines);
+    EXPECT_LE(again, tags.size() / 20) << again << " of " << tags.size() << " lines came straight after the workstation's own";
 }

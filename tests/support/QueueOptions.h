@@ -3,7 +3,7 @@
 // process; taken out of the arguments before the peer reads its own:
 //   --wait=<ms> --longest=<ms> --silence=<ms>   its waits (see engine::test_hooks::setQueueWaits)
 //   --stop-at=doors|tickets|turns|beat          it stops itself once at that step of the queue
-//   --no-far                                    its system refuses the queue's far bytes
+//   --no-far                                    its system refuses byte offsets from 2^61 on
 #include "EngineTestAccess.h"
 
 #include <QStringList>

@@ -33,7 +33,7 @@ void setQueueWaits(int waitMs, int longestMs, int silenceMs);
 enum class QueueStep { Doors, Tickets, TurnsLetGo, BeatLetGo };
 void stopAt(QueueStep step);
 // This process's system refuses every byte-range lock from 2^61 bytes on, as some network shares
-// refuse such offsets.
+// refuse such offsets (the queue asks for none).
 void refuseFarBytes(bool on);
 // The queue's bytes next to SQLite's, for tests that hold them as other programs do: the turn,
 // the door, and the head of the queue that the version before the tickets held.

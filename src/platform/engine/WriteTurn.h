@@ -9,40 +9,36 @@
 // themselves, in byte-range locks of each file they write, which the system drops when a program
 // ends however it ends:
 //
-// - On arrival a writer takes a ticket: a number one past the highest held in every file it
-//   writes, the same number in each of them, so that two writers of the same files stand in the
-//   same order in all of them (a brief door lock makes arrivals one at a time; a door held a
-//   whole silence long is passed by, as its holder has stopped). It holds its ticket until its
-//   turn ends, and beside it a stamp of its own, drawn at random for this change, that tells it
-//   apart from whoever held the same number before.
+// - On arrival a writer passes the door of every file it writes (a brief lock, taken in the order
+//   of the paths and held together, so that arrivals are one at a time and stand in the same
+//   order in every file) and takes a ticket in each: the place after the last one held, in a ring
+//   of places next to SQLite's own locks, which every system that carries SQLite's locks carries.
+//   It keeps the stretch of the ring from the first ticket held to its own from being taken again
+//   while it waits: whatever it later finds held there came before it. A door held a whole
+//   silence long is passed by (its holder stopped there).
 // - It waits until nobody that answers stands in front of it in any of its files, holding no
 //   turn meanwhile, and then takes the turns of all of them at once: none of them where one is
 //   taken (it then waits for that one, holding nothing). No writer holds a turn while it waits
 //   for another, so none waits in a circle.
-// - It sleeps on the lock of the ticket in front of the one it waits for; that lock is let go
-//   only when that one's turn ends (or its program dies): the system then wakes it, and no thread
-//   is started and nothing is slept on the way from one turn to the next. Waking a sleeping
-//   program takes about as long as a short transaction, and now and then several times as long:
-//   so the next in line watches the turn in front awake for a moment (where a processor is free
-//   and turns are short), and one that lets go of its turn lets the next go first where the
-//   system woke it on the same processor.
+// - It reads only the one directly in front of it (and, where that one is silent, the next one
+//   in front), and sleeps on the ticket in front of that one, which is let go only when that
+//   one's turn comes (or its program dies): the system then wakes it, and no thread is started
+//   and nothing is slept on the way from one turn to the next. Next in line, it watches the turn
+//   in front awake for a moment (where a processor is free and turns are short); one that lets go
+//   of its turn lets the next go first where the system woke it on the same processor.
 // - While it waits it shows that it answers: a timer wakes it every few tens of milliseconds,
 //   and each time it moves its beat from one byte of its ticket to the other. A waiter whose beat
-//   stands still for a second, in every file of its change (a stopped program, a suspended
-//   laptop), does not keep those behind it waiting: they are served past it, and once it goes on
-//   it is next again. Those that found it silent say so on a byte named by its stamp, and keep
-//   saying so after their turn while its beat stands still, so that one arriving later serves past
-//   it at once; a waiter that goes on and finds itself held for silent draws a new stamp.
-// - One that lets go lets go of its turns first, then of its beat and its ticket: a ticket with
-//   neither a beat nor a turn is leaving, and nobody waits for it.
-// - The one whose turn it is marks that on a byte of its ticket. A waiter is refused after the
-//   write wait only where that one has held the turn that long while nothing in front moved; the
+//   stands still for a second (a stopped program, a suspended laptop) does not keep those behind
+//   it waiting: they are served past it, and once it goes on it is next again. Those that found it
+//   silent say so on a byte named by its stamp (one of a few, held beside its ticket), so that one
+//   arriving later serves past it at once; one that goes on and finds itself said silent takes
+//   another stamp, and a new holder of a place never takes a stamp that is said silent.
+// - One that lets go says first that it leaves, then lets go of its turns, then of its beat and
+//   its ticket: a ticket with neither a beat nor a turn is leaving, and nobody waits for it.
+// - The one whose turn it is marks that beside its ticket. A waiter is refused after the write
+//   wait only where that one has held the turn that long while nothing in front moved; the
 //   message says whether it is saving (it holds the file's write lock) or does not answer. It is
 //   refused, too, where its turn has not come within the longest wait.
-// - The tickets lie far out in the file (from 2^61 bytes on). Where the system refuses such an
-//   offset (some network shares), a writer takes a ticket among a few thousand near the door
-//   instead, and every far ticket shows itself there too (on a slot of its number): the writer
-//   without a far ticket waits for those that were there when it came, and later ones wait for it.
 //
 // The locks are open-file-description locks on a descriptor of the connection's own, so they
 // work alike between processes, user accounts and this process's own connections. A file this

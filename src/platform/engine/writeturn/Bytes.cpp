@@ -1,0 +1,145 @@
+#include "Bytes.h"
+
+#include "ByteLock.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+namespace engine::writeturn {
+
+namespace {
+
+std::atomic<bool> farRefused{false};
+
+bool refused(off_t at)
+{
+    if (at < (off_t(1) << 61) || !farRefused.load(std::memory_order_relaxed)) return false;
+    errno = EINVAL;
+    return true;
+}
+
+} // namespace
+
+void refuseFarOffsets(bool on)
+{
+    farRefused = on;
+}
+
+bool lockNow(int fd, off_t at, short type, off_t len)
+{
+    if (refused(at)) return false;
+    struct flock fl = byteAt(at, type);
+    fl.l_len = len;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+void unlockBytes(int fd, off_t at, off_t len)
+{
+    lockNow(fd, at, F_UNLCK, len);
+}
+
+bool heldNow()
+{
+    return errno == EAGAIN || errno == EACCES;
+}
+
+bool heldElsewhere(int fd, off_t at, off_t len, off_t* start)
+{
+    if (refused(at)) return false;
+    struct flock fl = byteAt(at, F_WRLCK);
+    fl.l_len = len;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return false;
+    if (start) *start = fl.l_start;
+    return true;
+}
+
+namespace {
+
+// The places of [lo, hi) (not going round) that another holds a ticket of, in order.
+void heldIn(int fd, long long lo, long long hi, std::vector<long long>& out)
+{
+    if (lo >= hi) return;
+    off_t at = 0;
+    if (!heldElsewhere(fd, ticketByte(lo), ticketByte(hi) - ticketByte(lo), &at)) return;
+    const long long t = std::clamp<long long>((at - kPlaceBase) / 4, lo, hi - 1);
+    heldIn(fd, lo, t, out);
+    out.push_back(t);
+    heldIn(fd, t + 1, hi, out);
+}
+
+// Whether another holds a ticket of the places from + [i, j) round the ring.
+bool heldAround(int fd, long long from, long long i, long long j)
+{
+    if (i >= j) return false;
+    const long long a = (from + i) % kPlaces, n = j - i;
+    if (a + n <= kPlaces) return heldElsewhere(fd, ticketByte(a), 4 * n);
+    return heldElsewhere(fd, ticketByte(a), 4 * (kPlaces - a)) || heldElsewhere(fd, ticketByte(0), 4 * (a + n - kPlaces));
+}
+
+long long length(long long from, long long to)
+{
+    return (to - from + kPlaces) % kPlaces;
+}
+
+} // namespace
+
+void placesHeld(int fd, long long from, long long to, std::vector<long long>& out)
+{
+    if (from < to) return heldIn(fd, from, to, out);
+    heldIn(fd, from, kPlaces, out);
+    heldIn(fd, 0, to, out);
+}
+
+// Both searches ask about stretches that double in length from the end they start at, then halve
+// the stretch where one is held: a few questions, however many stand in the queue (each question
+// walks every lock of the file).
+long long lastHeldBetween(int fd, long long from, long long to)
+{
+    long long hi = length(from, to);
+    for (long long w = 1; hi > 0; w *= 2) {
+        long long lo = std::max(0LL, hi - w);
+        if (heldAround(fd, from, lo, hi)) {
+            while (hi - lo > 1) {
+                const long long mid = (lo + hi) / 2;
+                if (heldAround(fd, from, mid, hi))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            return (from + lo) % kPlaces;
+        }
+        hi = lo;
+    }
+    return -1;
+}
+
+long long firstHeldBetween(int fd, long long from, long long to)
+{
+    const long long n = length(from, to);
+    long long lo = 0;
+    for (long long w = 1; lo < n; w *= 2) {
+        long long hi = std::min(n, lo + w);
+        if (heldAround(fd, from, lo, hi)) {
+            while (hi - lo > 1) {
+                const long long mid = (lo + hi) / 2;
+                if (heldAround(fd, from, lo, mid))
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            return (from + lo) % kPlaces;
+        }
+        lo = hi;
+    }
+    return -1;
+}
+
+int stampHeld(int fd, off_t base, long long t)
+{
+    off_t at = 0;
+    if (!heldElsewhere(fd, base + kStamps * t, kStamps, &at)) return -1;
+    return int(at - (base + kStamps * t));
+}
+
+} // namespace engine::writeturn
