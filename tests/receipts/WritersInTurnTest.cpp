@@ -5,6 +5,7 @@
 #include "EngineTestAccess.h"
 #include "Recordset.h"
 #include "WriteTurn.h"
+#include "support/ProcessWaits.h"
 #include "support/TurnOrder.h"
 #include "support/Warehouse.h"
 
@@ -104,7 +105,9 @@ TEST(WritersInTurn, AWorkstationStoppedWhileItWaitsToStockStopsNobody)
         // How long a line takes in this run: the others' progress is judged by it.
         const double msPerLine = double(clock.elapsed()) / std::max(1.0, before);
         ASSERT_EQ(::kill(pid_t(victim.processId()), SIGSTOP), 0);
-        // Stopped in the middle of its own transaction it holds the write lock: that is no wait.
+        // Its locks are judged once it stands still. Stopped in the middle of its own transaction
+        // it holds the write lock: that is no wait.
+        ASSERT_TRUE(process_waits::stoppedNow(victim.processId()));
         if (holdsTheTurn(victim.processId())) {
             ::kill(pid_t(victim.processId()), SIGCONT);
             continue;

@@ -1,9 +1,9 @@
 #pragma once
 // What a test's own threads and the peer processes it started are doing with a file's locks, read
 // from /proc one process at a time: whether a thread sleeps in a blocking lock call on the file,
-// which locks a descriptor holds, whether a process stands stopped. Never from /proc/locks: the
-// system takes its lock over every file lock of the machine while that is read, and every lock
-// call of every process waits meanwhile.
+// which locks a descriptor holds, whether a process stands stopped. Never from the lock table of
+// the whole machine that /proc shows as well: the system takes its lock over every file lock of
+// the machine while that is read, and every lock call of every process waits meanwhile.
 #include <QByteArrayList>
 #include <QDir>
 #include <QElapsedTimer>

@@ -904,7 +904,9 @@ void Connection::clearTranslations()
 void Connection::refreshNames(const QString& schema)
 {
     if (checkedNow_ && checkedNow_->contains(schema)) return;
-    SchemaNames& n = names_[schema];
+    // A read of the names that another workstation's lock refuses is refused as that lock: the
+    // file's tables are not missing, and what was read of them before stays known.
+    const auto refused = [](int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; };
     int version = -1;
     int rc = SQLITE_ROW;
     try {
@@ -913,35 +915,39 @@ void Connection::refreshNames(const QString& schema)
         sqlite3_stmt* pv = prepareCached(vs.sql, vs.st, vs.generation);
         if ((rc = sqlite3_step(pv)) == SQLITE_ROW) version = sqlite3_column_int(pv, 0);
         sqlite3_reset(pv);
-    } catch (const DbError&) {
-        if (!movedFileOf(db_).isEmpty()) throw;
+    } catch (const DbError& e) {
+        if (e.kind() == ErrorKind::Locked || !movedFileOf(db_).isEmpty()) throw;
     }
     // A file replaced under the connection has no names to read: every opening of one of its
     // tables says that it was replaced, not that the table is missing.
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE && !movedFileBehind(db_, rc).isEmpty()) throwSqlite(db_, rc);
-    if (checkedNow_) checkedNow_->append(schema);
-    if (version == n.version && version != -1) return;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && (refused(rc) || !movedFileBehind(db_, rc).isEmpty())) throwSqlite(db_, rc);
+    if (version == names_[schema].version && version != -1) {
+        if (checkedNow_) checkedNow_->append(schema);
+        return;
+    }
     // What was made from the names before (translations, plans) may no longer hold.
     clearTranslations();
     sqlite3_stmt* st = nullptr;
-    n = SchemaNames();
+    SchemaNames n;
     n.version = version;
     const QByteArray q = QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type='table' ORDER BY rowid").arg(schema).toUtf8();
-    if (sqlite3_prepare_v2(db_, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
+    rc = sqlite3_prepare_v2(db_, q.constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             if (name.startsWith(QLatin1String("sqlite_")) || name.startsWith(QLatin1String("engine_"))) continue;
             n.tables << name;
         }
     }
     sqlite3_finalize(st);
+    if (refused(rc)) throwSqlite(db_, rc);
     for (const QString& t : std::as_const(n.tables)) {
         n.exact.insert(foldName(t), t);
         if (!n.tableByFold.contains(foldName(t))) n.tableByFold.insert(foldName(t), t);   // the first of a spelling
         std::vector<FieldDef> cols;
         const QByteArray ti = QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, jet::quoteIdent(t)).toUtf8();
-        if (sqlite3_prepare_v2(db_, ti.constData(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
+        if ((rc = sqlite3_prepare_v2(db_, ti.constData(), -1, &st, nullptr)) == SQLITE_OK) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 FieldDef f;
                 f.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
                 const QString decl = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
@@ -962,11 +968,14 @@ void Connection::refreshNames(const QString& schema)
             }
         }
         sqlite3_finalize(st);
+        if (refused(rc)) throwSqlite(db_, rc);
         QStringList quoted;
         for (const FieldDef& f : cols) quoted << jet::quoteIdent(f.name);
         n.selectLists.insert(foldName(t), quoted.join(QLatin1Char(',')));
         n.cols.insert(foldName(t), cols);
     }
+    names_[schema] = std::move(n);
+    if (checkedNow_) checkedNow_->append(schema);
 }
 
 QStringList Connection::localTables(const QString& schema)

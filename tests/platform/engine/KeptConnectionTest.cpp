@@ -278,3 +278,45 @@ TEST_F(KeptConnection, AChangeRefusedAtItsSecondFileKeepsNothingOfTheFirst)
     ASSERT_NO_THROW(stock(lines, articles, 1, 1));
     EXPECT_DOUBLE_EQ(stockNow(), 1.0);
 }
+
+TEST_F(KeptConnection, AFileLockedElsewhereIsRefusedAsLockedNeverAsATableThatIsMissing)
+{
+    // Another program holds vixrakt.kmx locked for itself, as a save in progress does, longer
+    // than a read waits: a table opened, a count and a stocking are refused as that lock, though
+    // the names of the file have to be read (again) for them, and what was read of the names
+    // before stays. Once the lock goes, the same databases read and stock again.
+    auto lines = Database::open(linesPath);
+    auto articles = Database::open(articlesPath);
+    stock(lines, articles, 1, 3);
+    EXPECT_EQ(lines->scalar("SELECT count(*) FROM BEVET").asInt(), 4);
+    auto reader = Database::open(linesPath);   // has read none of the names yet
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(linesPath).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const struct {
+        const char* what;
+        std::function<void()> refused;
+    } cases[] = {
+        {"a table opened whose names are known", [&] { lines->openRecordset("BEVET"); }},
+        {"a table opened whose names are not", [&] { reader->openRecordset("BEVET"); }},
+        {"a count whose names are not", [&] { reader->recordCount("BEVET"); }},
+        {"a stocking", [&] { stock(lines, articles, 2, 5); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.refused();
+            ADD_FAILURE() << "not refused";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Locked);
+            EXPECT_EQ(e.message(), "Az adatbázist egy másik felhasználó zárolta.");
+        }
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(lines->recordCount("BEVET"), 4);
+    EXPECT_EQ(reader->scalar("SELECT count(*) FROM BEVET WHERE Készletezve = True").asInt(), 1);
+    ASSERT_NO_THROW(stock(lines, articles, 2, 5));
+    EXPECT_DOUBLE_EQ(stockNow(), 8.0);
+    EXPECT_EQ(ticked(), 2);
+}
