@@ -1,4 +1,4 @@
-// Workstations writing at once: 4, 16 and 32 separate processes, each appending and stocking 100
+// Workstations writing at once: 4, 16, 32 and 64 separate processes, each appending and stocking 100
 // receipt lines of one article with no second try, on a warehouse made from the templates on a RAM
 // disk where there is one (/dev/shm). Every workstation opens the files and stocks a first line
 // before a common start, so that the figures are the queue's, not the processes' start-up. Each
@@ -340,7 +340,7 @@ int main(int argc, char** argv)
                                                       {"RingLongestWait", Figure::RingLongestWait}};
     const std::pair<const char*, Where> places[] = {{"_", Where::RamDisk}, {"Busy_", Where::Busy}, {"Disk_", Where::Disk}};
     for (const auto& [suffix, where] : places)
-        for (const int n : {4, 16, 32})
+        for (const int n : {4, 16, 32, 64})
             for (const auto& [name, figure] : figures) {
                 const std::string row = "Writers" + std::to_string(n) + suffix + name;
                 benchmark::RegisterBenchmark(row.c_str(), [n, where = where, figure = figure](benchmark::State& s) { report(s, n, where, figure); })

@@ -259,7 +259,7 @@ TEST_F(KeptConnection, AChangeRefusedAtItsSecondFileKeepsNothingOfTheFirst)
     struct flock turn {};
     turn.l_type = F_WRLCK;
     turn.l_whence = SEEK_SET;
-    turn.l_start = test_hooks::queueBytes().turn;
+    turn.l_start = 0x40000000 + 8192;   // the turn, where every file stored so far has it
     turn.l_len = 1;
     ASSERT_EQ(::fcntl(outside, F_OFD_SETLK, &turn), 0);
     EXPECT_THROW(stock(lines, articles, 1, 1), DbError);

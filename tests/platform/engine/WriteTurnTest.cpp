@@ -188,6 +188,11 @@ void writeInTurn(Database& db, const QString& sql)
     EXPECT_EQ(sqlite3_exec(test_access::handle(db), sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
+// The bytes that programs of the version before take, where every file stored so far has them: the
+// turn, and the head of their queue.
+constexpr off_t kTurnByte = 0x40000000 + 8192;
+constexpr off_t kOldHeadByte = 0x40000000 + 8193;
+
 // Long enough that a writer that waits a silence this long before it goes on fails the test's
 // bound of half as much, on any machine.
 constexpr int kLongSilenceMs = 60000;
@@ -484,7 +489,7 @@ TEST_F(WriteTurnTest, ATurnHeldOutsideTheQueueIsRefusedAsSavingOrAsNotAnswering)
     // the file's write lock, not answering where it holds the turn alone.
     for (const bool saving : {true, false}) {
         SCOPED_TRACE(saving ? "saving" : "not answering");
-        HeldByte turn(path, test_hooks::queueBytes().turn);
+        HeldByte turn(path, kTurnByte);
         sqlite3* old = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
         if (saving) {
@@ -557,7 +562,7 @@ TEST_F(WriteTurnTest, AChangeOverSeveralFilesWaitsForTheTurnOfEach)
         std::unique_ptr<Writer> turn;
         std::unique_ptr<HeldByte> held;
         if (outside) {
-            held = std::make_unique<HeldByte>(other, test_hooks::queueBytes().turn);
+            held = std::make_unique<HeldByte>(other, kTurnByte);
         } else {
             turn = std::make_unique<Writer>(QStringList{QStringLiteral("turn"), other});
             ASSERT_EQ(turn->line(), QStringLiteral("HOLDING"));
@@ -575,7 +580,7 @@ TEST_F(WriteTurnTest, AChangeOverSeveralFilesWaitsForTheTurnOfEach)
             });
         ASSERT_TRUE(blockedOn(other, 1));
         EXPECT_FALSE(written.load());
-        EXPECT_FALSE(byteHeld(path, test_hooks::queueBytes().turn));
+        EXPECT_FALSE(byteHeld(path, kTurnByte));
         if (turn) turn->release();
         held.reset();
         both.join();
@@ -659,7 +664,7 @@ TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirst
         }
     });
     ASSERT_TRUE(queued(other, 1));
-    EXPECT_FALSE(byteHeld(path, test_hooks::queueBytes().turn));
+    EXPECT_FALSE(byteHeld(path, kTurnByte));
     // Behind it on the first file, with a wait of a second: the one in front of it came first and
     // answers, so it waits on until that one is refused on the second file and lets go.
     Waiter behind(path, {}, 1000, 90000);
@@ -704,7 +709,7 @@ TEST_F(WriteTurnTest, AWriterWaitsWhileAProgramOfTheVersionBeforeHoldsTheTurnAnd
         shortTurns.take({path});
         shortTurns.release();
     }
-    HeldByte turn(path, test_hooks::queueBytes().turn);
+    HeldByte turn(path, kTurnByte);
     // A wait many times the program's pace between its commits: it commits again as soon as both
     // waiters have looked at the file.
     constexpr int kWaitMs = 1500;
@@ -897,7 +902,7 @@ TEST_F(WriteTurnTest, ANewcomerPassesTheDoorWhileAProgramOfTheVersionBeforeWaits
     // for it at the door, and takes its place behind the holder at once.
     Writer holder({QStringLiteral("turn"), path});
     ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
-    HeldByte head(path, test_hooks::queueBytes().oldHead);
+    HeldByte head(path, kOldHeadByte);
     QueueWaits patient(0, 0, kLongSilenceMs);
     Waiter newcomer(path);
     EXPECT_TRUE(queued(path, 1));
@@ -919,4 +924,64 @@ TEST_F(WriteTurnTest, AWriterRefusedAtADoorLetsGoOfTheDoorsItPassed)
     Waiter next(path);
     EXPECT_TRUE(next.done(kLongSilenceMs / 2));
     EXPECT_EQ(next.refusal(), QString());
+}
+
+TEST_F(WriteTurnTest, ADoorHolderStoppedThereIsPassedAtOnceByThoseArrivingLater)
+{
+    // A workstation stops while it holds the door. The first to come passes the door after a
+    // silence and says so; one arriving later on a connection of its own, which would wait a whole
+    // minute at a door itself, passes it at once while that holder still holds it.
+    makeLines();
+    Writer stopped({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("S"), QStringLiteral("--stop-at=doors")});
+    ASSERT_EQ(stopped.line(), QStringLiteral("READY"));
+    stopped.release();
+    ASSERT_TRUE(stoppedNow(stopped.pid()));
+    Writer passer({QStringLiteral("turn"), path, QStringLiteral("stay")});
+    ASSERT_EQ(passer.line(), QStringLiteral("HOLDING"));
+    passer.release();
+    ASSERT_EQ(passer.line(), QStringLiteral("RELEASED"));
+    {
+        QueueWaits patient(0, 0, kLongSilenceMs);
+        Waiter later(path, [](Database& d) { writeInTurn(d, QStringLiteral("INSERT INTO L (tag, i) VALUES ('L', 0)")); });
+        EXPECT_TRUE(later.done(kLongSilenceMs / 2)) << "waited at the door itself";
+        EXPECT_EQ(later.refusal(), QString());
+    }
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
+    EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
+    // What was said names that holder: another one stopped at the door is waited for.
+    Writer next({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("--stop-at=doors")});
+    ASSERT_EQ(next.line(), QStringLiteral("READY"));
+    next.release();
+    ASSERT_TRUE(stoppedNow(next.pid()));
+    {
+        QueueWaits patient(0, 0, kLongSilenceMs);
+        Waiter later(path, [](Database& d) { writeInTurn(d, QStringLiteral("INSERT INTO L (tag, i) VALUES ('M', 0)")); });
+        ASSERT_TRUE(waitUntil([&] { return later.done(0) || !sleepersOn(path, {::getpid()}).empty(); }));
+        ASSERT_EQ(::kill(pid_t(next.pid()), SIGCONT), 0);
+        EXPECT_EQ(next.line(), QStringLiteral("DONE"));
+        EXPECT_EQ(later.refusal(), QString());
+    }
+    EXPECT_EQ(order(), QStringLiteral("L S N M"));
+    passer.release();
+    EXPECT_EQ(passer.line(), QStringLiteral("DONE"));
+}
+
+TEST_F(WriteTurnTest, AWriterStoppedWhileItLeavesKeepsNobodyWaiting)
+{
+    // Stopped after it let go of its turn, or of its beat too: its ticket is leaving, and one
+    // behind it that would wait a whole minute before it takes anyone for silent goes on at once.
+    for (const char* step : {"turns", "beat"}) {
+        SCOPED_TRACE(step);
+        Writer stopped({QStringLiteral("increments"), path, QStringLiteral("1"), QStringLiteral("--stop-at=%1").arg(QLatin1String(step))});
+        ASSERT_TRUE(stoppedNow(stopped.pid()));
+        {
+            QueueWaits patient(0, 0, kLongSilenceMs);
+            Waiter behind(path, [](Database& d) { writeInTurn(d, QStringLiteral("UPDATE T SET n = n + 10")); });
+            EXPECT_TRUE(behind.done(kLongSilenceMs / 2)) << "waited for a ticket that is leaving";
+            EXPECT_EQ(behind.refusal(), QString());
+        }
+        ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
+        EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
+    }
+    EXPECT_EQ(stored(), 22);
 }

@@ -2,7 +2,7 @@
 // The writers' queue's bytes in each database file, and the lock calls that read and take them.
 //
 // Everything lies past the bytes SQLite locks (the 512 from 1 GiB on) and those of the warehouse
-// lock (from 1 GiB + 4096), before the rows' (from 1 GiB + 65536), so that every system that
+// lock (from 1 GiB + 4096), well before the rows' (from 1 GiB + 65536), so that every system that
 // carries SQLite's locks carries the queue's too.
 #include <fcntl.h>
 #include <sys/types.h>
@@ -31,15 +31,17 @@ constexpr off_t kDoorPassedBase = kDoorHolderBase + kDoorMarks;
 // of their own, the mark of a ticket whose turn has come, the bytes that keep a place from being
 // taken again while a waiter that may have seen its holder still waits, the holder's stamp (one
 // of a few, so that what is said of one holder is never said of the next), and the bytes on which
-// those that found the holder silent say so, one for each stamp.
-constexpr long long kPlaces = 1024;
-constexpr int kStamps = 8;
-constexpr off_t kPlaceBase = kGiB + 16384;
-constexpr off_t kTurnMarkBase = kGiB + 20480;
-constexpr off_t kKeptBase = kGiB + 24576;
-constexpr off_t kStampBase = kGiB + 32768;
-constexpr off_t kSaidSilentBase = kGiB + 40960;
-static_assert(kSaidSilentBase + kPlaces * kStamps <= kGiB + 65536, "the queue ends before the rows' bytes");
+// those that found the holder silent say so, one for each stamp. All of it lies before the bytes
+// the version before kept near the door (from 1 GiB + 16384), so that the two never take each
+// other's bytes for their own.
+constexpr long long kPlaces = 512;
+constexpr int kStamps = 4;
+constexpr off_t kPlaceBase = kGiB + 8448;
+constexpr off_t kTurnMarkBase = kPlaceBase + 4 * kPlaces;
+constexpr off_t kKeptBase = kTurnMarkBase + kPlaces;
+constexpr off_t kStampBase = kKeptBase + kPlaces;
+constexpr off_t kSaidSilentBase = kStampBase + kStamps * kPlaces;
+static_assert(kSaidSilentBase + kStamps * kPlaces <= kGiB + 16384, "the queue ends before the version before's bytes");
 
 inline off_t ticketByte(long long t) { return kPlaceBase + 4 * t; }
 inline off_t beatByte(long long t, int phase) { return kPlaceBase + 4 * t + 1 + phase; }
