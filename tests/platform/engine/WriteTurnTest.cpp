@@ -845,12 +845,12 @@ TEST_F(WriteTurnTest, OneArrivingLaterServesPastAWaiterOthersFoundSilentAtOnce)
 
 TEST_F(WriteTurnTest, WritersWhoseSystemRefusesTheFarBytesAreServedInTheOrderTheyCame)
 {
-    // Some network shares refuse the far bytes where the tickets lie: a writer there takes a
-    // ticket near the door, and none goes before one that came earlier, in either direction. A
-    // far one stopped in front of a near one is served past as any silent waiter.
+    // Some network shares refuse byte offsets from 2^61 on: writers there stand in the same queue
+    // as the others, and none goes before one that came earlier, in either direction. One stopped
+    // in front of such a writer is served past as any silent waiter.
     makeLines();
     const struct {
-        const char* arrivals;   // in the order they come: a letter each, "n" for a near one
+        const char* arrivals;   // in the order they come: a letter each, "n" and "m" on such a share
         const char* stopped;    // the one stopped while it waits
     } cases[] = {
         {"a n b", ""},
