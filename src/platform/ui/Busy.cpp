@@ -15,6 +15,50 @@
 
 namespace ui {
 
+#ifdef PALMORIN_XCB
+// The window manager's close (WM_DELETE_WINDOW) of a window that a modal window blocks never
+// reaches the window through the toolkit (nor through the key router, which keeps closes away
+// from windows left open under a modal one). For a window whose work is going on it is taken
+// here and held as the frame's close.
+class BusyCloseFilter : public QAbstractNativeEventFilter {
+public:
+    explicit BusyCloseFilter(xcb_connection_t* c) : protocols_(atom(c, "WM_PROTOCOLS")), deleteWindow_(atom(c, "WM_DELETE_WINDOW")) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+        if (m->format != 32 || m->type != protocols_ || m->data.data32[0] != deleteWindow_ || protocols_ == XCB_NONE)
+            return false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<FormBase*>(w);
+            if (form && form->internalWinId() == WId(m->window) && form->isBusy()) {
+                FormBase::Busy::holdFrameClose(form);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static xcb_atom_t atom(xcb_connection_t* c, const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_NONE);
+        std::free(reply);
+        return a;
+    }
+
+    xcb_atom_t protocols_;
+    xcb_atom_t deleteWindow_;
+};
+#endif
+
 namespace {
 
 // How long work may keep the event loop waiting. Window managers ask for an answer within a
@@ -52,49 +96,6 @@ private:
     explicit CloseHold(QWidget* window) : QObject(window) {}
 };
 
-#ifdef PALMORIN_XCB
-// The window manager's close (WM_DELETE_WINDOW) of a window that a modal window blocks never
-// reaches the window through the toolkit. For a window whose work is going on it is taken here
-// and held like any other close.
-class BlockedCloseFilter : public QAbstractNativeEventFilter {
-public:
-    explicit BlockedCloseFilter(xcb_connection_t* c) : protocols_(atom(c, "WM_PROTOCOLS")), deleteWindow_(atom(c, "WM_DELETE_WINDOW")) {}
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-            return false;
-        const auto* m = static_cast<const xcb_client_message_event_t*>(message);
-        if (m->format != 32 || m->type != protocols_ || m->data.data32[0] != deleteWindow_ || protocols_ == XCB_NONE)
-            return false;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* form = qobject_cast<FormBase*>(w);
-            if (form && form->internalWinId() == WId(m->window) && form->isBusy()) {
-                form->close();
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    static xcb_atom_t atom(xcb_connection_t* c, const char* name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(qstrlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_NONE);
-        std::free(reply);
-        return a;
-    }
-
-    xcb_atom_t protocols_;
-    xcb_atom_t deleteWindow_;
-};
-#endif
-
 void takeBlockedCloses()
 {
 #ifdef PALMORIN_XCB
@@ -104,7 +105,7 @@ void takeBlockedCloses()
     installed = true;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 && x11->connection())
-        qApp->installNativeEventFilter(new BlockedCloseFilter(x11->connection()));
+        qApp->installNativeEventFilter(new BusyCloseFilter(x11->connection()));
 #endif
 }
 
@@ -135,6 +136,11 @@ FormBase::Busy::~Busy()
     const UnloadMode mode = *form_->heldUnload_;
     form_->heldUnload_.reset();
     form_->requestUnload(mode);
+}
+
+void FormBase::Busy::holdFrameClose(FormBase* form)
+{
+    form->requestUnload(UnloadMode::Frame);
 }
 
 void FormBase::Busy::letEventsThrough()

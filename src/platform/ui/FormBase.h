@@ -124,13 +124,18 @@ public:
         // calls this as often as it likes: about every tenth of a second of work it lets the
         // event loop run, so that the window manager sees the program alive (its ping
         // answered) and the windows repaint. Keys and clicks wait until the work has ended; a
-        // close request is taken, and held by the Busy of its window.
+        // close asked for meanwhile is held by the Busy of its window (the X11 platform keeps
+        // the window manager's close with the keys, so that one comes once the work has ended).
         static void letEventsThrough();
 
     private:
+        friend class BusyCloseFilter;
+        static void holdFrameClose(FormBase* form);
+
         QPointer<FormBase> form_;
         QPointer<QObject> hold_;   // the close hold of a window that is no FormBase
     };
+    // Work of the window holds a Busy now.
     bool isBusy() const { return busy_ > 0; }
 
     // --- quit flag --------------------------------------------------------------------
