@@ -1,17 +1,68 @@
-// The inventory report's preview printing for several seconds under openbox (run by
-// run-under-wm.sh): the window manager's ping is answered all along, so openbox never names the
-// preview "Not Responding", and the preview's close asked for with Alt+F4 three seconds into the
-// print is carried out once the print has ended.
+// Long work under openbox (run by run-under-wm.sh): the inventory report's preview printing for
+// several seconds answers the window manager's ping all along, so openbox never names it "Not
+// Responding", and its close asked for with Alt+F4 three seconds into the print is carried out
+// once the print has ended; the article window's close box, used while its list printout shows
+// a page over it, closes it once the printout has ended.
+#include "CikkListaFormX.h"
 #include "ScriptedDialogs.h"
 #include "WmSupport.h"
+#include "articles/ArticleFixture.h"
 #include "rptLeltar.h"
 #include "support/TempFolder.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QPushButton>
 #include <QThread>
+#include <xcb/xcb.h>
 
 namespace {
+
+// The window manager asked to close a window as its close box asks it (_NET_CLOSE_WINDOW).
+void closeBox(WId window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11 && x11->connection());
+    xcb_connection_t* c = x11->connection();
+    const QByteArray name("_NET_CLOSE_WINDOW");
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
+    ASSERT_TRUE(atom);
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = xcb_window_t(window);
+    m.type = atom->atom;
+    m.data.data32[1] = 2;   // asked by the person through the window manager's own controls
+    std::free(atom);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c);
+}
+
+// The test double with real modal windows: each show runs its own event loop on the screen, and
+// the test acts on it from there.
+class OnScreenDialogs : public ui::ScriptedDialogs {
+public:
+    void runModal(ui::FormBase& form) override
+    {
+        ScriptedDialogs::runModal(form);
+        if (whileShown)
+            QTimer::singleShot(0, &form, [this, &form] { whileShown(form); });
+        form.execModalLoop();
+    }
+    std::function<void(ui::FormBase&)> whileShown;
+};
+
+class ArticleWindowUnderWm : public ArticleFixture {
+protected:
+    void SetUp() override
+    {
+        ArticleFixture::SetUp();
+        screen.onUnexpected = [](const QString& p) { ADD_FAILURE() << p.toStdString(); };
+    }
+    OnScreenDialogs screen;
+};
 
 // The lines of a warehouse large enough for a hundred pages, made up as the report asks for them.
 ui::ReportData lines(int count)
@@ -82,4 +133,33 @@ TEST(LongPrintUnderWm, ThePreviewAnswersTheWindowManagerWhileItPrintsAndClosesWh
     EXPECT_TRUE(said.contains(QStringLiteral("Leltár nyomtatási kép"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("Not Responding"), Qt::CaseInsensitive)) << said.toStdString();
     EXPECT_TRUE(owner.isVisible());
+}
+
+TEST_F(ArticleWindowUnderWm, TheArticleWindowsCloseBoxDuringItsListPrintoutClosesItOnceThePrintoutHasEnded)
+{
+    for (int i = 1; i <= 30; ++i)
+        cikk(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Árvíztűrő %1").arg(i));
+    cikkszamform& w = cikkszamform::instance();
+    w.showModeless();
+    ASSERT_TRUE(wm::hasKeyboard(w));
+    w.Cikkszam.rs().moveFirst();
+    int pages = 0;
+    bool upAfterTheCloseBox = false;
+    screen.whileShown = [&](ui::FormBase& page) {
+        if (++pages == 1) {
+            ASSERT_TRUE(wm::active(page));
+            closeBox(w.winId());
+            // The window manager's answer comes within a moment; the window must not go meanwhile.
+            QTest::qWait(1500);
+            upAfterTheCloseBox = w.isVisible() && wm::mapped(w.winId());
+        }
+        static_cast<CikkListaFormX&>(page).continueButton()->click();
+    };
+
+    w.CikkNyomDatum_Click();
+
+    EXPECT_EQ(pages, 2) << "the printout went on to its last page";
+    EXPECT_TRUE(upAfterTheCloseBox) << "the article window stayed while its articles were printed";
+    EXPECT_TRUE(wm::unmapped(w)) << "the close box was carried out after the printout";
+    EXPECT_FALSE(w.isLoaded());
 }
