@@ -4,6 +4,7 @@
 // once the print has ended; the article window's close box, used while its list printout shows
 // a page over it, closes it once the printout has ended.
 #include "CikkListaFormX.h"
+#include "OnScreenDialogs.h"
 #include "ScriptedDialogs.h"
 #include "WmSupport.h"
 #include "articles/ArticleFixture.h"
@@ -39,20 +40,6 @@ void closeBox(WId window)
                    reinterpret_cast<const char*>(&m));
     xcb_flush(c);
 }
-
-// The test double with real modal windows: each show runs its own event loop on the screen, and
-// the test acts on it from there.
-class OnScreenDialogs : public ui::ScriptedDialogs {
-public:
-    void runModal(ui::FormBase& form) override
-    {
-        ScriptedDialogs::runModal(form);
-        if (whileShown)
-            QTimer::singleShot(0, &form, [this, &form] { whileShown(form); });
-        form.execModalLoop();
-    }
-    std::function<void(ui::FormBase&)> whileShown;
-};
 
 class ArticleWindowUnderWm : public ArticleFixture {
 protected:
@@ -145,9 +132,10 @@ TEST_F(ArticleWindowUnderWm, TheArticleWindowsCloseBoxDuringItsListPrintoutClose
     w.Cikkszam.rs().moveFirst();
     int pages = 0;
     bool upAfterTheCloseBox = false;
-    screen.whileShown = [&](ui::FormBase& page) {
+    std::function<void(ui::FormBase&)> onEachPage = [&](ui::FormBase& page) {
+        screen.whileShown = onEachPage;
         if (++pages == 1) {
-            ASSERT_TRUE(wm::active(page));
+            EXPECT_TRUE(wm::active(page));
             closeBox(w.winId());
             // The window manager's answer comes within a moment; the window must not go meanwhile.
             QTest::qWait(1500);
@@ -155,8 +143,10 @@ TEST_F(ArticleWindowUnderWm, TheArticleWindowsCloseBoxDuringItsListPrintoutClose
         }
         static_cast<CikkListaFormX&>(page).continueButton()->click();
     };
+    screen.whileShown = onEachPage;
 
     w.CikkNyomDatum_Click();
+    screen.whileShown = nullptr;
 
     EXPECT_EQ(pages, 2) << "the printout went on to its last page";
     EXPECT_TRUE(upAfterTheCloseBox) << "the article window stayed while its articles were printed";
