@@ -1,7 +1,7 @@
 // Long work under openbox (run by run-under-wm.sh): the inventory report's preview printing for
-// several seconds answers the window manager's ping all along, so openbox never names it "Not
-// Responding", and its close asked for with Alt+F4 three seconds into the print is carried out
-// once the print has ended; the article window's close box, used while its list printout shows
+// several seconds answers the window manager's ping all along, so openbox never names it or its
+// window "Not Responding", and their closes asked for three seconds into the print are carried
+// out once the print has ended; the article window's close box, used while its list printout shows
 // a page over it, closes it once the printout has ended.
 #include "CikkListaFormX.h"
 #include "OnScreenDialogs.h"
@@ -62,14 +62,15 @@ ui::ReportData lines(int count)
 
 } // namespace
 
-TEST(LongPrintUnderWm, ThePreviewAnswersTheWindowManagerWhileItPrintsAndClosesWhenThePrintEnds)
+TEST(LongPrintUnderWm, ThePreviewAnswersTheWindowManagerWhileItPrintsAndItAndItsWindowCloseWhenThePrintEnds)
 {
     TempFolder folder;
     ui::ScriptedDialogs dialogs;
-    QWidget owner;
+    // Stands in for the inventory window the preview is shown over.
+    ui::FormBase owner(QStringLiteral("LeltarProba"));
     owner.setWindowTitle(QStringLiteral("Leltár"));
-    owner.resize(400, 300);
-    owner.show();
+    owner.setClientSizeTwips(6000, 4000);
+    owner.showModeless();
     queries::rptLeltar report(&owner);
     ui::ReportWindow& preview = report.Ablak();
     preview.setData(lines(2400));
@@ -77,37 +78,44 @@ TEST(LongPrintUnderWm, ThePreviewAnswersTheWindowManagerWhileItPrintsAndClosesWh
     ASSERT_TRUE(wm::hasKeyboard(*preview.dialog()));
     const WId id = preview.dialog()->winId();
 
-    // What openbox calls the preview, looked at five times a second from outside the program
-    // while it prints; and Alt+F4 typed to it three seconds into the print (the progress window
-    // has come up over it meanwhile).
+    // What openbox calls the preview and its window, looked at five times a second from outside
+    // the program while it prints; Alt+F4 typed to the preview three seconds into the print (the
+    // progress window has come up over it meanwhile), and the window's close box a moment later.
     const QString names = folder.file(QStringLiteral("names.txt"));
     QProcess watcher;
-    watcher.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                         QStringLiteral("while :; do xprop -id %1 _NET_WM_VISIBLE_NAME _NET_WM_NAME WM_NAME >>'%2'; "
-                                                        "sleep 0.2; done").arg(id).arg(names)});
+    watcher.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("while :; do for w in %1 %2; do xprop -id $w _NET_WM_VISIBLE_NAME _NET_WM_NAME WM_NAME; "
+                                                        "done >>'%3'; sleep 0.2; done").arg(id).arg(owner.winId()).arg(names)});
     ASSERT_TRUE(watcher.waitForStarted());
     int pages = 0, printed = 0;
-    bool upAtTheLastPage = false;
+    bool upAtTheLastPage = false, ownerUpAtTheLastPage = false, ownerCloseAsked = false;
+    QElapsedTimer took;
     QObject::connect(&preview, &ui::ReportWindow::printProgress, [&](int done, int all) {
         printed = done;
         pages = all;
         if (done == 0)
             QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"),
                                                            QStringLiteral("sleep 3; xdotool windowactivate --sync %1 key alt+F4").arg(id)});
-        if (done == all)
+        if (!ownerCloseAsked && took.elapsed() > 4000) {
+            ownerCloseAsked = true;
+            closeBox(owner.winId());
+        }
+        if (done == all) {
             upAtTheLastPage = preview.isVisible();
+            ownerUpAtTheLastPage = owner.isVisible();
+        }
         // A page as a slow printer takes it: the print lasts about fourteen seconds, so that
         // more than the six seconds openbox waits for an answer to its ping (two rounds of
         // three) follow the close.
         QThread::msleep(140);
     });
-    QElapsedTimer took;
     took.start();
 
     EXPECT_TRUE(preview.print());
 
     const qint64 printMs = took.elapsed();
     EXPECT_TRUE(wm::unmapped(*preview.dialog())) << "the close asked for during the print was carried out after it";
+    EXPECT_TRUE(wm::unmapped(owner)) << "so was the close of the window it was shown over";
     watcher.kill();
     watcher.waitForFinished();
     QFile seen(names);
@@ -117,9 +125,10 @@ TEST(LongPrintUnderWm, ThePreviewAnswersTheWindowManagerWhileItPrintsAndClosesWh
     EXPECT_GT(printMs, 12000) << "the print lasted longer than the window manager's wait after the close";
     EXPECT_EQ(printed, pages);
     EXPECT_TRUE(upAtTheLastPage) << "the preview stayed until the print had ended";
+    EXPECT_TRUE(ownerUpAtTheLastPage);
+    EXPECT_FALSE(owner.isLoaded());
     EXPECT_TRUE(said.contains(QStringLiteral("Leltár nyomtatási kép"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("Not Responding"), Qt::CaseInsensitive)) << said.toStdString();
-    EXPECT_TRUE(owner.isVisible());
 }
 
 TEST_F(ArticleWindowUnderWm, TheArticleWindowsCloseBoxDuringItsListPrintoutClosesItOnceThePrintoutHasEnded)
