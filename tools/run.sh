@@ -10,6 +10,46 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "Indítsa a tools/run.sh-t asztali munkamenetből, vagy állítsa a DISPLAY változót egy futó X-kiszolgálóra." >&2
   exit 1
 fi
+# A display that is set must also answer: a DISPLAY naming no running server, or a platform
+# setting left over from elsewhere, would otherwise stop the program the same way after the build.
+x_answers() {
+  [ -n "${DISPLAY:-}" ] || return 1
+  if command -v xdpyinfo >/dev/null 2>&1; then timeout 10 xdpyinfo >/dev/null 2>&1; return; fi
+  if command -v xset >/dev/null 2>&1; then timeout 10 xset q >/dev/null 2>&1; return; fi
+  case "$DISPLAY" in
+    :*) local n="${DISPLAY#:}"; [ -S "/tmp/.X11-unix/X${n%%.*}" ] ;;
+    *) return 0 ;;   # a display of another machine: without the X tools the toolkit will tell
+  esac
+}
+wayland_answers() {
+  [ -n "${WAYLAND_DISPLAY:-}" ] || return 1
+  case "$WAYLAND_DISPLAY" in
+    /*) [ -S "$WAYLAND_DISPLAY" ] ;;
+    *) [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] ;;
+  esac
+}
+answers=0
+if [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  if x_answers || wayland_answers; then answers=1; fi
+else
+  IFS=';' read -ra platforms <<<"$QT_QPA_PLATFORM"
+  for platform in "${platforms[@]}"; do
+    case "${platform%%:*}" in
+      xcb) if x_answers; then answers=1; fi ;;
+      wayland*) if wayland_answers; then answers=1; fi ;;
+      offscreen|minimal|minimalegl)
+        echo "A QT_QPA_PLATFORM=$QT_QPA_PLATFORM beállítással a Palmorin ablaka sehol nem jelenne meg." >&2
+        echo "Törölje a változót (unset QT_QPA_PLATFORM), és indítsa a tools/run.sh-t asztali munkamenetből." >&2
+        exit 1 ;;
+      *) answers=1 ;;   # a screen of its own (eglfs, linuxfb, vnc): the toolkit reaches it directly
+    esac
+  done
+fi
+if [ "$answers" -ne 1 ]; then
+  echo "A Palmorin ablakos program, de a beállított képernyő nem válaszol (DISPLAY=${DISPLAY:-}, WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}, QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-}): ott nem fut X-kiszolgáló vagy Wayland-munkamenet." >&2
+  echo "Indítsa a tools/run.sh-t asztali munkamenetből, vagy állítsa a DISPLAY változót egy futó X-kiszolgálóra." >&2
+  exit 1
+fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$here/build}"
 warehouse="${WAREHOUSE_DIR:-$HOME/Palmorin-raktar}"

@@ -197,13 +197,17 @@ void cikkszamform::UjVamC_Click()
 
 // --- printouts and hiding --------------------------------------------------------------------
 
+// The printouts read the window's articles page by page: the window closed meanwhile closes
+// once the printout has ended.
 void cikkszamform::CikkNyomMindet_Click()
 {
+    const Busy dolgozik(this);
     CikkNyomFormX::Nyomtatas(Cikkszam, this);
 }
 
 void cikkszamform::CikkNyomDatum_Click()
 {
+    const Busy dolgozik(this);
     CikkListaFormX::Nyomtatas(Cikkszam);
 }
 

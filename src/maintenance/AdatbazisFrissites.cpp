@@ -43,6 +43,9 @@ void Form1::leptet(QProgressBar* pb)
 
 void Form1::AdatbazisFrissites()
 {
+    // A run moves files about and must never stop half-way: the window closed meanwhile closes
+    // once the run and its end message are over.
+    const Busy fut(this);
     ui::dialogs().setPointer(ui::Pointer::Hourglass);
     foglalt_ = true;
     Command1->setEnabled(false);

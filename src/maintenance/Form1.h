@@ -2,8 +2,8 @@
 // Dorvalin's one window: it drives the migration run (AdatbazisFrissito) and shows it: two
 // progress bars follow the files and the tables of the current file, the labels name them, a
 // failure asks whether to go on, and the end message tells what stayed behind. The start button
-// runs it, the exit button closes the window, and while a run is going on the window cannot be
-// closed at all.
+// runs it, the exit button closes the window; a close asked for while a run is going on is
+// carried out once the run has ended.
 
 #include "AdatbazisFrissito.h"
 #include "FormBase.h"
@@ -30,7 +30,7 @@ public:
     // Start button: fills the file list and runs the migration; returns when the run has ended,
     // after the person has answered its message boxes. The start-up calls it directly too.
     void Command1_Click();
-    // Exit button: closes the window (refused while a run is going on).
+    // Exit button: closes the window (after the run, when one is going on).
     void Command2_Click();
 
     // How the last run ended, for the exit status of an unattended start.

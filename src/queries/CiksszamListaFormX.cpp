@@ -695,7 +695,13 @@ void CiksszamListaFormX::ArukodKeszlet_Click()
     r.detail.field(QStringLiteral("D4"), QStringLiteral("NettóÁr"), 8100, 0, 2200, 280, Qt::AlignRight, QStringLiteral("#,##0.00"));
     r.pageFooter.height = 400;
     r.pageFooter.pageNumbers(QStringLiteral("Oldal"), 0, 100, 10300, 280);
-    if (!ui::printReport(r, ui::ReportData(std::move(sorok)))) {
+    // The print lets events through: the window closed meanwhile closes once it has ended.
+    bool nyomtatva = false;
+    {
+        const Busy dolgozik(this);
+        nyomtatva = ui::printReport(r, ui::ReportData(std::move(sorok)));
+    }
+    if (!nyomtatva) {
         ui::Dialogs& d = ui::dialogs();
         d.setPointer(Pointer::Arrow);
         d.message(QStringLiteral("A nyomtató nincs készenlétben!"), QStringLiteral("FIGYELEM! HIBA!"), Icon::Exclamation);

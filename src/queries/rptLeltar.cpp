@@ -103,7 +103,6 @@ rptLeltar::rptLeltar(QWidget* owner)
     connect(&window_, &ui::ReportWindow::printEnded, this, [this] {
         if (progress_)
             progress_->hideForm();
-        nyomtat_.reset();
     });
 }
 
@@ -117,7 +116,6 @@ void rptLeltar::nyomtatas(int kesz, int osszes)
         progress_ = std::make_unique<frmProgress>();
     progress_->Halad(kesz, osszes);
     if (kesz == 0) {
-        nyomtat_.emplace(qobject_cast<ui::FormBase*>(owner_.data()));
         progress_->ensureCreated();
         progress_->Label1->setText(window_.report().title);
         progress_->showModeless(qobject_cast<ui::FormBase*>(owner_.data()));

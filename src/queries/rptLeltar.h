@@ -49,9 +49,6 @@ private:
     ui::ReportWindow window_;
     QPointer<QWidget> owner_;
     std::unique_ptr<frmProgress> progress_;
-    // A print lets events through page by page: the window it was shown over stays until the
-    // print has ended.
-    std::optional<ui::FormBase::Busy> nyomtat_;
 };
 
 } // namespace queries

@@ -1,10 +1,13 @@
-// The tool's window and start-up: its controls, Enter and Esc, the refused close during a run,
+// The tool's window and start-up: its controls, Enter and Esc, a close asked for during a run,
 // and the unattended start from the command line with its exit status.
 #include "MigrationFixture.h"
 
 #include "mdlDorvalin.h"
 
+#include <QCloseEvent>
 #include <QLabel>
+#include <QWindow>
+#include <functional>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -57,29 +60,50 @@ TEST_F(MigrationTest, EnterRightAfterTheWindowOpensStartsARun)
     EXPECT_EQ(dialogs.messageTexts(), QStringList{EndMessage});
 }
 
-TEST_F(MigrationTest, ClosingIsRefusedWhileARunIsGoingOn)
+// A run is never cut in the middle: a close asked for during it, by the window manager or by
+// code, leaves the window up until the run has ended, then closes it once. Esc does nothing
+// meanwhile: the exit button it stands for is disabled during the run.
+TEST_F(MigrationTest, ACloseAskedForDuringARunClosesTheWindowOnceTheRunHasEnded)
 {
-    form->showModeless();
-    bool busy = false, openAfterClose = false, openAfterEsc = false;
-    // Fires at the run's first pause for pending events.
-    QTimer::singleShot(0, form, [&] {
-        busy = form->foglalt();
-        form->close();
-        openAfterClose = form->isLoaded() && form->isVisible();
-        QTest::keyClick(form, Qt::Key_Escape);
-        openAfterEsc = form->isLoaded() && form->isVisible();
-    });
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        bool closes;
+    };
+    const Case cases[] = {{"the window manager's close",
+                           [this] { QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent); }, true},
+                          {"the window's close", [this] { form->close(); }, true},
+                          {"Esc", [this] { QTest::keyClick(form, Qt::Key_Escape); }, false}};
+    int second = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->setOra([s = ++second] { return QDateTime(QDate(2013, 3, 5), QTime(14, 7, s)); });
+        dialogs.clearRecord();
+        form->showModeless();
+        bool busy = false, openAfterClose = false;
+        int unloads = 0;
+        const QMetaObject::Connection counting = QObject::connect(form, &ui::FormBase::unloaded, [&] { ++unloads; });
+        // Fires at the run's first pause for pending events.
+        QTimer::singleShot(0, form, [&] {
+            busy = form->foglalt();
+            c.ask();
+            QCoreApplication::processEvents();
+            openAfterClose = form->isLoaded() && form->isVisible();
+        });
 
-    form->Command1_Click();
+        form->Command1_Click();
+        QObject::disconnect(counting);
 
-    EXPECT_TRUE(busy);
-    EXPECT_TRUE(openAfterClose);
-    EXPECT_TRUE(openAfterEsc);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{EndMessage}) << "the run went on to its end";
-    EXPECT_TRUE(form->isLoaded());
-
-    QTest::keyClick(form, Qt::Key_Escape);
-    EXPECT_FALSE(form->isLoaded()) << "after the run Esc closes the window";
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(openAfterClose);
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{EndMessage}) << "the run went on to its end";
+        EXPECT_EQ(form->isLoaded(), !c.closes) << "a close is carried out after the run";
+        EXPECT_EQ(unloads, c.closes ? 1 : 0);
+        if (!c.closes) {
+            QTest::keyClick(form, Qt::Key_Escape);
+            EXPECT_FALSE(form->isLoaded()) << "after the run Esc closes the window";
+        }
+    }
 }
 
 TEST_F(MigrationTest, OnlySlashSAloneStartsTheUnattendedRun)

@@ -10,7 +10,11 @@
 #include "support/PdfText.h"
 #include "support/Warehouse.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using engine::Value;
@@ -267,4 +271,28 @@ TEST_F(CiksszamListaTest, ALongTariffDescriptionIsCutToItsPlaceAndShownWholeAsAT
     EXPECT_GE(w.Label9->height(), 2 * w.Label9->fontMetrics().lineSpacing()) << "room for two lines";
     w.Cikkszam.rs().movePrevious();
     EXPECT_TRUE(w.Label9->toolTip().isEmpty()) << "no tooltip left from the other article";
+}
+
+// The stock by goods code of a large warehouse prints for a while: the event loop runs meanwhile,
+// and the window closed then, as the window manager closes it, closes once the print has ended.
+TEST_F(CiksszamListaTest, TheWindowClosedWhileTheStockByGoodsCodePrintsClosesWhenThePrintEnds)
+{
+    betarol()->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                                      "INSERT INTO [Cikkszám] ([cikkszám], [megnevezés], [MENNYISEG], [NETTO], [BESZNETTO], [ARUKOD]) "
+                                      "SELECT 'C' || i, 'Árucikk ' || i, 1, 10, 6, 'K' || (10000 + i) FROM n"));
+    CiksszamListaFormX& w = ablak();
+    bool takenDuringThePrint = false;
+    QTimer::singleShot(0, &w, [&] {
+        QCoreApplication::postEvent(w.windowHandle(), new QCloseEvent);
+        QCoreApplication::processEvents();
+        // The printer is open and the command has not returned: the print is going on.
+        takenDuringThePrint = d.printJobs().size() == 1 && w.isLoaded() && w.isVisible();
+    });
+
+    w.ArukodKeszlet_Click();
+
+    EXPECT_TRUE(takenDuringThePrint) << "the event loop ran during the print and the window stayed";
+    ASSERT_EQ(d.printJobs().size(), 1u);
+    EXPECT_TRUE(pdfText(d.printJobs()[0].pdfPath).contains(QStringLiteral("K14000"))) << "printed to its last line";
+    EXPECT_FALSE(w.isLoaded()) << "the close was carried out after the print";
 }

@@ -476,22 +476,6 @@ bool FormBase::requestUnload(UnloadMode mode)
     return true;
 }
 
-FormBase::Busy::Busy(FormBase* form)
-    : form_(form)
-{
-    if (form_)
-        ++form_->busy_;
-}
-
-FormBase::Busy::~Busy()
-{
-    if (!form_ || --form_->busy_ > 0 || !form_->heldUnload_)
-        return;
-    const UnloadMode mode = *form_->heldUnload_;
-    form_->heldUnload_.reset();
-    form_->requestUnload(mode);
-}
-
 void FormBase::finishUnload()
 {
     if (unloading_)

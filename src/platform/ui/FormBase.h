@@ -106,21 +106,37 @@ public:
 
     // --- work that lets events through ------------------------------------------------
     // Work of a window that lets the event loop run while it goes on (a query under its
-    // progress window, a print that shows its pages) holds a Busy for as long as it runs. A
-    // close asked for meanwhile (the close box, Alt+F4, the window's own close command, the
-    // program's exit) waits: unload() says false, and the close is carried out once the
+    // progress window, a print, a run of pages shown one by one) holds a Busy for as long as it
+    // runs. A close asked for meanwhile (the close box, Alt+F4, the window's own close command,
+    // the program's exit) waits: unload() says false, and the close is carried out once the
     // window's last such work has ended, so that no work finds its window unloaded and what it
-    // uses gone under it.
+    // uses gone under it. A window that is no FormBase (a report's preview) is held alike: its
+    // close waits and is done once its work has ended. The close box of a window that a modal
+    // window blocks reaches it too while it is busy (the toolkit would drop it).
     class Busy {
     public:
-        explicit Busy(FormBase* form);
+        explicit Busy(QWidget* window);
         ~Busy();
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
 
+        // Work that does not go back to the event loop for seconds (a print of many pages)
+        // calls this as often as it likes: about every tenth of a second of work it lets the
+        // event loop run, so that the window manager sees the program alive (its ping
+        // answered) and the windows repaint. Keys and clicks wait until the work has ended; a
+        // close asked for meanwhile is held by the Busy of its window (the X11 platform keeps
+        // the window manager's close with the keys, so that one comes once the work has ended).
+        static void letEventsThrough();
+
     private:
+        friend class BusyCloseFilter;
+        static void holdFrameClose(FormBase* form);
+
         QPointer<FormBase> form_;
+        QPointer<QObject> hold_;   // the close hold of a window that is no FormBase
     };
+    // Work of the window holds a Busy now.
+    bool isBusy() const { return busy_ > 0; }
 
     // --- quit flag --------------------------------------------------------------------
     // Windows with a quit flag run their exit routine when closed by the frame while the flag

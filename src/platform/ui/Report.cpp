@@ -2,6 +2,7 @@
 #include "StyleCache.h"
 
 #include "Dialogs.h"
+#include "FormBase.h"
 #include "Format.h"
 #include "KeyRouter.h"
 #include "Printing.h"
@@ -646,6 +647,8 @@ bool renderReport(const Report& report, const ReportData& data, QPrinter& printe
         layout.draw(pagePainter, i);
         if (progress)
             progress(i + 1, pages);
+        // A long report prints for a minute and more: the program answers the desktop meanwhile.
+        FormBase::Busy::letEventsThrough();
     }
     return painter.end();
 }
@@ -687,7 +690,6 @@ void ReportWindow::makeDialog()
 {
     StyleCache::install();   // as every window of the program, also when the preview is the first
     dialog_ = new QDialog(owner_);
-    dialog_->installEventFilter(this);
     auto* box = new QVBoxLayout(dialog_);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
@@ -767,20 +769,9 @@ void ReportWindow::show(Modality modality)
 
 void ReportWindow::close()
 {
+    // As the close box does: while a print goes on, the preview closes once it has ended.
     if (dialog_ && dialog_->isVisible())
-        dialog_->reject();
-}
-
-// The close box or Alt+F4 on the preview while its print goes on (a print may let events through
-// to show its progress) waits until the print has ended.
-bool ReportWindow::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == dialog_ && e->type() == QEvent::Close && printing_) {
-        closeHeld_ = true;
-        e->ignore();
-        return true;
-    }
-    return QObject::eventFilter(watched, e);
+        dialog_->close();
 }
 
 bool ReportWindow::isVisible() const
@@ -790,12 +781,15 @@ bool ReportWindow::isVisible() const
 
 bool ReportWindow::print()
 {
-    printing_ = true;
-    const bool printed = printReport(report_, data_, [this](int done, int pages) { emit printProgress(done, pages); });
-    printing_ = false;
-    emit printEnded();
-    if (std::exchange(closeHeld_, false))
-        close();
+    bool printed = false;
+    {
+        // The print lets events through: the preview and the window it was shown over, closed
+        // meanwhile, close once the print has ended, the preview first.
+        const FormBase::Busy over(owner_ ? owner_->window() : nullptr);
+        const FormBase::Busy preview(dialog_);
+        printed = printReport(report_, data_, [this](int done, int pages) { emit printProgress(done, pages); });
+        emit printEnded();
+    }
     if (printed)
         return true;
     dialogs().message(failureText_, failureTitle_, Icon::Critical);

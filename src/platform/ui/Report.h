@@ -193,7 +193,8 @@ public:
     void close();
     bool isVisible() const;
     // What the window's print button does; the failure message has been shown when false. The
-    // window's close box, used meanwhile, closes it once the print has ended.
+    // print lets events through now and then; the close box of the preview or of the window it
+    // was shown over, used meanwhile, closes that window once the print has ended.
     bool print();
     // The message shown when printing fails.
     void setPrintFailureMessage(const QString& text, const QString& title = {});
@@ -209,9 +210,6 @@ signals:
     void printProgress(int printed, int pages);
     // The print has ended, done or failed (before the failure message shows).
     void printEnded();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void makeDialog();
@@ -230,8 +228,6 @@ private:
     QPoint firstPlace_;
     QString failureText_;
     QString failureTitle_;
-    bool printing_ = false;
-    bool closeHeld_ = false;
 };
 
 } // namespace ui

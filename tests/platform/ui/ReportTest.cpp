@@ -6,6 +6,9 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QThread>
+#include <QWindow>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
@@ -307,4 +310,79 @@ TEST_F(ReportTest, ThePreviewDrawsOnlyThePagesInSight)
     EXPECT_EQ(counter->text(), QStringLiteral("%1 / %1").arg(count));
     EXPECT_LE(window.pagesDrawn(), 6);
     window.close();
+}
+
+// A print of many pages lets the event loop run at short intervals while it goes on, so that the
+// window manager sees the program alive; a close asked of the preview or of the window it was
+// shown over meanwhile, as the window manager asks it, is carried out once the print has ended,
+// and a close after the print closes at once.
+TEST_F(ReportTest, APrintLetsEventsThroughAndACloseAskedMeanwhileIsCarriedOutWhenItEnds)
+{
+    Report r = storeList();
+    std::vector<ReportRow> rows;
+    for (int i = 0; i < 400; ++i)
+        rows.push_back({{"raktar", "A"}, {"nev", QString::fromUtf8("Árucikk %1").arg(i)}, {"menny", i}, {"afa", 27}});
+    struct Case {
+        const char* what;
+        bool closePreview;
+        bool closeOwner;
+    };
+    const Case cases[] = {{"the preview's close box", true, false},
+                          {"the close box of the window it was shown over", false, true},
+                          {"no close", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget owner;
+        owner.show();
+        ReportWindow window(r, &owner);
+        window.setData(ReportData(rows));
+        window.show(Modality::Modeless);
+        int closedSignals = 0;
+        QObject::connect(&window, &ReportWindow::closed, [&] { ++closedSignals; });
+
+        int printed = 0, pages = 0, ticksWhilePrinting = 0;
+        bool previewUpAtTheLastPage = false, ownerUpAtTheLastPage = false;
+        QObject::connect(&window, &ReportWindow::printProgress, [&](int done, int all) {
+            printed = done;
+            pages = all;
+            if (done == 2) {
+                if (c.closePreview)
+                    QCoreApplication::postEvent(window.dialog()->windowHandle(), new QCloseEvent);
+                if (c.closeOwner)
+                    QCoreApplication::postEvent(owner.windowHandle(), new QCloseEvent);
+            }
+            if (done == all) {
+                previewUpAtTheLastPage = window.isVisible();
+                ownerUpAtTheLastPage = owner.isVisible();
+            }
+            // A page as a slow printer takes it: the print lasts several tenths of a second.
+            QThread::msleep(15);
+        });
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (printed > 0 && printed < pages)
+                ++ticksWhilePrinting;
+        });
+        tick.start(10);
+
+        EXPECT_TRUE(window.print());
+        tick.stop();
+
+        ASSERT_GT(pages, 20);
+        EXPECT_GE(ticksWhilePrinting, 2) << "the event loop ran now and then during the print";
+        EXPECT_TRUE(previewUpAtTheLastPage) << "no window closes under its print";
+        EXPECT_TRUE(ownerUpAtTheLastPage);
+        if (!c.closeOwner)   // the preview goes from the screen with the window it stands over
+            EXPECT_EQ(window.isVisible(), !c.closePreview);
+        EXPECT_EQ(closedSignals, c.closePreview ? 1 : 0);
+        EXPECT_EQ(owner.isVisible(), !c.closeOwner);
+        // Once the print has ended, the close box closes at once.
+        if (window.isVisible()) {
+            QCoreApplication::postEvent(window.dialog()->windowHandle(), new QCloseEvent);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(window.isVisible());
+        }
+        EXPECT_EQ(pdfText(dialogs.printJobs().back().pdfPath).count(QString::fromUtf8("Árucikk 399")), 1)
+            << "the print went on to its last row";
+    }
 }

@@ -10,6 +10,7 @@
 #include "CikkNyomFormX.h"
 #include "GyartasFormX.h"
 #include "KivBizNyomFormX.h"
+#include "OnScreenDialogs.h"
 #include "ScriptedDialogs.h"
 #include "UjVixFormX.h"
 #include "ValutaArfolyamFormX.h"
@@ -33,22 +34,6 @@ int onScreen(QWidget& button, const QColor& colour)
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), button.width(), button.height()).toImage();
     return kozeliPontok(shot, colour);
 }
-
-// The test double with real modal windows: shows are recorded and run their own event loop
-// on the screen; message boxes are answered from the script.
-class OnScreenDialogs : public ui::ScriptedDialogs {
-public:
-    void runModal(ui::FormBase& form) override
-    {
-        ScriptedDialogs::runModal(form);
-        if (whileShown) {
-            auto act = std::exchange(whileShown, nullptr);
-            QTimer::singleShot(0, &form, [act, &form] { act(form); });
-        }
-        form.execModalLoop();
-    }
-    std::function<void(ui::FormBase&)> whileShown;
-};
 
 class PrintLayoutUnderWm : public ReceiptFixture {
 protected:
