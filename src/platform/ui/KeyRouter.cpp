@@ -70,8 +70,17 @@ std::vector<QPointer<QWidget>> s_open;
 // the keys it gets. Until that window goes, they are handed on to it.
 QPointer<QWidget> s_keptFor;
 
-// A window being loaded to be shown with the keyboard.
+// A window being loaded to be shown with the keyboard, and the modal window that was on top when
+// its load began (the window left, when that is modal).
 QPointer<QWidget> s_opening;
+QPointer<QWidget> s_openedOver;
+
+// A box the window being loaded has shown meanwhile: it takes its own keys.
+QWidget* boxOfOpening()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return s_opening && modal && modal != s_openedOver ? modal : nullptr;
+}
 
 // An owner to hide once the window shown over it has the keyboard, and that window.
 QPointer<QWidget> s_hideOwner;
@@ -83,9 +92,10 @@ const QEvent* s_handedOn = nullptr;
 QPointer<QObject> s_checkAt;
 const QEvent* s_check = nullptr;
 
-// Keys are held at most this long for a window that never gets the keyboard (a window manager
-// that keeps it elsewhere); then they go to that window as the router hands keys on while it
-// waits, so that the keyboard is never lost for good.
+// Keys are held at most this long for a window shown that never gets the keyboard (a window
+// manager that keeps it elsewhere); then they go to that window as the router hands keys on while
+// it waits, so that the keyboard is never lost for good. A window still loading is not shown yet:
+// the keys wait for it however long it loads, and the wait is counted from its show.
 constexpr int holdAtMostMs = 5000;
 QTimer* s_patience = nullptr;
 bool s_handOnPosted = false;
@@ -279,8 +289,11 @@ void KeyRouter::keyboardTo(QWidget* shown)
             s_from.emplace_back(from);
     }
     s_awaited = s_from.empty() ? nullptr : shown;
-    if (!held().empty())
+    if (!held().empty()) {
+        if (s_patience)
+            s_patience->start();   // counted from the show
         handOnLater();
+    }
     if (!s_awaited || !shown->isModal())
         return;
     // The modal window shown has just blocked the windows the keys may still come to.
@@ -320,6 +333,7 @@ KeyRouter::Opening::Opening(QWidget* window)
         return;
     window_ = window;
     s_opening = window;
+    s_openedOver = QApplication::activeModalWidget();
 }
 
 KeyRouter::Opening::~Opening()
@@ -440,7 +454,7 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* e)
         // Keys typed after held ones wait their turn, and so do keys pressed while a window that
         // takes the keyboard loads (a box it shows meanwhile takes its own).
         if (!held().empty()
-            || (s_opening && !s_awaited && e->type() != QEvent::KeyRelease && top != QApplication::activeModalWidget()))
+            || (s_opening && !s_awaited && e->type() != QEvent::KeyRelease && (!boxOfOpening() || top != boxOfOpening())))
             return hold(e);
         // Typed at once after a command that showed a window: the window manager takes a moment
         // to give it the keyboard, and the keys belong to it as the person sees it on top, or to
@@ -518,7 +532,7 @@ bool KeyRouter::hold(QEvent* e)
     const auto* k = static_cast<const QKeyEvent*>(e);
     held().push_back({k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(), k->nativeModifiers(),
                       k->text(), k->isAutoRepeat(), ushort(k->count())});
-    if (s_patience && !s_patience->isActive())
+    if (s_patience && !s_patience->isActive() && !s_opening)
         s_patience->start();
     handOnLater();
     return true;
@@ -539,7 +553,7 @@ void KeyRouter::handOnHeld()
 {
     s_handOnPosted = false;
     // A box the window shows while it loads has the keyboard meanwhile.
-    if (held().empty() || s_awaited || (s_opening && !QApplication::activeModalWidget()))
+    if (held().empty() || s_awaited || (s_opening && !boxOfOpening()))
         return;
     QWidget* to = QApplication::activePopupWidget();
     if (!to)
@@ -593,12 +607,11 @@ void KeyRouter::typeInto(QWidget* window, const HeldKey& h, bool asTyped)
 // while the wait lasts, and the keys after them go on as typed.
 void KeyRouter::giveUpHolding()
 {
+    if (s_opening)
+        return;   // still loading: its keys wait for it
     QWidget* to = s_awaited ? QApplication::activeModalWidget() : nullptr;
     if (!to || contains(s_from, to))
         to = s_awaited;
-    if (!to)
-        to = s_opening;
-    s_opening = nullptr;
     std::deque<HeldKey> keys;
     keys.swap(held());
     for (const HeldKey& h : keys)
