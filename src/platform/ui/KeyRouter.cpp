@@ -1,6 +1,7 @@
 #include "KeyRouter.h"
 
 #include "FormBase.h"
+#include "KeyRouterPlatform.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,19 +22,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
-
-#ifdef PALMORIN_XCB
-#include <xcb/xcb.h>
-#endif
-
-QT_BEGIN_NAMESPACE
-// The toolkit's own step for a key press from the window system, exported for its test library:
-// the focused control may claim the key, else the shortcuts of the active window get it.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text, bool autorep, ushort count);
-QT_END_NAMESPACE
 
 namespace ui {
 
@@ -210,7 +199,7 @@ void askKeyboardBack(const std::vector<QPointer<QWidget>>& beneath)
             back = *it;
     if (!back || !back->windowHandle())
         return;
-    back->windowHandle()->requestActivate();
+    keyplatform::askForKeyboard(back);
     s_askedBack = back;
     s_askedBackAt.start();
     if (s_askingBack)
@@ -225,19 +214,7 @@ void keyboardToNoWindow()
     if (!s_askedBack || !s_askedBack->isVisible() || !s_askedBackAt.isValid() || s_askedBackAt.elapsed() >= askBackForMs
         || QApplication::activePopupWidget())
         return;
-#ifdef PALMORIN_XCB
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    xcb_connection_t* c = x11->connection();
-    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const bool nowhere = focus && (focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT);
-    std::free(focus);
-    if (!nowhere)
-        return;   // another program has it
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(s_askedBack->winId()), XCB_CURRENT_TIME);
-    xcb_flush(c);
-#endif
+    keyplatform::takeKeyboardFromNoWindow(s_askedBack);
 }
 
 } // namespace
@@ -432,6 +409,9 @@ bool KeyRouter::keptOut(QWidget* w, QEvent* e)
 
 bool KeyRouter::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease || e->type() == QEvent::MouseButtonPress
+        || e->type() == QEvent::MouseButtonRelease)
+        keyplatform::noteInput(static_cast<const QInputEvent*>(e));
     if (!s_open.empty() && watched->isWidgetType() && keptOut(static_cast<QWidget*>(watched), e))
         return true;
     if (e->type() == QEvent::Shortcut)
@@ -590,7 +570,7 @@ void KeyRouter::typeInto(QWidget* window, const HeldKey& h, bool asTyped)
         const QEvent* check = s_check;
         s_checkAt = target.data();
         s_check = nullptr;
-        const bool shortcut = qt_sendShortcutOverrideEvent(target, 0, h.key, h.modifiers, h.text, h.autoRepeat, h.count);
+        const bool shortcut = keyplatform::shortcutTakes(target, h.key, h.modifiers, h.text, h.autoRepeat, h.count);
         s_checkAt = checkAt;
         s_check = check;
         if (shortcut || !target)
