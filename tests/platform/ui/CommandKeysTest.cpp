@@ -526,8 +526,8 @@ protected:
         size_t next = 0;
         while (since.elapsed() < loadMs) {
             for (; next < typed.size() && since.elapsed() >= typed[next].first; ++next)
-                if (typedInto)
-                    QTest::keyClick(typedInto, typed[next].second);
+                if (typedInto)   // the presses: the releases do nothing in a box
+                    QTest::keyPress(typedInto, typed[next].second);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
         }
@@ -554,7 +554,7 @@ TEST_F(CommandKeysTest, KeysTypedWhileAWindowTakesLongToOpenWaitForItAndNeverRea
             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &from; }));
             from.Text1->setFocus();
             dialogs.onModal("SlowToOpenProbe", [&](FormBase& f) {
-                QTest::qWaitFor([&] { return slow.Box->text().size() >= 3; }, 3000);
+                (void)QTest::qWaitFor([&] { return slow.Box->text().size() >= 3; }, 3000);
                 got = slow.Box->text();
                 f.unload();
             });
