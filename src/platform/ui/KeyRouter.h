@@ -3,20 +3,23 @@
 // keys reach it from whichever control has the focus, controls made after the window included
 // (cell editors, the inner parts of composite controls), without each window watching its own;
 // keys typed right after a command that opens a window go to that window, in the order typed,
-// also while it still loads, while the window system still sends them to the window the command
-// ran in (which a modal window blocks, or which the command hides) or to a menu that has just
-// closed, and never run a command of the window the person left; a menu or command key among
-// them (a letter with Alt or Ctrl) waits until the window has the keyboard and then runs there,
-// as it would have a moment later; and a letter with Alt or Ctrl is a menu or command key in
-// every control, never typed text.
+// also while it still loads (however long), while the window system still sends them to the
+// window the command ran in (which a modal window blocks, or which the command hides) or to a
+// menu that has just closed, and never run a command of the window the person left; a menu or
+// command key among them (a letter with Alt or Ctrl) waits until the window has the keyboard and
+// then runs there, as it would have a moment later; and a letter with Alt or Ctrl is a menu or
+// command key in every control, never typed text.
+//
+// How it goes (KeyRouter.cpp): the router's whole state is one object (KeyboardState) whose
+// phase says where the keyboard is on its way (Free, Awaiting a window shown, UnderBox while a
+// modal box holds it over windows left open); a window loading and keys held wait beside the
+// phase. Every key the router sends again goes through one step (handOn). What it asks of the
+// window system and the toolkit beyond their public interfaces is in KeyRouterPlatform.
 
 #include <QObject>
 #include <QPointer>
-#include <deque>
 
 class QDialog;
-class QKeyEvent;
-class QShortcutEvent;
 class QWidget;
 
 namespace ui {
@@ -40,8 +43,8 @@ public:
     static void hideOwner(QWidget* owner, QWidget* shown);
 
     // A window that takes the keyboard is being loaded and shown: keys typed while it loads
-    // (when its load lets the event loop run, a progress window up) wait for it. Ends when the
-    // window is shown (keyboardTo) or when the opening is over without it.
+    // (when its load lets the event loop run, a progress window up) wait for it, however long it
+    // loads. Ends when the window is shown (keyboardTo) or when the opening is over without it.
     class Opening {
     public:
         explicit Opening(QWidget* window);
@@ -56,25 +59,6 @@ public:
 protected:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    struct HeldKey;
-    static std::deque<HeldKey>& held();
-    static bool keepWindow(QObject* watched, QEvent* e);
-    static void followKeyboard(QObject* watched, const QEvent* e);
-    static bool keptOut(QWidget* w, QEvent* e);
-    static void endWait();
-    static bool clickAtOnce(QObject* watched, const QShortcutEvent* e);
-    static QWidget* handOnTo(QWidget* hidden);
-    static bool handOn(QWidget* to, QKeyEvent* k);
-    static void sendTo(QWidget* window, const QKeyEvent* k);
-    static QWidget* focusOf(QWidget* window);
-    static bool withoutText(QWidget* receiver, QKeyEvent* k);
-    static bool hold(QEvent* e);
-    static void handOnLater();
-    static void handOnHeld();
-    static void typeInto(QWidget* window, const HeldKey& h, bool asTyped);
-    static void giveUpHolding();
 };
 
 } // namespace ui

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,9 +30,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 using namespace ui;
 
@@ -494,4 +497,82 @@ TEST_F(CommandKeysTest, TheWindowUnderABoxTakesNoCloseAndNoClickWhileTheBoxWaits
     EXPECT_EQ(w.oks, 0) << "a click reached the window under the box";
     box.hide();
     w.unload();
+}
+
+namespace {
+
+// A window whose load lasts, as over a large warehouse or on a busy machine, and lets the event
+// loop run meanwhile (as a load with a progress window does): the keys the person types reach the
+// program during it.
+class SlowToOpenProbe : public FormBase {
+public:
+    SlowToOpenProbe()
+        : FormBase("SlowToOpenProbe")
+    {
+        setClientSizeTwips(6000, 2000);
+        place(Box, 120, 120, 3000, 285);
+    }
+    TextBox* Box = new TextBox(this);
+    int loadMs = 0;
+    // Keys typed into the window left while the load runs: when, after the load began, and which.
+    std::vector<std::pair<int, Qt::Key>> typed;
+    QPointer<QWidget> typedInto;
+
+protected:
+    void Form_Load() override
+    {
+        QElapsedTimer since;
+        since.start();
+        size_t next = 0;
+        while (since.elapsed() < loadMs) {
+            for (; next < typed.size() && since.elapsed() >= typed[next].first; ++next)
+                if (typedInto)   // the presses: the releases do nothing in a box
+                    QTest::keyPress(typedInto, typed[next].second);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(CommandKeysTest, KeysTypedWhileAWindowTakesLongToOpenWaitForItAndNeverReachTheWindowLeft)
+{
+    // The load lasts longer than the router ever held keys for a window before; the last key
+    // comes after that while the window still loads. The window left is a window of its own or a
+    // modal one (whose modal loop the opening runs in).
+    for (const bool leftModal : {false, true}) {
+        SCOPED_TRACE(leftModal ? "the window left is modal" : "the window left is modeless");
+        ButtonsProbe& from = Forms::get<ButtonsProbe>();
+        SlowToOpenProbe& slow = Forms::get<SlowToOpenProbe>();
+        slow.loadMs = 6000;
+        slow.typed = {{300, Qt::Key_A}, {2000, Qt::Key_B}, {5500, Qt::Key_C}};
+        slow.typedInto = from.Text1;
+        QString got;
+        const auto open = [&] {
+            from.windowHandle()->requestActivate();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &from; }));
+            from.Text1->setFocus();
+            dialogs.onModal("SlowToOpenProbe", [&](FormBase& f) {
+                (void)QTest::qWaitFor([&] { return slow.Box->text().size() >= 3; }, 3000);
+                got = slow.Box->text();
+                f.unload();
+            });
+            slow.showModal();
+        };
+        if (leftModal) {
+            dialogs.onModal("ButtonsProbe", [&](FormBase& f) {
+                open();
+                f.unload();
+            });
+            from.showModal();
+        } else {
+            from.showModeless();
+            open();
+            from.unload();
+        }
+        EXPECT_EQ(got.toStdString(), "abc") << "the keys typed while the window opened";
+        EXPECT_EQ(from.Text1->text().toStdString(), "") << "the window left";
+        from.Text1->clear();
+    }
 }

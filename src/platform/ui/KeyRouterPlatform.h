@@ -1,0 +1,36 @@
+#pragma once
+// What the key router asks of the window system and of the toolkit beyond their public
+// interfaces, in one place: the X server's word on who holds the keyboard, taking it back only
+// from no window, and the toolkit's own shortcut step for a key typed again. Elsewhere (the
+// offscreen platform of the tests) the window system is asked through the toolkit alone.
+
+#include <QString>
+#include <Qt>
+
+class QInputEvent;
+class QObject;
+class QWidget;
+
+namespace ui::keyplatform {
+
+// Remembers the window system's time of an input event the program got from it (keys and the
+// mouse): the program asks for the keyboard only as of that moment, never over a later change.
+void noteInput(const QInputEvent* e);
+
+// Asks the window manager to give the keyboard to the window, as of the last input the program
+// got: a window manager that weighs the moment gives it to the program only if the person has
+// done nothing since elsewhere.
+void askForKeyboard(QWidget* window);
+
+// Gives the keyboard to the window where the window system holds it with no window at all
+// (nobody's, or following the pointer where no other program's window is under it), as of the
+// last input the program got: the X server ignores the request where another program has been
+// given the keyboard since, however the moments fall.
+void takeKeyboardFromNoWindow(QWidget* window);
+
+// The toolkit's own step for a key press from the window system: the focused control may claim
+// the key, else the shortcuts of the active window get it. Whether a shortcut took it.
+bool shortcutTakes(QObject* target, int key, Qt::KeyboardModifiers modifiers, const QString& text, bool autoRepeat,
+                   ushort count);
+
+} // namespace ui::keyplatform

@@ -1,0 +1,258 @@
+// The keyboard of another program on the same desktop, under a real window manager (run by
+// run-under-wm.sh): a box of the program is answered with Enter and at once the person clicks
+// into another program's window and types there. The program asks for the keyboard back as a box
+// goes (some window managers leave it with no window then), and must never take it from the
+// other program, however the moments fall: every letter reaches the other program, none the
+// program. The letters are typed over the whole time the program may still ask.
+#include "Controls.h"
+#include "Dialogs.h"
+#include "FormBase.h"
+#include "Format.h"
+#include "WmSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window that says something as it opens, as the issue list does.
+class SayingWindow : public ui::FormBase {
+public:
+    SayingWindow()
+        : FormBase(QStringLiteral("SayingWindow"))
+    {
+        setWindowTitle(QStringLiteral("Kivétek"));
+        setClientSizeTwips(5000, 1500);
+        ui::place(Box, 120, 120, 3000, 285);
+    }
+    ui::TextBox* Box = new ui::TextBox(this);
+    int said = 0;
+
+protected:
+    void Form_Activate() override
+    {
+        ui::dialogs().message(QStringLiteral("Kivétek megtekintése funkció!"), QStringLiteral("FIGYELEM! Csak adatjavítás lehetséges!"),
+                              ui::Icon::Information);
+        ++said;
+    }
+};
+
+// The window the person works in, whose button opens that window modally over it.
+class StartingWindow : public ui::FormBase {
+public:
+    StartingWindow()
+        : FormBase(QStringLiteral("StartingWindow"))
+    {
+        setWindowTitle(QStringLiteral("Induló ablak"));
+        setClientSizeTwips(6000, 2000);
+        ui::place(Box, 120, 120, 3000, 285);
+        ui::place(Open, 120, 600, 2000, 400);
+        connect(Open, &QPushButton::clicked, this, [this] { ui::Forms::get<SayingWindow>().showModal(this); });
+    }
+    ui::TextBox* Box = new ui::TextBox(this);
+    QPushButton* Open = new QPushButton(QStringLiteral("&Megnyitás"), client());
+};
+
+// The real message boxes; a modal window's loop runs what the test gives instead.
+class RealBoxes : public ui::QtDialogs {
+public:
+    std::function<void(ui::FormBase&)> modal;
+    void runModal(ui::FormBase& form) override
+    {
+        if (modal)
+            modal(form);
+        else
+            QtDialogs::runModal(form);
+    }
+};
+
+// The letters a to h pressed in any window of the program, as the window system sends them.
+class LettersSeen : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && e->spontaneous() && o->isWindowType()) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key >= Qt::Key_A && key <= Qt::Key_H)
+                ++count;
+        }
+        return false;
+    }
+};
+
+// The other program (LineEditPeer, beside this test program), what its line edit holds and its
+// window.
+class Peer {
+public:
+    Peer()
+    {
+        QObject::connect(&p, &QProcess::readyReadStandardOutput, [this] {
+            while (p.canReadLine()) {
+                const QString line = QString::fromUtf8(p.readLine()).chopped(1);
+                if (line.startsWith(QLatin1String("shown ")))
+                    window = line.mid(6).toULongLong();
+                else if (line.startsWith(QLatin1String("text ")))
+                    text = line.mid(5);
+                else if (line == QLatin1String("text"))
+                    text.clear();
+            }
+        });
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/line_edit_peer"),
+                {QString::number(screen.width() - 400), QStringLiteral("80")});
+    }
+    ~Peer()
+    {
+        p.kill();
+        p.waitForFinished();
+    }
+    QProcess p;
+    WId window = 0;
+    QString text;
+};
+
+// What was typed into the other program's line edit, as one piece where its cursor stood (the
+// click moves the cursor); "?" where the text changed otherwise.
+QString typedInto(const QString& before, const QString& after)
+{
+    qsizetype front = 0, back = 0;
+    while (front < before.size() && front < after.size() && before[front] == after[front])
+        ++front;
+    while (back < before.size() - front && back < after.size() - front
+           && before[before.size() - 1 - back] == after[after.size() - 1 - back])
+        ++back;
+    return front + back == before.size() ? after.mid(front, after.size() - front - back) : QStringLiteral("?");
+}
+
+bool xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return wm::waitUntil([&] { return p.state() == QProcess::NotRunning; }) && p.exitCode() == 0;
+}
+
+QStringList clickAt(QPoint at)
+{
+    return {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")};
+}
+
+} // namespace
+
+class OtherProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs run-under-wm.sh";
+        ui::setDialogs(&real);
+        qApp->installEventFilter(&letters);
+    }
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&letters);
+        ui::Forms::clear();
+    }
+    RealBoxes real;
+    LettersSeen letters;
+};
+
+TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterABoxIsAnswered)
+{
+    Peer peer;
+    ASSERT_TRUE(wm::waitUntil([&] { return peer.window && wm::mapped(peer.window); })) << "the other program did not show";
+    const QPoint intoPeer = wm::shownAt(peer.window).center();
+    StartingWindow& w = ui::Forms::get<StartingWindow>();
+    SayingWindow& opened = ui::Forms::get<SayingWindow>();
+    w.showModeless();
+    ASSERT_TRUE(wm::hasKeyboard(w));
+    ASSERT_FALSE(wm::shownAt(w.winId()).contains(intoPeer)) << "the windows overlap";
+    const QPoint intoBox = w.Box->mapToGlobal(w.Box->rect().center());
+    // Before the program's own key filter, which takes the keys it hands on.
+    qApp->removeEventFilter(&letters);
+    qApp->installEventFilter(&letters);
+    // The opening box answered as soon as it is on the screen, before it has the keyboard, or once
+    // it has the keyboard; each followed at once by the click and the letters, typed 300 ms apart.
+    // (The click comes once the windows are on the screen: a window the window manager maps after
+    // the click is given the keyboard as it is mapped, which is the window manager's choice.)
+    const QStringList answerAndGo = QStringList{QStringLiteral("key"), QStringLiteral("Return")} + clickAt(intoPeer)
+                                    + QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300")}
+                                    + QStringLiteral("a b c d e f g h").split(QLatin1Char(' '));
+    const struct {
+        const char* name;
+        bool typedAhead;
+    } forms[] = {{"answered as it comes up", true}, {"answered once shown", false}};
+    for (const auto& f : forms)
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(testing::Message() << f.name << ", round " << round + 1);
+            ASSERT_TRUE(xdotool(clickAt(intoBox)));
+            ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard back";
+            letters.count = 0;
+            const QString before = peer.text;
+            const int said = opened.said;
+            // The opened window runs its modal loop inside the key that opens it, and its box
+            // inside that: the keys after the command are started by a watch, and what they did is
+            // judged inside the window's loop.
+            QProcess first, then;
+            QProcess* last = &first;
+            bool looking = false, judged = false;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (looking || last == &then)
+                    return;
+                looking = true;   // asking the X server runs an event loop of its own
+                // On the screen, and for the second form with the keyboard in the program (icewm
+                // may leave it with the window beneath, whose keys go on to the box).
+                QWidget* box = QApplication::activeModalWidget();
+                if (!box || box == &opened || box == &w || !box->isVisible() || !wm::mapped(box->winId()))
+                    ;
+                else if (const WId focus = f.typedAhead ? 0 : wm::focused();
+                         f.typedAhead || focus == box->winId() || focus == opened.winId()) {
+                    then.start(QStringLiteral("xdotool"), answerAndGo);
+                    last = &then;
+                }
+                looking = false;
+            });
+            real.modal = [&](ui::FormBase& form) {
+                judged = true;
+                EXPECT_TRUE(wm::waitUntil([&] {
+                    return last->state() == QProcess::NotRunning && peer.text.size() - before.size() + letters.count >= 8;
+                })) << "letters lost: the other program has \"" << peer.text.toStdString() << "\"";
+                EXPECT_EQ(opened.said, said + 1) << "the box was not answered";
+                EXPECT_EQ(typedInto(before, peer.text).toStdString(), "abcdefgh") << "the other program's box";
+                EXPECT_EQ(letters.count, 0) << "letters reached the program";
+                EXPECT_EQ(wm::focused(), peer.window) << "the keyboard left the other program";
+                form.unload();
+            };
+            // A box whose Enter was lost is closed once the patience is up, so that the test goes on.
+            QElapsedTimer since;
+            since.start();
+            bool unanswered = false;
+            QTimer rescue;
+            QObject::connect(&rescue, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (box && since.elapsed() > wm::patienceMs) {
+                    unanswered = true;
+                    box->reject();
+                }
+            });
+            rescue.start(500);
+            first.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+m")});
+            watch.start(20);
+            EXPECT_TRUE(wm::waitUntil([&] { return judged; })) << "the window did not open";
+            EXPECT_FALSE(unanswered) << "the Enter did not reach the box";
+            watch.stop();
+            real.modal = nullptr;
+            if (HasFailure())
+                return;
+        }
+}
