@@ -41,6 +41,9 @@ struct QueueBytes {
     off_t turn, door, oldHead;
 };
 QueueBytes queueBytes();
+// How often a writer of this process found no place in a file's queue and left its order to
+// SQLite's own wait.
+long long queueFallbacks();
 } // namespace test_hooks
 
 namespace test_access {

@@ -28,6 +28,7 @@ std::vector<WriteTurn::Span> keptSpans;
 // What tests set of this process's queue (EngineTestAccess.h).
 std::atomic<int> testWaitMs{0}, testLongestMs{0}, testSilenceMs{0};
 std::atomic<int> testStopAt{-1};
+std::atomic<long long> fallbacks{0};
 
 long long microseconds(Clock::duration d)
 {
@@ -85,6 +86,11 @@ void reached(test_hooks::QueueStep step)
 {
     int at = int(step);
     if (testStopAt.load(std::memory_order_relaxed) == at && testStopAt.compare_exchange_strong(at, -1)) ::raise(SIGSTOP);
+}
+
+void fellBack()
+{
+    ++fallbacks;
 }
 
 } // namespace writeturn
@@ -220,6 +226,11 @@ void refuseFarBytes(bool on)
 QueueBytes queueBytes()
 {
     return QueueBytes{kTurnByte, kDoorByte, kOldHeadByte};
+}
+
+long long queueFallbacks()
+{
+    return fallbacks.load();
 }
 
 } // namespace test_hooks

@@ -424,6 +424,61 @@ TEST_F(WriteTurnTest, AWorkstationStoppedAnywhereInTheQueueStopsNobody)
     }
 }
 
+TEST_F(WriteTurnTest, AWaiterStoppedForLongKeepsNobodyOutOfTheQueue)
+{
+    // A laptop suspended while it waits keeps its ticket as long as it stands still, while the
+    // office writes on, someone always waiting, round the ring of places several times: every turn
+    // is taken in the queue (none left to SQLite's own wait), none is refused, none comes before
+    // one that was already waiting; once the laptop goes on it is served next.
+    makeLines();
+    const QueueWaits waits(10000, 10000, 200);
+    const long long fallbacksBefore = test_hooks::queueFallbacks();
+    Writer laptop({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("laptop"), QStringLiteral("--stop-at=tickets")});
+    ASSERT_EQ(laptop.line(), QStringLiteral("READY"));
+    laptop.release();
+    ASSERT_TRUE(stoppedNow(laptop.pid()));
+    constexpr int kWriters = 3, kTurns = 1600;
+    std::atomic<int> written{0};
+    std::atomic<bool> stop{false}, refused{false};
+    int writtenBeforeLaptop = 0;
+    {
+        std::vector<std::unique_ptr<TestThread>> office;
+        for (int w = 0; w < kWriters; ++w)
+            office.push_back(std::make_unique<TestThread>(
+                [&, tag = QStringLiteral("o%1").arg(w)] {
+                    auto own = Database::openIsolated(path);
+                    try {
+                        while (!stop) {
+                            own->execute(QStringLiteral("INSERT INTO L (tag, i) VALUES (?, 0)"), {Value(tag)});
+                            ++written;
+                        }
+                    } catch (...) {
+                        refused = true;
+                        throw;
+                    }
+                },
+                [&] { stop = true; }));
+        ASSERT_TRUE(waitUntil([&] { return written >= kTurns || refused; }, 60000))
+            << written << " turns, " << test_hooks::queueFallbacks() - fallbacksBefore << " left to SQLite's own wait";
+        ASSERT_FALSE(refused);
+        ASSERT_TRUE(stoppedNow(laptop.pid())) << "went on by itself";
+        writtenBeforeLaptop = written;
+        ASSERT_EQ(::kill(pid_t(laptop.pid()), SIGCONT), 0);
+        EXPECT_EQ(laptop.line(), QStringLiteral("DONE"));
+    }
+    EXPECT_EQ(test_hooks::queueFallbacks() - fallbacksBefore, 0);
+    const QStringList tags = order().split(QLatin1Char(' '));
+    EXPECT_EQ(tags.size(), written + 1);
+    EXPECT_EQ(tags.count(QStringLiteral("laptop")), 1);
+    // Each writer of the office re-arrives at once behind the two others already waiting.
+    const int again = againBeforeTheWaiting(tags, kTurns * kWriters);
+    EXPECT_LE(again, tags.size() / 20) << again << " of " << tags.size() << " lines came straight after the writer's own";
+    // The laptop's line comes after those committed before it was continued (each writer of the
+    // office may have committed one it had not yet counted) and those in turn or already waiting
+    // when it went on, one for each writer at most.
+    EXPECT_LE(tags.indexOf(QStringLiteral("laptop")), writtenBeforeLaptop + 2 * kWriters);
+}
+
 TEST_F(WriteTurnTest, EachRefusalSaysWhatHappened)
 {
     // A workstation that has its turn but neither saves nor answers.

@@ -1,7 +1,7 @@
 // Arrival: behind the door of every file it writes (taken in the order of the paths, held
 // together), a writer takes a ticket in each, on the place after the last one held, and keeps the
 // stretch from the first one held to its own from being taken again while it waits: whatever it
-// later finds held in that stretch came before it. A door held a whole silence long is passed by
+// later finds held in that stretch came before it. One said silent counts for neither end. A door held a whole silence long is passed by
 // (its holder stopped there), and the holder is said to be so, so that later arrivals pass it at
 // once while that holder still holds it.
 #include "Queue.h"
@@ -88,16 +88,21 @@ bool WriteTurn::Wait::takeTicket(File& f)
 {
     const int fd = f.handle();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        // Those held lie within half the ring of any one of them: the last of them and the first.
-        long long from, place;
+        // Those held that answer lie within half the ring of any one of them: the last of them and
+        // the first. One said silent may stand anywhere (stopped, while the queue went on round
+        // the ring past it) and is no mark of either end: those behind it see it only where it
+        // lies within what they keep, and it keeps its own stretch.
+        long long place = f.lastTicket >= 0 ? after(f.lastTicket) : 0, from = place;
         off_t at = 0;
-        if (heldElsewhere(fd, ticketByte(0), 4 * kPlaces, &at)) {
-            const long long any = (at - kPlaceBase) / 4;
-            const long long last = lastHeldBetween(fd, any, (any + kPlaces / 2) % kPlaces);
+        long long any = heldElsewhere(fd, ticketByte(0), 4 * kPlaces, &at) ? (at - kPlaceBase) / 4 : -1;
+        for (const long long first = any; any >= 0 && f.saidSilent(any);)
+            any = firstHeldBetween(fd, after(any), first);
+        if (any >= 0) {
+            long long last = lastHeldBetween(fd, any, (any + kPlaces / 2) % kPlaces);
+            while (last != any && f.saidSilent(last)) last = lastHeldBetween(fd, any, last);
             from = firstHeldBetween(fd, (any + kPlaces / 2 + 1) % kPlaces, after(any));
-            place = after(last >= 0 ? last : any);
-        } else {
-            from = place = f.lastTicket >= 0 ? after(f.lastTicket) : 0;
+            while (from != any && f.saidSilent(from)) from = firstHeldBetween(fd, after(from), after(any));
+            place = after(last);
         }
         // The first place from there that nobody holds and no waiter keeps.
         int looked = 0;
@@ -142,7 +147,10 @@ Refusal WriteTurn::Wait::join(const std::vector<File*>& files)
             if (!stands) unlockBytes(f->handle(), saidSilentByte(it->first, it->second));
             it = stands ? std::next(it) : f->said.erase(it);
         }
-        if (takeTicket(*f)) places.push_back(f);   // otherwise no queue here: SQLite's own wait decides
+        if (takeTicket(*f))
+            places.push_back(f);
+        else
+            fellBack();   // no queue here: SQLite's own wait decides
     }
     // Read behind the doors: arrivals are in the order of their tickets.
     arrived = Clock::now();

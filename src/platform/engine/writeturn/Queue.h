@@ -29,6 +29,8 @@ int silenceMs();
 long long typicalTurnNs();
 // A test that stops this process at a step of the queue, as a machine suspended there.
 void reached(test_hooks::QueueStep step);
+// A writer found no place in a file's queue (tests count them).
+void fellBack();
 
 inline bool over(Clock::time_point since, int ms, Clock::time_point now)
 {
@@ -78,6 +80,8 @@ struct WriteTurn::File {
     void markDoor();
     void openDoor();
     bool says(long long u, int stamp) const;
+    // Whether the one on place u is said silent (by this writer or another) under the stamp it shows.
+    bool saidSilent(long long u) const;
     void saySilent(long long u, int stamp);
     void unsay(long long u);
     // Says that it leaves, then lets go of the turn (first, in every file), then of its place.

@@ -16,6 +16,12 @@ bool WriteTurn::File::says(long long u, int stamp) const
     return it != said.end() && it->second == stamp;
 }
 
+bool WriteTurn::File::saidSilent(long long u) const
+{
+    const int stamp = stampHeld(handle(), kStampBase, u);
+    return stamp >= 0 && (says(u, stamp) || heldElsewhere(handle(), saidSilentByte(u, stamp)));
+}
+
 void WriteTurn::File::saySilent(long long u, int stamp)
 {
     if (says(u, stamp)) return;
