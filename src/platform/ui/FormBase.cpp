@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Format.h"
 #include "KeyRouter.h"
+#include "KeyRouterPlatform.h"
 #include "SharedMenuLetters.h"
 #include "StyleCache.h"
 
@@ -539,7 +540,7 @@ void FormBase::showWindow(FormBase* owner)
     owner_ = owner;
     if (isVisible()) {
         raise();
-        activateWindow();
+        keyplatform::askForKeyboard(this);
         if (!testAttribute(Qt::WA_ShowWithoutActivating))
             KeyRouter::keyboardTo(this);
         return;
@@ -558,11 +559,10 @@ void FormBase::showWindow(FormBase* owner)
     // A window shown without taking the focus is no active window of the program either.
     const bool activates = !testAttribute(Qt::WA_ShowWithoutActivating);
     expectActivationEcho_ = activates && s_active != this;
-    show();
+    keyplatform::showAsOfLastInput(this);
     raise();
     keepOwnedWindowsAbove();
     if (activates) {
-        activateWindow();
         KeyRouter::keyboardTo(this);
         if (staleFocus)
             QApplication::setActiveWindow(this);

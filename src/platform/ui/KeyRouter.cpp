@@ -607,6 +607,7 @@ void KeyRouter::install()
     if (!router && qApp) {
         router = new KeyRouter(qApp);
         qApp->installEventFilter(router);
+        keyplatform::install();
         s.patience = new QTimer(router);
         s.patience->setSingleShot(true);
         s.patience->setInterval(holdAtMostMs);
@@ -663,7 +664,7 @@ int KeyRouter::exec(QDialog& dialog)
     connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
     QPointer<QDialog> guard(&dialog);
-    dialog.show();
+    keyplatform::showAsOfLastInput(&dialog);
     keyboardTo(&dialog);
     if (dialog.isVisible())
         loop.exec(QEventLoop::DialogExec);

@@ -1,10 +1,12 @@
 #include "KeyRouterPlatform.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -77,14 +79,105 @@ bool withNoWindow(xcb_connection_t* c, xcb_window_t root)
     return false;
 }
 
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    Reply<xcb_intern_atom_reply_t> a(xcb_intern_atom_reply(c, xcb_intern_atom(c, false, uint16_t(std::strlen(name)), name), nullptr),
+                                     &std::free);
+    return a ? a->atom : XCB_NONE;
+}
+
+// Dates the window's last user input (_NET_WM_USER_TIME) where a window manager reads it: on the
+// window the toolkit keeps for the date, when it keeps one, and on the window itself.
+void dateWindow(xcb_connection_t* c, xcb_window_t w, quint32 time)
+{
+    const xcb_atom_t userTime = atom(c, "_NET_WM_USER_TIME");
+    const xcb_atom_t userTimeWindow = atom(c, "_NET_WM_USER_TIME_WINDOW");
+    if (userTime == XCB_NONE)
+        return;
+    xcb_window_t dated = w;
+    if (userTimeWindow != XCB_NONE) {
+        Reply<xcb_get_property_reply_t> p(
+            xcb_get_property_reply(c, xcb_get_property(c, false, w, userTimeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr), &std::free);
+        if (p && p->format == 32 && xcb_get_property_value_length(p.get()) == 4)
+            dated = *static_cast<const xcb_window_t*>(xcb_get_property_value(p.get()));
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, dated, userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
+    if (dated != w)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
+}
+
 xcb_window_t rootOf(xcb_connection_t* c)
 {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     return screen ? screen->root : XCB_NONE;
 }
+
+// Whether the X server has given the keyboard to a window of another program: a window the
+// window manager manages (or one inside it) that is none of the program's. The window manager's
+// own windows (where it parks the keyboard while it gives it to no program) are no program's.
+bool withAnotherProgram(xcb_connection_t* c)
+{
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    const xcb_window_t root = rootOf(c);
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == root)
+        return false;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->handle() && xcb_window_t(w->winId()) == focus->focus)
+            return false;
+    const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
+    Reply<xcb_get_property_reply_t> list(
+        xcb_get_property_reply(c, xcb_get_property(c, false, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr), &std::free);
+    if (!list || list->format != 32)
+        return false;
+    const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
+    for (xcb_window_t w = focus->focus; w != XCB_NONE && w != root;) {
+        if (std::find(clients, clients + count, w) != clients + count)
+            return !ours(w);
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+        w = tree ? tree->parent : XCB_NONE;
+    }
+    return false;
+}
+
+// The toolkit asks the window manager to make a modal window the active one as soon as the window
+// is on the screen, as of now, and a window manager may grant it whatever the time: a modal window
+// that comes on the screen once the person has gone on to another program would take the keyboard
+// from it. The toolkit is not told of such a window's coming on the screen (it learns of it from
+// the drawing the window is asked for), so that it asks for nothing; the person gives the window
+// the keyboard by clicking it.
+class LateModalWindows : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) != XCB_MAP_NOTIFY)
+            return false;
+        const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+        if (map->event != map->window)
+            return false;
+        QWindow* shown = nullptr;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && xcb_window_t(w->winId()) == map->window)
+                shown = w;
+        xcb_connection_t* c = connection();
+        return shown && c && shown->modality() != Qt::NonModal && withAnotherProgram(c);
+    }
+};
 #endif
 
 } // namespace
+
+void install()
+{
+#ifdef PALMORIN_XCB
+    static LateModalWindows late;
+    if (connection())
+        qApp->installNativeEventFilter(&late);
+#endif
+}
 
 void noteInput(const QInputEvent* e)
 {
@@ -98,16 +191,14 @@ void askForKeyboard(QWidget* window)
 #ifdef PALMORIN_XCB
     if (xcb_connection_t* c = connection(); c && s_lastInput && window->internalWinId()) {
         const xcb_window_t root = rootOf(c);
-        xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, false, 19, "_NET_ACTIVE_WINDOW");
-        Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-        if (atom && root != XCB_NONE) {
+        if (const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW"); active != XCB_NONE && root != XCB_NONE) {
             // An application's request (1), as of the last input the program got.
             xcb_client_message_event_t m;
             std::memset(&m, 0, sizeof m);
             m.response_type = XCB_CLIENT_MESSAGE;
             m.format = 32;
             m.window = xcb_window_t(window->internalWinId());
-            m.type = atom->atom;
+            m.type = active;
             m.data.data32[0] = 1;
             m.data.data32[1] = s_lastInput;
             m.data.data32[2] = XCB_NONE;
@@ -117,11 +208,33 @@ void askForKeyboard(QWidget* window)
             return;
         }
     }
-    if (connection())
-        return;   // no input yet: nothing to ask as of
 #endif
+    // Offscreen, or no input yet (the program's first window): as the toolkit asks.
     if (QWindow* wh = window->windowHandle())
         wh->requestActivate();
+}
+
+void showAsOfLastInput(QWidget* window)
+{
+#ifdef PALMORIN_XCB
+    xcb_connection_t* c = connection();
+    if (c && s_lastInput && !window->isVisible() && !window->testAttribute(Qt::WA_ShowWithoutActivating)) {
+        window->winId();
+        // The toolkit dates the window as it maps it, and the window manager reads the date as
+        // soon as the map reaches it: the server is held meanwhile (a moment), so that the window
+        // manager reads the program's date, not the toolkit's, and so that the keyboard stays
+        // where it is seen here. A window that comes on the screen once another program has the
+        // keyboard is dated 0, which asks the window manager not to give it the keyboard.
+        xcb_grab_server(c);
+        const quint32 date = withAnotherProgram(c) ? 0 : s_lastInput;
+        window->show();
+        dateWindow(c, xcb_window_t(window->internalWinId()), date);
+        xcb_ungrab_server(c);
+        xcb_flush(c);
+        return;
+    }
+#endif
+    window->show();
 }
 
 void takeKeyboardFromNoWindow(QWidget* window)

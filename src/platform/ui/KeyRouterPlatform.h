@@ -13,14 +13,23 @@ class QWidget;
 
 namespace ui::keyplatform {
 
+// Watches the window system's events the router needs (once, when the router is installed).
+void install();
+
 // Remembers the window system's time of an input event the program got from it (keys and the
 // mouse): the program asks for the keyboard only as of that moment, never over a later change.
 void noteInput(const QInputEvent* e);
 
 // Asks the window manager to give the keyboard to the window, as of the last input the program
 // got: a window manager that weighs the moment gives it to the program only if the person has
-// done nothing since elsewhere.
+// done nothing since elsewhere. Used instead of the toolkit's activation, which asks as of now.
 void askForKeyboard(QWidget* window);
+
+// Shows the window as QWidget::show does, dated as of the last input the program got: a window
+// manager that weighs the moment gives it the keyboard as it comes on the screen only if the
+// person has done nothing since elsewhere (the toolkit would date it now, after a click into
+// another program meanwhile), and at once where the person opened it with that key or click.
+void showAsOfLastInput(QWidget* window);
 
 // Gives the keyboard to the window where the window system holds it with no window at all
 // (nobody's, or following the pointer where no other program's window is under it), as of the

@@ -5,6 +5,7 @@
 #include "FormBase.h"
 #include "Format.h"
 #include "KeyRouter.h"
+#include "KeyRouterPlatform.h"
 #include "Printing.h"
 #include "Recordset.h"
 
@@ -761,9 +762,9 @@ void ReportWindow::show(Modality modality)
         return;
     }
     dialog_->setWindowModality(Qt::NonModal);
-    dialog_->show();
+    keyplatform::showAsOfLastInput(dialog_);
     dialog_->raise();
-    dialog_->activateWindow();
+    keyplatform::askForKeyboard(dialog_);
     KeyRouter::keyboardTo(dialog_);
 }
 

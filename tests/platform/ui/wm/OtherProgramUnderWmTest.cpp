@@ -1,6 +1,7 @@
 // The keyboard of another program on the same desktop, under a real window manager (run by
 // run-under-wm.sh): a box of the program is answered with Enter and at once the person clicks
-// into another program's window and types there. The program asks for the keyboard back as a box
+// into another program's window and types there; or a window opens slowly and the person has
+// clicked into another program before it comes on the screen. The program asks for the keyboard back as a box
 // goes (some window managers leave it with no window then), and must never take it from the
 // other program, however the moments fall: every letter reaches the other program, none the
 // program. The letters are typed over the whole time the program may still ask.
@@ -34,8 +35,15 @@ public:
     }
     ui::TextBox* Box = new ui::TextBox(this);
     int said = 0;
+    // Run as the window loads, before it comes on the screen (a long load lets events through).
+    std::function<void()> loading;
 
 protected:
+    void Form_Load() override
+    {
+        if (loading)
+            loading();
+    }
     void Form_Activate() override
     {
         ui::dialogs().message(QStringLiteral("Kivétek megtekintése funkció!"), QStringLiteral("FIGYELEM! Csak adatjavítás lehetséges!"),
@@ -173,8 +181,10 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterABoxIsAnswered)
     const QPoint intoPeer = wm::shownAt(peer.window).center();
     StartingWindow& w = ui::Forms::get<StartingWindow>();
     SayingWindow& opened = ui::Forms::get<SayingWindow>();
+    // Shown while the other program may have the keyboard (started since the program's last
+    // input): each round clicks into the window first.
     w.showModeless();
-    ASSERT_TRUE(wm::hasKeyboard(w));
+    ASSERT_TRUE(wm::waitUntil([&] { return wm::mapped(w.winId()); }));
     ASSERT_FALSE(wm::shownAt(w.winId()).contains(intoPeer)) << "the windows overlap";
     const QPoint intoBox = w.Box->mapToGlobal(w.Box->rect().center());
     // Before the program's own key filter, which takes the keys it hands on.
@@ -255,4 +265,77 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterABoxIsAnswered)
             if (HasFailure())
                 return;
         }
+}
+
+TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoBeforeAWindowCameOnTheScreen)
+{
+    Peer peer;
+    ASSERT_TRUE(wm::waitUntil([&] { return peer.window && wm::mapped(peer.window); })) << "the other program did not show";
+    const QPoint intoPeer = wm::shownAt(peer.window).center();
+    StartingWindow& w = ui::Forms::get<StartingWindow>();
+    SayingWindow& opened = ui::Forms::get<SayingWindow>();
+    // Shown while the other program has the keyboard (started since the program's last input):
+    // each round clicks into the window first.
+    w.showModeless();
+    ASSERT_TRUE(wm::waitUntil([&] { return wm::mapped(w.winId()); }));
+    ASSERT_FALSE(wm::shownAt(w.winId()).contains(intoPeer)) << "the windows overlap";
+    const QPoint intoBox = w.Box->mapToGlobal(w.Box->rect().center());
+    qApp->removeEventFilter(&letters);
+    qApp->installEventFilter(&letters);
+    // Typed 300 ms apart from the moment the other program has the keyboard, while the window and
+    // its opening box come on the screen and long after.
+    const QStringList typeThere = {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("a"),
+                                   QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"),
+                                   QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round + 1);
+        ASSERT_TRUE(xdotool(clickAt(intoBox)));
+        ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard back";
+        letters.count = 0;
+        const QString before = peer.text;
+        const int said = opened.said;
+        QProcess open, typing;
+        bool clicked = false, judged = false;
+        // The window loads until the person has clicked into the other program and the window
+        // system has given it the keyboard; meanwhile the program goes on drawing (the title of the
+        // window left changes), so that the toolkit's latest time of the window system is after
+        // the click.
+        opened.loading = [&] {
+            clicked = xdotool(clickAt(intoPeer)) && wm::waitUntil([&] { return wm::focused() == peer.window; });
+            typing.start(QStringLiteral("xdotool"), typeThere);
+            w.setWindowTitle(QStringLiteral("Induló ablak (betöltés)"));
+            QTest::qWait(200);
+            w.setWindowTitle(QStringLiteral("Induló ablak"));
+        };
+        // Judged once the letters are typed, with the box (unanswered, as the person typed
+        // elsewhere) and the window still on the screen; then both are closed.
+        QTimer judge;
+        QObject::connect(&judge, &QTimer::timeout, [&] {
+            if (judged || !clicked || typing.state() != QProcess::NotRunning
+                || peer.text.size() - before.size() + letters.count < 8)
+                return;
+            judged = true;
+            EXPECT_TRUE(opened.isVisible()) << "the window did not open";
+            EXPECT_EQ(typedInto(before, peer.text).toStdString(), "abcdefgh") << "the other program's box";
+            EXPECT_EQ(letters.count, 0) << "letters reached the program";
+            EXPECT_EQ(wm::focused(), peer.window) << "the keyboard left the other program";
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                box->reject();
+        });
+        real.modal = [&](ui::FormBase& form) {
+            EXPECT_TRUE(wm::waitUntil([&] { return judged; })) << "letters lost: the other program has \""
+                                                               << peer.text.toStdString() << "\"";
+            form.unload();
+        };
+        judge.start(50);
+        open.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+m")});
+        EXPECT_TRUE(wm::waitUntil([&] { return judged && !opened.isVisible(); })) << "the window did not open and close";
+        EXPECT_TRUE(clicked) << "the click into the other program did not give it the keyboard";
+        EXPECT_EQ(opened.said, said + 1);
+        judge.stop();
+        real.modal = nullptr;
+        opened.loading = nullptr;
+        if (HasFailure())
+            return;
+    }
 }
