@@ -107,7 +107,10 @@ TEST(WritersInTurn, AWorkstationStoppedWhileItWaitsToStockStopsNobody)
         ASSERT_EQ(::kill(pid_t(victim.processId()), SIGSTOP), 0);
         // Its locks are judged once it stands still. Stopped in the middle of its own transaction
         // it holds the write lock: that is no wait.
-        ASSERT_TRUE(process_waits::stoppedNow(victim.processId()));
+        // One that ended its own lines just before the signal has nothing left to stop.
+        char state = 0;
+        ASSERT_TRUE(process_waits::waitUntil([&] { return (state = process_waits::processState(victim.processId())) == 'T' || state == 'Z' || !state; }));
+        if (state != 'T') continue;
         if (holdsTheTurn(victim.processId())) {
             ::kill(pid_t(victim.processId()), SIGCONT);
             continue;

@@ -43,14 +43,19 @@ inline QByteArray readProc(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The process's state letter ('R', 'S', 'T' stopped, 'Z' ended but not yet reaped), 0 where it
+// is gone.
+inline char processState(qint64 pid)
+{
+    const QByteArray line = readProc(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.size() > close + 2 ? line[close + 2] : 0;
+}
+
 // Waits until the process stands stopped (by a signal, or by itself at a step of the queue).
 inline bool stoppedNow(qint64 pid)
 {
-    return waitUntil([pid] {
-        const QByteArray line = readProc(QStringLiteral("/proc/%1/stat").arg(pid));
-        const qsizetype close = line.lastIndexOf(')');
-        return close > 0 && line.size() > close + 2 && line[close + 2] == 'T';
-    });
+    return waitUntil([pid] { return processState(pid) == 'T'; });
 }
 
 // This process and the processes its threads started: the test's own workstations.
