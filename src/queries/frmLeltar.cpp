@@ -4,6 +4,7 @@
 #include "DbStep.h"
 #include "Dialogs.h"
 #include "Format.h"
+#include "KeyRouterPlatform.h"
 #include "LeltarKeszlet.h"
 #include "Module1.h"
 #include "frmChLeltar.h"
@@ -273,9 +274,7 @@ void frmLeltar::TChLeltar_OnUnload(bool DataChanged)
     QTimer::singleShot(0, this, [this] {
         if (!isVisible() || !isEnabled() || QApplication::activeModalWidget())
             return;
-        activateWindow();
-        if (QWindow* ablak = windowHandle())
-            ablak->requestActivate();
+        ui::keyplatform::askForKeyboard(this);
     });
 }
 

@@ -190,6 +190,9 @@ void askForKeyboard(QWidget* window)
 {
 #ifdef PALMORIN_XCB
     if (xcb_connection_t* c = connection(); c && s_lastInput && window->internalWinId()) {
+        // Some window managers grant such a request whatever its time: never asked for while the
+        // person works in another program.
+        if (withAnotherProgram(c)) return;
         const xcb_window_t root = rootOf(c);
         if (const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW"); active != XCB_NONE && root != XCB_NONE) {
             // An application's request (1), as of the last input the program got.

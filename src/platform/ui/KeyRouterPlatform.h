@@ -22,7 +22,8 @@ void noteInput(const QInputEvent* e);
 
 // Asks the window manager to give the keyboard to the window, as of the last input the program
 // got: a window manager that weighs the moment gives it to the program only if the person has
-// done nothing since elsewhere. Used instead of the toolkit's activation, which asks as of now.
+// done nothing since elsewhere; nothing is asked while another program's window has the keyboard.
+// Used instead of the toolkit's activation, which asks as of now.
 void askForKeyboard(QWidget* window);
 
 // Shows the window as QWidget::show does, dated as of the last input the program got: a window

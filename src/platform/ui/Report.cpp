@@ -737,9 +737,7 @@ void ReportWindow::makeDialog()
         QTimer::singleShot(0, this, [over] {
             if (!over || !over->isVisible() || QApplication::activeModalWidget() || QApplication::activeWindow() == over)
                 return;
-            over->activateWindow();
-            if (QWindow* handle = over->windowHandle())
-                handle->requestActivate();
+            keyplatform::askForKeyboard(over);
         });
     });
 }
