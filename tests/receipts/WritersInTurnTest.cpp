@@ -36,20 +36,33 @@ std::vector<std::unique_ptr<QProcess>> stocking(const Warehouse& warehouse, cons
     return peers;
 }
 
-// Whether the process holds the turn of a file of the writers' queue, as the system's table of its
-// locks shows them: stopped so, it holds SQLite's write lock too, and the others wait for it by
-// design.
-bool holdsTheTurn(qint64 pid)
+// The byte ranges the process holds locks on in its database files, as the system's table of its
+// locks shows them ("start-end"), for a failure to name.
+QStringList locksHeld(qint64 pid)
 {
-    const QString turn = QString::number(0x40000000 + 8192);   // where every file stored so far has it
+    QStringList out;
     const QDir fds(QStringLiteral("/proc/%1/fdinfo").arg(pid));
     for (const QString& fd : fds.entryList(QDir::Files)) {
         QFile info(fds.filePath(fd));
         if (!info.open(QIODevice::ReadOnly)) continue;
         for (const QByteArray& line : info.readAll().split('\n')) {
             const QList<QByteArray> words = line.simplified().split(' ');
-            if (words.size() >= 2 && words.front() == "lock:" && words.at(words.size() - 2) == turn.toLatin1()) return true;
+            if (words.size() >= 2 && words.front() == "lock:")
+                out << QString::fromLatin1(words.at(words.size() - 2) + '-' + words.back() + ' ' + words.at(3) + " fd " + fd.toLatin1());
         }
+    }
+    return out;
+}
+
+// Whether the process holds the turn of a file of the writers' queue, or any of SQLite's own
+// locks (from 1 GiB on, the pending byte, the reserved one and the shared ones): stopped so, in
+// its own transaction or in the middle of a read, the others wait for it by design.
+bool standsOutsideTheQueue(qint64 pid)
+{
+    constexpr qint64 kGiB = 0x40000000;
+    for (const QString& lock : locksHeld(pid)) {
+        const qint64 start = lock.section(QLatin1Char('-'), 0, 0).toLongLong();
+        if (start == kGiB + 8192 || (start >= kGiB && start < kGiB + 512)) return true;
     }
     return false;
 }
@@ -106,16 +119,17 @@ TEST(WritersInTurn, AWorkstationStoppedWhileItWaitsToStockStopsNobody)
         const double msPerLine = double(clock.elapsed()) / std::max(1.0, before);
         ASSERT_EQ(::kill(pid_t(victim.processId()), SIGSTOP), 0);
         // Its locks are judged once it stands still. Stopped in the middle of its own transaction
-        // it holds the write lock: that is no wait.
+        // or of a read it holds SQLite's locks: that is no wait.
         // One that ended its own lines just before the signal has nothing left to stop.
         char state = 0;
         ASSERT_TRUE(process_waits::waitUntil([&] { return (state = process_waits::processState(victim.processId())) == 'T' || state == 'Z' || !state; }));
         if (state != 'T') continue;
-        if (holdsTheTurn(victim.processId())) {
+        if (standsOutsideTheQueue(victim.processId())) {
             ::kill(pid_t(victim.processId()), SIGCONT);
             continue;
         }
         ++stops;
+        const QStringList held = locksHeld(victim.processId());
         QThread::msleep(kStopMs);
         const double during = stocked() - before;
         ASSERT_EQ(::kill(pid_t(victim.processId()), SIGCONT), 0);
@@ -123,7 +137,7 @@ TEST(WritersInTurn, AWorkstationStoppedWhileItWaitsToStockStopsNobody)
         // rest of the stop at this run's pace, and at least one line each.
         const double expected = std::max(double(kWorkstations - 1), (kStopMs - 2 * engine::kNoAnswerMs) / msPerLine / 4);
         EXPECT_GE(during, expected) << "stop " << stops << ": " << during << " lines in " << kStopMs << " ms, "
-                                    << msPerLine << " ms a line before it";
+                                    << msPerLine << " ms a line before it; it held " << held.join(QStringLiteral(", ")).toStdString();
     }
     EXPECT_GE(stops, 1);
     for (auto& p : peers) {

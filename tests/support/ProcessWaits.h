@@ -52,6 +52,13 @@ inline char processState(qint64 pid)
     return close > 0 && line.size() > close + 2 ? line[close + 2] : 0;
 }
 
+// How long the process's main thread has run so far, in nanoseconds; -1 where it is gone.
+inline long long ranNs(qint64 pid)
+{
+    const QByteArray line = readProc(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    return line.isEmpty() ? -1 : line.left(line.indexOf(' ')).toLongLong();
+}
+
 // Waits until the process stands stopped (by a signal, or by itself at a step of the queue).
 inline bool stoppedNow(qint64 pid)
 {

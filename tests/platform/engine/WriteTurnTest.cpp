@@ -433,6 +433,8 @@ TEST_F(WriteTurnTest, AWaiterStoppedForLongKeepsNobodyOutOfTheQueue)
     makeLines();
     const QueueWaits waits(10000, 10000, 200);
     const long long fallbacksBefore = test_hooks::queueFallbacks();
+    WriteTurn::keepSpans();
+    const size_t spansBefore = WriteTurn::spans().size();
     Writer laptop({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("laptop"), QStringLiteral("--stop-at=tickets")});
     ASSERT_EQ(laptop.line(), QStringLiteral("READY"));
     laptop.release();
@@ -462,17 +464,32 @@ TEST_F(WriteTurnTest, AWaiterStoppedForLongKeepsNobodyOutOfTheQueue)
             << written << " turns, " << test_hooks::queueFallbacks() - fallbacksBefore << " left to SQLite's own wait";
         ASSERT_FALSE(refused);
         ASSERT_TRUE(stoppedNow(laptop.pid())) << "went on by itself";
-        writtenBeforeLaptop = written;
+        // It goes on when it runs again, which on a busy machine may be a while after it is
+        // continued: the office writes on meanwhile.
+        const long long ran = ranNs(laptop.pid());
         ASSERT_EQ(::kill(pid_t(laptop.pid()), SIGCONT), 0);
+        QElapsedTimer clock;
+        clock.start();
+        while (ranNs(laptop.pid()) == ran && clock.elapsed() < 10000) {}
+        writtenBeforeLaptop = written;
         EXPECT_EQ(laptop.line(), QStringLiteral("DONE"));
     }
     EXPECT_EQ(test_hooks::queueFallbacks() - fallbacksBefore, 0);
     const QStringList tags = order().split(QLatin1Char(' '));
     EXPECT_EQ(tags.size(), written + 1);
     EXPECT_EQ(tags.count(QStringLiteral("laptop")), 1);
-    // Each writer of the office re-arrives at once behind the two others already waiting.
-    const int again = againBeforeTheWaiting(tags, kTurns * kWriters);
-    EXPECT_LE(again, tags.size() / 20) << again << " of " << tags.size() << " lines came straight after the writer's own";
+    // No turn of the office is granted after one that took its ticket later.
+    std::vector<WriteTurn::Span> turns = WriteTurn::spans();
+    turns.erase(turns.begin(), turns.begin() + std::ptrdiff_t(spansBefore));
+    std::sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.grantedNs < b.grantedNs; });
+    long long latestArrival = 0;
+    int overtaken = 0;
+    for (const auto& t : turns) {
+        if (t.arrivedNs < latestArrival) ++overtaken;
+        latestArrival = std::max(latestArrival, t.arrivedNs);
+    }
+    EXPECT_GE(turns.size(), size_t(kTurns));
+    EXPECT_EQ(overtaken, 0) << overtaken << " of " << turns.size() << " turns granted after one that came later";
     // The laptop's line comes after those committed before it was continued (each writer of the
     // office may have committed one it had not yet counted) and those in turn or already waiting
     // when it went on, one for each writer at most.

@@ -98,11 +98,15 @@ bool WriteTurn::Wait::takeTicket(File& f)
         for (const long long first = any; any >= 0 && f.saidSilent(any);)
             any = firstHeldBetween(fd, after(any), first);
         if (any >= 0) {
+            // Tickets are let go meanwhile (none is taken: this arrival holds the door). Where a
+            // search finds nothing left, `any`, held a moment ago, stands for that end: the
+            // stretch kept still reaches every ticket that was before this one.
             long long last = lastHeldBetween(fd, any, (any + kPlaces / 2) % kPlaces);
-            while (last != any && f.saidSilent(last)) last = lastHeldBetween(fd, any, last);
+            while (last >= 0 && last != any && f.saidSilent(last)) last = lastHeldBetween(fd, any, last);
             from = firstHeldBetween(fd, (any + kPlaces / 2 + 1) % kPlaces, after(any));
-            while (from != any && f.saidSilent(from)) from = firstHeldBetween(fd, after(from), after(any));
-            place = after(last);
+            while (from >= 0 && from != any && f.saidSilent(from)) from = firstHeldBetween(fd, after(from), after(any));
+            place = after(last >= 0 ? last : any);
+            if (from < 0) from = any;
         }
         // The first place from there that nobody holds and no waiter keeps.
         int looked = 0;
