@@ -235,8 +235,8 @@ bool keptOut(QWidget* w, QEvent* e)
 // --- the keyboard back after a modal window went ----------------------------------------------
 
 // A modal window has just gone: the window now on top (the next modal window, else the last of
-// those beneath that is still shown) asks the window manager for the keyboard, and for a moment
-// takes it where the window system holds it with no window: a window manager still working
+// those beneath that is still shown) takes the keyboard back unless it has moved since the
+// program's last input, and for a moment takes it where the window system holds it with no window: a window manager still working
 // through the moves of the keyboard among the windows and the box can give it to the box's
 // window as that goes, and the keyboard then stays with no window.
 void askKeyboardBack(const std::vector<QPointer<QWidget>>& beneath)
@@ -247,7 +247,7 @@ void askKeyboardBack(const std::vector<QPointer<QWidget>>& beneath)
             back = *it;
     if (!back || !back->windowHandle())
         return;
-    keyplatform::askForKeyboard(back);
+    keyplatform::giveKeyboardBack(back);
     s.askedBack = back;
     s.askedBackAt.start();
     if (s.askingBack)

@@ -140,6 +140,14 @@ bool withAnotherProgram(xcb_connection_t* c)
     return false;
 }
 
+// Gives the window the keyboard directly, dated as of the last input the program got: the X
+// server ignores the request where the keyboard has been given anywhere since.
+void setFocusAsOfLastInput(xcb_connection_t* c, QWidget* window)
+{
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->internalWinId()), s_lastInput);
+    xcb_flush(c);
+}
+
 // The toolkit asks the window manager to make a modal window the active one as soon as the window
 // is on the screen, as of now, and a window manager may grant it whatever the time: a modal window
 // that comes on the screen once the person has gone on to another program would take the keyboard
@@ -240,19 +248,29 @@ void showAsOfLastInput(QWidget* window)
     window->show();
 }
 
+void giveKeyboardBack(QWidget* window)
+{
+#ifdef PALMORIN_XCB
+    if (xcb_connection_t* c = connection(); c && s_lastInput && window->internalWinId()) {
+        if (!withAnotherProgram(c))
+            setFocusAsOfLastInput(c, window);
+        return;
+    }
+#endif
+    if (QWindow* wh = window->windowHandle())
+        wh->requestActivate();
+}
+
 void takeKeyboardFromNoWindow(QWidget* window)
 {
 #ifdef PALMORIN_XCB
     xcb_connection_t* c = connection();
     if (!c || !s_lastInput || !window->internalWinId())
         return;
-    const xcb_window_t root = rootOf(c);
     // Looked at right before the request, which the X server still weighs against any change of
     // the keyboard after the program's last input.
-    if (!withNoWindow(c, root))
-        return;
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->internalWinId()), s_lastInput);
-    xcb_flush(c);
+    if (withNoWindow(c, rootOf(c)))
+        setFocusAsOfLastInput(c, window);
 #else
     (void)window;
 #endif

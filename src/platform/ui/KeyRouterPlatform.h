@@ -26,6 +26,13 @@ void noteInput(const QInputEvent* e);
 // Used instead of the toolkit's activation, which asks as of now.
 void askForKeyboard(QWidget* window);
 
+// Gives the keyboard back to the window a modal box was shown over once the box has gone, as of
+// the last input the program got: the X server ignores the request where the keyboard has moved
+// anywhere since (a click into another program), however the moments fall, and nothing is asked
+// while another program's window has it. (A window manager gives the keyboard to the window a
+// box stood over as the box goes, so the request never comes too late.)
+void giveKeyboardBack(QWidget* window);
+
 // Shows the window as QWidget::show does, dated as of the last input the program got: a window
 // manager that weighs the moment gives it the keyboard as it comes on the screen only if the
 // person has done nothing since elsewhere (the toolkit would date it now, after a click into
