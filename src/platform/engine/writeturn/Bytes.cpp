@@ -82,6 +82,31 @@ long long length(long long from, long long to)
     return (to - from + kPlaces) % kPlaces;
 }
 
+// Asks about stretches that double in length from the end it starts at, then halves the stretch
+// where one is held: a few questions, however many stand in the queue (each question walks every
+// lock of the file).
+long long nearestHeld(int fd, long long from, long long to, bool fromTheEnd)
+{
+    const long long n = length(from, to);
+    // Whether another holds one of the places [i, j), counted from the end searched from.
+    const auto held = [&](long long i, long long j) { return fromTheEnd ? heldAround(fd, from, n - j, n - i) : heldAround(fd, from, i, j); };
+    for (long long lo = 0, w = 1; lo < n; w *= 2) {
+        long long hi = std::min(n, lo + w);
+        if (held(lo, hi)) {
+            while (hi - lo > 1) {
+                const long long mid = (lo + hi) / 2;
+                if (held(lo, mid))
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            return (from + (fromTheEnd ? n - 1 - lo : lo)) % kPlaces;
+        }
+        lo = hi;
+    }
+    return -1;
+}
+
 } // namespace
 
 void placesHeld(int fd, long long from, long long to, std::vector<long long>& out)
@@ -91,48 +116,14 @@ void placesHeld(int fd, long long from, long long to, std::vector<long long>& ou
     heldIn(fd, 0, to, out);
 }
 
-// Both searches ask about stretches that double in length from the end they start at, then halve
-// the stretch where one is held: a few questions, however many stand in the queue (each question
-// walks every lock of the file).
 long long lastHeldBetween(int fd, long long from, long long to)
 {
-    long long hi = length(from, to);
-    for (long long w = 1; hi > 0; w *= 2) {
-        long long lo = std::max(0LL, hi - w);
-        if (heldAround(fd, from, lo, hi)) {
-            while (hi - lo > 1) {
-                const long long mid = (lo + hi) / 2;
-                if (heldAround(fd, from, mid, hi))
-                    lo = mid;
-                else
-                    hi = mid;
-            }
-            return (from + lo) % kPlaces;
-        }
-        hi = lo;
-    }
-    return -1;
+    return nearestHeld(fd, from, to, true);
 }
 
 long long firstHeldBetween(int fd, long long from, long long to)
 {
-    const long long n = length(from, to);
-    long long lo = 0;
-    for (long long w = 1; lo < n; w *= 2) {
-        long long hi = std::min(n, lo + w);
-        if (heldAround(fd, from, lo, hi)) {
-            while (hi - lo > 1) {
-                const long long mid = (lo + hi) / 2;
-                if (heldAround(fd, from, lo, mid))
-                    hi = mid;
-                else
-                    lo = mid;
-            }
-            return (from + lo) % kPlaces;
-        }
-        lo = hi;
-    }
-    return -1;
+    return nearestHeld(fd, from, to, false);
 }
 
 int stampHeld(int fd, off_t base, long long t)
