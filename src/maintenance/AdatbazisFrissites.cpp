@@ -98,6 +98,13 @@ void Form1::masolasIndul()
     processEvents();
 }
 
+void Form1::masolasKozben()
+{
+    // Inside the copy's one statement: the desktop's events only (the window manager sees the
+    // program alive); what the person types or clicks waits for the copy's end.
+    Busy::letEventsThrough();
+}
+
 void Form1::masolasVege()
 {
     Label1->setText(QString());

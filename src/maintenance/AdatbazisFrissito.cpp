@@ -664,7 +664,7 @@ void AdatbazisFrissito::tablaMasolasa(const engine::TableInfo& uj, const QString
                 throw LepesHiba{AdatbazisMotor, QStringLiteral("a két táblának nincs közös mezője")};
             // Rows the new table refuses are left out one by one, as the original engine did;
             // the counts below tell whether any was.
-            atvitt = ujDb_->copyRows(mentesUtvonal, regi->name, uj.name, oszlopok);
+            atvitt = ujDb_->copyRows(mentesUtvonal, regi->name, uj.name, oszlopok, [this] { nezet_.masolasKozben(); });
         });
     });
 

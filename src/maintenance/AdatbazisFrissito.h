@@ -88,6 +88,8 @@ public:
     virtual void tablakIndulnak(int tablak) {}
     virtual void tablaIndul(const QString& tabla) {}
     virtual void masolasIndul() {}
+    // Now and then during a long copy of a table's rows (the copy is one statement).
+    virtual void masolasKozben() {}
     virtual void masolasVege() {}
     virtual void tablaVege() {}
     virtual void fajlVege() {}

@@ -57,6 +57,7 @@ private:
     void tablakIndulnak(int tablak) override;
     void tablaIndul(const QString& tabla) override;
     void masolasIndul() override;
+    void masolasKozben() override;
     void masolasVege() override;
     void tablaVege() override;
     void fajlVege() override;

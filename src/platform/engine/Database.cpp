@@ -237,7 +237,7 @@ int Database::executeIn(const QString& filePath, const QString& sql, const Param
 }
 
 qint64 Database::copyRows(const QString& sourcePath, const QString& sourceTable, const QString& table,
-                          const std::vector<std::pair<QString, QString>>& columns)
+                          const std::vector<std::pair<QString, QString>>& columns, const std::function<void()>& meanwhile)
 {
     const QString schema = attach(sourcePath);
     QStringList from, to;
@@ -248,6 +248,21 @@ qint64 Database::copyRows(const QString& sourcePath, const QString& sourceTable,
     const QString sql = QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) SELECT %3 FROM %4.%5")
                             .arg(jet::quoteIdent(table), to.join(QLatin1Char(',')), from.join(QLatin1Char(',')), schema,
                                  jet::quoteIdent(sourceTable));
+    // One statement may run for many seconds on a large table: every few thousand of its steps
+    // the caller gets a moment.
+    struct Meanwhile {
+        sqlite3* db;
+        Meanwhile(sqlite3* d, const std::function<void()>& f) : db(f ? d : nullptr)
+        {
+            if (db)
+                sqlite3_progress_handler(db, 10000, [](void* f) { return (*static_cast<const std::function<void()>*>(f))(), 0; },
+                                         const_cast<std::function<void()>*>(&f));
+        }
+        ~Meanwhile()
+        {
+            if (db) sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        }
+    } during(conn_->db(), meanwhile);
     qint64 copied = 0;
     transaction([&] { copied = conn_->exec(sql); });
     return copied;

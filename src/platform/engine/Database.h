@@ -133,9 +133,10 @@ public:
     // statement, over (source column, target column) pairs. Rows the target refuses (a duplicate
     // key, a value that does not fit) are left out one by one, as the original engine's statement
     // without its fail-on-error option did. Returns the number of rows copied. Attach the source
-    // before a transaction that encloses the copy.
+    // before a transaction that encloses the copy. A long copy calls `meanwhile` now and then
+    // while it runs (a window lets the desktop's events through); it must not use this database.
     qint64 copyRows(const QString& sourcePath, const QString& sourceTable, const QString& table,
-                    const std::vector<std::pair<QString, QString>>& columns);
+                    const std::vector<std::pair<QString, QString>>& columns, const std::function<void()>& meanwhile = {});
     // Gives back the file's pages this connection keeps in memory (a window that read them has
     // closed); they are read again from the file when next needed.
     void releaseMemory();

@@ -1,9 +1,11 @@
-// Attached tables: a definition in one file that reads a table of another file.
+// Attached tables: a definition in one file that reads a table of another file; rows copied from another file.
 #include "Database.h"
+#include "EngineTestAccess.h"
 #include "Recordset.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -94,4 +96,27 @@ TEST_F(Links, AStatementThroughALinkReadsTheFileAnotherWorkstationMovedTheLinkTo
     Database::openIsolated(main->path())->createLink("Cikkszám", "Cikkszám", ";DATABASE=" + moved->path(), /*replace=*/true);
     EXPECT_EQ(main->scalar(sql, {Value(0)}).asText(), "C2");
     EXPECT_EQ(main->openRecordset(sql, {Value(0)})->value("cikkszám").asText(), "C2");
+}
+
+TEST_F(Links, ALongCopyFromAnotherFileGivesItsCallerAMomentNowAndThenUntilItEnds)
+{
+    // Twenty thousand rows, copied in one statement.
+    ASSERT_EQ(sqlite3_exec(test_access::handle(*master),
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                           "INSERT INTO [Cikkszám] ([cikkszám], MENNYISEG) SELECT 'D' || i, i FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    main->createTable("Másolat", {{"cikkszám", FieldType::Text, 30}, {"MENNYISEG", FieldType::Double}});
+    int moments = 0;
+    const std::function<void()> moment = [&] { ++moments; };
+    const qint64 copied =
+        main->copyRows(master->path(), "Cikkszám", "Másolat", {{"cikkszám", "cikkszám"}, {"MENNYISEG", "MENNYISEG"}}, moment);
+    EXPECT_EQ(copied, 20001);
+    EXPECT_EQ(main->scalar("select count(*) from Másolat").asInt(), 20001);
+    EXPECT_GE(moments, 2);
+    // Once the copy has ended, the statements that follow give no moment to a caller long gone.
+    const int after = moments;
+    main->execute("DELETE FROM Másolat WHERE MENNYISEG >= 0");
+    EXPECT_EQ(main->scalar("select count(*) from Másolat").asInt(), 0);
+    EXPECT_EQ(moments, after);
 }
