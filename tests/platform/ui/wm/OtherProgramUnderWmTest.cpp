@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,26 +171,35 @@ protected:
         qApp->removeEventFilter(&letters);
         ui::Forms::clear();
     }
+    // The other program and the program's window side by side, the window shown while the other
+    // program may have the keyboard (started since the program's last input): each round clicks
+    // into the window first. The letters are counted before the program's own key filter, which
+    // takes the keys it hands on.
+    void showBoth()
+    {
+        peer = std::make_unique<Peer>();
+        ASSERT_TRUE(wm::waitUntil([&] { return peer->window && wm::mapped(peer->window); })) << "the other program did not show";
+        intoPeer = wm::shownAt(peer->window).center();
+        StartingWindow& w = ui::Forms::get<StartingWindow>();
+        w.showModeless();
+        ASSERT_TRUE(wm::waitUntil([&] { return wm::mapped(w.winId()); }));
+        ASSERT_FALSE(wm::shownAt(w.winId()).contains(intoPeer)) << "the windows overlap";
+        intoBox = w.Box->mapToGlobal(w.Box->rect().center());
+        qApp->removeEventFilter(&letters);
+        qApp->installEventFilter(&letters);
+    }
     RealBoxes real;
     LettersSeen letters;
+    std::unique_ptr<Peer> peer;
+    QPoint intoPeer, intoBox;
 };
 
 TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterABoxIsAnswered)
 {
-    Peer peer;
-    ASSERT_TRUE(wm::waitUntil([&] { return peer.window && wm::mapped(peer.window); })) << "the other program did not show";
-    const QPoint intoPeer = wm::shownAt(peer.window).center();
+    ASSERT_NO_FATAL_FAILURE(showBoth());
+    Peer& peer = *this->peer;
     StartingWindow& w = ui::Forms::get<StartingWindow>();
     SayingWindow& opened = ui::Forms::get<SayingWindow>();
-    // Shown while the other program may have the keyboard (started since the program's last
-    // input): each round clicks into the window first.
-    w.showModeless();
-    ASSERT_TRUE(wm::waitUntil([&] { return wm::mapped(w.winId()); }));
-    ASSERT_FALSE(wm::shownAt(w.winId()).contains(intoPeer)) << "the windows overlap";
-    const QPoint intoBox = w.Box->mapToGlobal(w.Box->rect().center());
-    // Before the program's own key filter, which takes the keys it hands on.
-    qApp->removeEventFilter(&letters);
-    qApp->installEventFilter(&letters);
     // The opening box answered as soon as it is on the screen, before it has the keyboard, or once
     // it has the keyboard; each followed at once by the click and the letters, typed 300 ms apart.
     // (The click comes once the windows are on the screen: a window the window manager maps after
@@ -269,19 +279,10 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterABoxIsAnswered)
 
 TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoBeforeAWindowCameOnTheScreen)
 {
-    Peer peer;
-    ASSERT_TRUE(wm::waitUntil([&] { return peer.window && wm::mapped(peer.window); })) << "the other program did not show";
-    const QPoint intoPeer = wm::shownAt(peer.window).center();
+    ASSERT_NO_FATAL_FAILURE(showBoth());
+    Peer& peer = *this->peer;
     StartingWindow& w = ui::Forms::get<StartingWindow>();
     SayingWindow& opened = ui::Forms::get<SayingWindow>();
-    // Shown while the other program has the keyboard (started since the program's last input):
-    // each round clicks into the window first.
-    w.showModeless();
-    ASSERT_TRUE(wm::waitUntil([&] { return wm::mapped(w.winId()); }));
-    ASSERT_FALSE(wm::shownAt(w.winId()).contains(intoPeer)) << "the windows overlap";
-    const QPoint intoBox = w.Box->mapToGlobal(w.Box->rect().center());
-    qApp->removeEventFilter(&letters);
-    qApp->installEventFilter(&letters);
     // Typed 300 ms apart from the moment the other program has the keyboard, while the window and
     // its opening box come on the screen and long after.
     const QStringList typeThere = {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("a"),
