@@ -11,6 +11,8 @@
 #include <memory>
 
 #ifdef PALMORIN_XCB
+#include <QDeadlineTimer>
+#include <QThread>
 #include <cstring>
 #include <xcb/xcb.h>
 #endif
@@ -140,6 +142,34 @@ bool withAnotherProgram(xcb_connection_t* c)
     return false;
 }
 
+// Whether the window manager still holds the window as one of its own (WM_STATE there and not
+// Withdrawn).
+bool heldByWindowManager(xcb_connection_t* c, xcb_window_t w)
+{
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    if (wmState == XCB_NONE)
+        return false;
+    Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(c, xcb_get_property(c, false, w, wmState, wmState, 0, 1), nullptr),
+                                      &std::free);
+    return p && p->format == 32 && xcb_get_property_value_length(p.get()) >= 4 &&
+           *static_cast<const quint32*>(xcb_get_property_value(p.get())) != 0;
+}
+
+// A window closed a moment ago stays the window manager's until it has taken note (WM_STATE gone
+// or Withdrawn); mapped again before that, a window manager may drop it while it lets it go, and
+// the window, shown as far as the program knows, never comes on the screen (icewm does so about
+// every other time). The window system's rules have a program wait for that note before it shows
+// the window again; a window manager that gives none within a while is not waited for longer.
+void awaitWithdrawal(xcb_connection_t* c, QWidget* window)
+{
+    if (!window->isWindow() || window->isVisible() || !window->internalWinId())
+        return;
+    const auto w = xcb_window_t(window->internalWinId());
+    const QDeadlineTimer deadline(2000);
+    while (heldByWindowManager(c, w) && !deadline.hasExpired())
+        QThread::usleep(500);
+}
+
 // Gives the window the keyboard directly, dated as of the last input the program got: the X
 // server ignores the request where the keyboard has been given anywhere since.
 void setFocusAsOfLastInput(xcb_connection_t* c, QWidget* window)
@@ -229,6 +259,8 @@ void showAsOfLastInput(QWidget* window)
 {
 #ifdef PALMORIN_XCB
     xcb_connection_t* c = connection();
+    if (c)
+        awaitWithdrawal(c, window);
     if (c && s_lastInput && !window->isVisible() && !window->testAttribute(Qt::WA_ShowWithoutActivating)) {
         window->winId();
         // The toolkit dates the window as it maps it, and the window manager reads the date as

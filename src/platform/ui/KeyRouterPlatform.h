@@ -37,6 +37,7 @@ void giveKeyboardBack(QWidget* window);
 // manager that weighs the moment gives it the keyboard as it comes on the screen only if the
 // person has done nothing since elsewhere (the toolkit would date it now, after a click into
 // another program meanwhile), and at once where the person opened it with that key or click.
+// A window closed a moment ago is shown once the window manager has let it go.
 void showAsOfLastInput(QWidget* window);
 
 // Gives the keyboard to the window where the window system holds it with no window at all

@@ -25,7 +25,10 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,6 +243,30 @@ TEST_F(OwnedWindows, AfterNewArticleInAWindowOpenedAgainTheTypedNumberLandsInThe
     EXPECT_TRUE(wm::waitUntil([&] { return w.Text1.text() == QLatin1String("X-99"); }))
         << "the article number box holds \"" << w.Text1.text().toStdString() << "\"; the keyboard is with "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+}
+
+TEST_F(OwnedWindows, AWindowClosedAndOpenedAgainBeforeTheWindowManagerTookNoteComesOnTheScreen)
+{
+    const pid_t wmPid = qEnvironmentVariableIntValue("WINDOW_MANAGER_PID");
+    ASSERT_GT(wmPid, 0) << "run-under-wm.sh names the window manager's process";
+    PalmorinFormX& main = start();
+    cikkszamform& w = cikkszamform::instance();
+    choose(main, "KCikkt");
+    ASSERT_TRUE(managed(w));
+
+    // The window manager held still for a moment as the window closes, as a busy machine holds
+    // it: the window is opened again before it has taken note of the closing.
+    ::kill(wmPid, SIGSTOP);
+    std::thread resume([wmPid] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ::kill(wmPid, SIGCONT);
+    });
+    w.Kilepes_Click();
+    ASSERT_FALSE(w.isVisible());
+    main.setEnabled(true);
+    choose(main, "KCikkt");
+    resume.join();
+    EXPECT_TRUE(managed(w)) << "the article window is not on the screen";
 }
 
 TEST_F(OwnedWindows, TheInventoryWindowHasTheKeyboardAgainWhenTheLineWindowClosesAfterTheMainWindowWasClicked)

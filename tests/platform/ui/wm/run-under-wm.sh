@@ -89,6 +89,6 @@ if [ -z "$up" ]; then
   exit 1
 fi
 
-QT_QPA_PLATFORM=xcb WINDOW_MANAGER="$wm" "$@"
+QT_QPA_PLATFORM=xcb WINDOW_MANAGER="$wm" WINDOW_MANAGER_PID="$wm_pid" "$@"
 rc=$?
 exit $rc
