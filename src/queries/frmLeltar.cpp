@@ -12,7 +12,6 @@
 #include "rptLeltar.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QWindow>
 #include <optional>
 
@@ -269,13 +268,12 @@ void frmLeltar::TChLeltar_OnUnload(bool DataChanged)
     TChLeltar_ = nullptr;
     if (ablak)
         ablak->deleteLater();
-    // The count goes on in the list: the keyboard comes back here, not to whichever window the
-    // person clicked while the line window was open, where the window manager would leave it.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible() || !isEnabled() || QApplication::activeModalWidget())
-            return;
-        ui::keyplatform::askForKeyboard(this);
-    });
+    // The count goes on in the list: the keyboard comes here before the line window goes (as of
+    // the key or click that closes it), not to whichever window the person clicked while the line
+    // window was open, where the window manager would leave it; a click into another program
+    // meanwhile keeps it there.
+    if (isVisible() && isEnabled() && !QApplication::activeModalWidget() && ablak)
+        ui::keyplatform::passKeyboardOn(ablak, this);
 }
 
 // --- print and closing ---------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -29,6 +31,8 @@ namespace {
 
 // The window system's time of the last key or mouse event the program got (0: none yet).
 quint32 s_lastInput = 0;
+// Keys and mouse buttons the program has seen pressed.
+quint64 s_presses = 0;
 
 #ifdef PALMORIN_XCB
 xcb_connection_t* connection()
@@ -178,6 +182,62 @@ void setFocusAsOfLastInput(xcb_connection_t* c, QWidget* window)
     xcb_flush(c);
 }
 
+// Moves the keyboard from the window that holds it to another window of the program, where the
+// holder is a window of the program. The server is held while the keyboard is looked at and
+// moved, so that the window manager moves it nowhere in between.
+void moveKeyboardWithin(xcb_connection_t* c, QWidget* from, QWidget* to)
+{
+    xcb_grab_server(c);
+    const auto holder = [&] {
+        Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+        return f ? f->focus : xcb_window_t(XCB_NONE);
+    };
+    if (holder() == xcb_window_t(from->internalWinId())) {
+        setFocusAsOfLastInput(c, to);
+        // Refused as too early: the window manager gave the window the keyboard later than the
+        // last key or click (it dates the change when it makes it). The window still has it, so
+        // nobody has been given it since; a click into another program that the window manager
+        // has still to answer is answered later, and wins.
+        if (holder() == xcb_window_t(from->internalWinId()))
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(to->internalWinId()), XCB_CURRENT_TIME);
+    }
+    xcb_ungrab_server(c);
+    xcb_flush(c);
+}
+
+// Passes the keyboard on to the window it was meant for when the window manager next gives it to
+// another window of the program, once; ends at the person's next key or click and when a window
+// comes on the screen.
+class PassedOn : public QObject {
+public:
+    explicit PassedOn(QWidget* to) : to_(to), presses_(s_presses) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const bool pressed = s_presses != presses_;
+        const bool window = o->isWidgetType() && static_cast<QWidget*>(o)->isWindow();
+        const bool shown = window && e->type() == QEvent::Show;
+        const bool elsewhere = window && e->type() == QEvent::WindowActivate && o != to_.data();
+        if (elsewhere && to_ && !QApplication::activeModalWidget()) {
+            QPointer<QWidget> from = static_cast<QWidget*>(o);
+            QTimer::singleShot(0, to_, [from, to = to_, presses = presses_] {
+                if (xcb_connection_t* c = connection(); c && from && to && s_presses == presses)
+                    moveKeyboardWithin(c, from, to);
+            });
+        }
+        if (pressed || shown || elsewhere || !to_ || !to_->isVisible()) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> to_;
+    quint64 presses_;
+};
+
 // The toolkit asks the window manager to make a modal window the active one as soon as the window
 // is on the screen, as of now, and a window manager may grant it whatever the time: a modal window
 // that comes on the screen once the person has gone on to another program would take the keyboard
@@ -220,8 +280,11 @@ void install()
 void noteInput(const QInputEvent* e)
 {
     // Keys and clicks the router sends itself carry no time of the window system.
-    if (e->spontaneous() && e->timestamp())
+    if (e->spontaneous() && e->timestamp()) {
         s_lastInput = quint32(e->timestamp());
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)
+            ++s_presses;
+    }
 }
 
 void askForKeyboard(QWidget* window)
@@ -291,6 +354,26 @@ void giveKeyboardBack(QWidget* window)
 #endif
     if (QWindow* wh = window->windowHandle())
         wh->requestActivate();
+}
+
+void passKeyboardOn(QWidget* going, QWidget* to)
+{
+#ifdef PALMORIN_XCB
+    xcb_connection_t* c = connection();
+    if (!c || !s_lastInput || !going->internalWinId() || !to->internalWinId())
+        return;
+    moveKeyboardWithin(c, going, to);
+    // A window manager still answering the click that closed the window gives the keyboard to the
+    // window as it goes, then falls back to another window of the program: passed on from there
+    // too, until the person's next key or click, for a moment.
+    auto* watch = new PassedOn(to);
+    qApp->installEventFilter(watch);
+    QTimer::singleShot(2000, watch, &QObject::deleteLater);
+#else
+    (void)going;
+    if (QWindow* wh = to->windowHandle())
+        wh->requestActivate();
+#endif
 }
 
 void takeKeyboardFromNoWindow(QWidget* window)

@@ -33,6 +33,12 @@ void askForKeyboard(QWidget* window);
 // box stood over as the box goes, so the request never comes too late.)
 void giveKeyboardBack(QWidget* window);
 
+// A window that is about to go passes the keyboard on to another window of the program where it
+// holds the keyboard itself, and once more where the window manager then gives it to another
+// window of the program, until the person's next key or click: another program that the person
+// has clicked into since keeps it, the X server and the window manager weighing the moments.
+void passKeyboardOn(QWidget* going, QWidget* to);
+
 // Shows the window as QWidget::show does, dated as of the last input the program got: a window
 // manager that weighs the moment gives it the keyboard as it comes on the screen only if the
 // person has done nothing since elsewhere (the toolkit would date it now, after a click into

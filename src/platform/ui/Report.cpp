@@ -19,7 +19,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWindow>
-#include <QTimer>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPrinter>
@@ -622,6 +621,22 @@ private:
     std::unique_ptr<Layout> layout_;
 };
 
+// The preview window. Closed while it has the keyboard, it hands the keyboard to the window it
+// was shown over before it goes, as of the key or click that closes it, so that that window's
+// command keys work at once (a window manager may leave it nowhere); a click into another
+// program meanwhile keeps it there.
+class PreviewDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    void done(int result) override
+    {
+        QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        if (over && over->isVisible() && isVisible() && windowModality() == Qt::NonModal)
+            keyplatform::passKeyboardOn(this, over);
+        QDialog::done(result);
+    }
+};
+
 } // namespace
 
 int reportPageCount(const Report& report, const ReportData& data)
@@ -690,7 +705,7 @@ void ReportWindow::setPrintFailureMessage(const QString& text, const QString& ti
 void ReportWindow::makeDialog()
 {
     StyleCache::install();   // as every window of the program, also when the preview is the first
-    dialog_ = new QDialog(owner_);
+    dialog_ = new PreviewDialog(owner_);
     auto* box = new QVBoxLayout(dialog_);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
@@ -728,17 +743,6 @@ void ReportWindow::makeDialog()
             placed_ = true;
             firstPlace_ = dialog_->geometry().topLeft() - owner_->window()->geometry().topLeft();
         }
-    });
-    // A closed modeless preview gives the keyboard back to the window it was shown over, so that
-    // that window's command keys work at once; the window manager may otherwise leave it nowhere.
-    connect(dialog_, &QDialog::finished, this, [this] {
-        QPointer<QWidget> over = owner_ ? owner_->window() : nullptr;
-        // Once the preview is gone from the screen, not while the window manager still has it.
-        QTimer::singleShot(0, this, [over] {
-            if (!over || !over->isVisible() || QApplication::activeModalWidget() || QApplication::activeWindow() == over)
-                return;
-            keyplatform::askForKeyboard(over);
-        });
     });
 }
 

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "FormBase.h"
 #include "Format.h"
+#include "Report.h"
 #include "WmSupport.h"
 
 #include <QApplication>
@@ -336,6 +337,38 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoBeforeAWindowCameOnTheScree
         judge.stop();
         real.modal = nullptr;
         opened.loading = nullptr;
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterAPreviewCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(showBoth());
+    Peer& peer = *this->peer;
+    StartingWindow& w = ui::Forms::get<StartingWindow>();
+    ui::Report report;
+    report.previewCaption = QStringLiteral("Nyomtatási kép");
+    ui::ReportWindow preview(report, &w);
+    // The preview closed with Escape, at once the click and the letters, typed 300 ms apart.
+    const QStringList closeAndGo = QStringList{QStringLiteral("key"), QStringLiteral("Escape")} + clickAt(intoPeer)
+                                   + QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300")}
+                                   + QStringLiteral("a b c d e f g h").split(QLatin1Char(' '));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round + 1);
+        ASSERT_TRUE(xdotool(clickAt(intoBox)));
+        ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard back";
+        preview.show(ui::Modality::Modeless);
+        ASSERT_TRUE(wm::hasKeyboard(*preview.dialog())) << "the preview did not get the keyboard";
+        letters.count = 0;
+        const QString before = peer.text;
+        ASSERT_TRUE(xdotool(closeAndGo));
+        EXPECT_FALSE(preview.isVisible()) << "Escape did not close the preview";
+        EXPECT_TRUE(wm::waitUntil([&] { return peer.text.size() - before.size() + letters.count >= 8; }))
+            << "letters lost: the other program has \"" << peer.text.toStdString() << "\"";
+        EXPECT_EQ(typedInto(before, peer.text).toStdString(), "abcdefgh") << "the other program's box";
+        EXPECT_EQ(letters.count, 0) << "letters reached the program";
+        EXPECT_EQ(wm::focused(), peer.window) << "the keyboard left the other program";
         if (HasFailure())
             return;
     }
