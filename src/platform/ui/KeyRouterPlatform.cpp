@@ -238,6 +238,28 @@ private:
     quint64 presses_;
 };
 
+// Holds the X server from the moment the window gets its show event, and reads then how to date it.
+class HeldAtShow : public QObject {
+public:
+    explicit HeldAtShow(xcb_connection_t* c) : c_(c) {}
+    bool holding = false;
+    quint32 date = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && !holding) {
+            xcb_grab_server(c_);
+            holding = true;
+            date = withAnotherProgram(c_) ? 0 : s_lastInput;
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
 // The toolkit asks the window manager to make a modal window the active one as soon as the window
 // is on the screen, as of now, and a window manager may grant it whatever the time: a modal window
 // that comes on the screen once the person has gone on to another program would take the keyboard
@@ -327,16 +349,21 @@ void showAsOfLastInput(QWidget* window)
     if (c && s_lastInput && !window->isVisible() && !window->testAttribute(Qt::WA_ShowWithoutActivating)) {
         window->winId();
         // The toolkit dates the window as it maps it, and the window manager reads the date as
-        // soon as the map reaches it: the server is held meanwhile (a moment), so that the window
-        // manager reads the program's date, not the toolkit's, and so that the keyboard stays
-        // where it is seen here. A window that comes on the screen once another program has the
-        // keyboard is dated 0, which asks the window manager not to give it the keyboard.
-        xcb_grab_server(c);
-        const quint32 date = withAnotherProgram(c) ? 0 : s_lastInput;
+        // soon as the map reaches it: the server is held from the window's own show event (the
+        // last of the program's code before the map: its controls have been shown and have read
+        // their rows) until it is dated again, so that the window manager reads the program's
+        // date, not the toolkit's, and so that the keyboard stays where it is seen then. A window
+        // that comes on the screen once another program has the keyboard is dated 0, which asks
+        // the window manager not to give it the keyboard.
+        HeldAtShow held(c);
+        window->installEventFilter(&held);
         window->show();
-        dateWindow(c, xcb_window_t(window->internalWinId()), date);
-        xcb_ungrab_server(c);
-        xcb_flush(c);
+        window->removeEventFilter(&held);
+        if (held.holding) {
+            dateWindow(c, xcb_window_t(window->internalWinId()), held.date);
+            xcb_ungrab_server(c);
+            xcb_flush(c);
+        }
         return;
     }
 #endif
