@@ -2,7 +2,7 @@
 // Options of the peer programs, another workstation each, for the writers' queue of their
 // process; taken out of the arguments before the peer reads its own:
 //   --wait=<ms> --longest=<ms> --silence=<ms>   its waits (see engine::test_hooks::setQueueWaits)
-//   --stop-at=doors|tickets|turns|beat          it stops itself once at that step of the queue
+//   --stop-at=doors|tickets|turns|beat|beating  it stops itself once at that step of the queue
 //   --no-far                                    its system refuses byte offsets from 2^61 on
 #include "EngineTestAccess.h"
 
@@ -27,6 +27,7 @@ inline void takeQueueOptions(QStringList& args)
             const QueueStep step = value == QLatin1String("doors")     ? QueueStep::Doors
                                    : value == QLatin1String("tickets") ? QueueStep::Tickets
                                    : value == QLatin1String("turns")   ? QueueStep::TurnsLetGo
+                                   : value == QLatin1String("beating") ? QueueStep::Beating
                                                                        : QueueStep::BeatLetGo;
             engine::test_hooks::stopAt(step);
         } else {

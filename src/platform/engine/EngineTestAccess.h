@@ -29,8 +29,9 @@ void setQueueWaits(int waitMs, int longestMs, int silenceMs);
 // Stops this process (SIGSTOP) the next time one of its writers reaches the step, as a machine
 // suspended right there would be; another process continues it. The steps: all its doors held,
 // before its tickets; its tickets taken and the doors open again, before its first look; its
-// turns let go, before its beats and tickets; its beat let go, before its ticket.
-enum class QueueStep { Doors, Tickets, TurnsLetGo, BeatLetGo };
+// turns let go, before its beats and tickets; its beat let go, before its ticket; its next beat
+// taken while it waits, before it lets go of the one before.
+enum class QueueStep { Doors, Tickets, TurnsLetGo, BeatLetGo, Beating };
 void stopAt(QueueStep step);
 // This process's system refuses every byte-range lock from 2^61 bytes on, as some network shares
 // refuse such offsets (the queue asks for none).

@@ -888,32 +888,45 @@ TEST_F(WriteTurnTest, WhatIsRememberedOfASilentWaiterBelongsToThatWaiter)
 
 TEST_F(WriteTurnTest, OneArrivingLaterServesPastAWaiterOthersFoundSilentAtOnce)
 {
-    // A stopped waiter: another workstation finds it silent and has its turn. This one, which
-    // would wait a whole minute before it takes anyone for silent itself, comes later and serves
-    // past it at once, as the other says so.
-    Writer holder({QStringLiteral("turn"), path});
-    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
-    Writer stopped({QStringLiteral("increments"), path, QStringLiteral("1")});
-    ASSERT_TRUE(queued(path, 1));
-    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGSTOP), 0);
-    Writer found({QStringLiteral("turn"), path, QStringLiteral("stay")});
-    ASSERT_TRUE(queued(path, 2));
-    holder.release();
-    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
-    ASSERT_EQ(found.line(), QStringLiteral("HOLDING"));
-    found.release();
-    ASSERT_EQ(found.line(), QStringLiteral("RELEASED"));
-    {
-        QueueWaits patient(0, 0, kLongSilenceMs);
-        Waiter later(path, [](Database& d) { writeInTurn(d, QStringLiteral("UPDATE T SET n = n + 10")); }, 90000, 90000);
-        EXPECT_TRUE(later.done(kLongSilenceMs / 2)) << "watched the silent one itself";
+    // A stopped waiter, anywhere in its wait or between the two moves of a beat: another
+    // workstation finds it silent and has its turn. This one, which would wait a whole minute
+    // before it takes anyone for silent itself, comes later and serves past it at once, as the
+    // other says so.
+    int expected = 0;
+    for (const char* stop : {"", "beating"}) {
+        SCOPED_TRACE(*stop ? "between the two moves of a beat" : "while it waits");
+        Writer holder({QStringLiteral("turn"), path});
+        ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+        QStringList args{QStringLiteral("increments"), path, QStringLiteral("1")};
+        if (*stop) args << QStringLiteral("--stop-at=%1").arg(QLatin1String(stop));
+        Writer stopped(args);
+        ASSERT_TRUE(queued(path, 1));
+        if (*stop) {
+            ASSERT_TRUE(stoppedNow(stopped.pid()));
+        } else {
+            ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGSTOP), 0);
+        }
+        Writer found({QStringLiteral("turn"), path, QStringLiteral("stay")});
+        ASSERT_TRUE(queued(path, 2));
+        holder.release();
+        EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+        ASSERT_EQ(found.line(), QStringLiteral("HOLDING"));
+        found.release();
+        ASSERT_EQ(found.line(), QStringLiteral("RELEASED"));
+        {
+            QueueWaits patient(0, 0, kLongSilenceMs);
+            Waiter later(path, [](Database& d) { writeInTurn(d, QStringLiteral("UPDATE T SET n = n + 10")); }, 90000, 90000);
+            EXPECT_TRUE(later.done(kLongSilenceMs / 2)) << "watched the silent one itself";
+        }
+        EXPECT_EQ(stored(), expected += 10);
+        ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
+        EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
+        EXPECT_EQ(stored(), expected += 1);
+        found.release();
+        EXPECT_EQ(found.line(), QStringLiteral("DONE"));
+        if (HasFailure())
+            return;
     }
-    EXPECT_EQ(stored(), 10);
-    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
-    EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
-    EXPECT_EQ(stored(), 11);
-    found.release();
-    EXPECT_EQ(found.line(), QStringLiteral("DONE"));
 }
 
 TEST_F(WriteTurnTest, WritersWhoseSystemRefusesTheFarBytesAreServedInTheOrderTheyCame)

@@ -50,13 +50,15 @@ bool WriteTurn::Wait::silent(File& f, long long u, Clock::time_point now, bool& 
         f.unsay(u);
         return false;
     }
-    const int beat = b0 == b1 ? -1 : (b1 ? 1 : 0);
+    // Which of its beat bytes it holds (1, 2, or 3 between the two moves of a beat, where a
+    // waiter stopped right there stays); 0: none, as one holding its turn.
+    const int beat = (b0 ? 1 : 0) + (b1 ? 2 : 0);
     auto [it, fresh] = f.seen.try_emplace(u);
     Seen& s = it->second;
     if (fresh) {
         s.since = s.beatSince = now;
         s.stamp = stampHeld(fd, kStampBase, u);
-        s.saidSilent = !turn && beat >= 0 && s.stamp >= 0 && (f.says(u, s.stamp) || heldElsewhere(fd, saidSilentByte(u, s.stamp)));
+        s.saidSilent = !turn && beat > 0 && s.stamp >= 0 && (f.says(u, s.stamp) || heldElsewhere(fd, saidSilentByte(u, s.stamp)));
         if (!s.saidSilent) f.unsay(u);
     } else if (beat != s.beat || turn != s.turn) {
         // It answers: whoever held it for silent was wrong or is out of date.
@@ -68,7 +70,7 @@ bool WriteTurn::Wait::silent(File& f, long long u, Clock::time_point now, bool& 
     s.beat = beat;
     s.turn = turn;
     const bool isSilent = !turn && (s.saidSilent || over(s.since, silence, now));
-    if (isSilent && s.beat >= 0) {
+    if (isSilent && s.beat > 0) {
         // Said under the stamp it shows now: one that went on meanwhile shows another.
         const int stamp = stampHeld(fd, kStampBase, u);
         if (stamp >= 0) f.saySilent(u, stamp);
@@ -98,6 +100,7 @@ void WriteTurn::Wait::beat()
         const int fd = f->handle();
         const int next = 1 - f->beat;
         lockNow(fd, beatByte(f->ticket, next), F_WRLCK);
+        reached(test_hooks::QueueStep::Beating);
         unlockBytes(fd, beatByte(f->ticket, f->beat));
         f->beat = next;
         // Held for silent while it stood still, it answers again under another stamp.
