@@ -390,6 +390,9 @@ void passKeyboardOn(QWidget* going, QWidget* to)
     if (!c || !s_lastInput || !going->internalWinId() || !to->internalWinId())
         return;
     moveKeyboardWithin(c, going, to);
+    // Nothing more where another program has the keyboard.
+    if (withAnotherProgram(c))
+        return;
     // A window manager still answering the click that closed the window gives the keyboard to the
     // window as it goes, then falls back to another window of the program: passed on from there
     // too, until the person's next key or click, for a moment.
