@@ -412,10 +412,20 @@ void takeKeyboardFromNoWindow(QWidget* window)
     xcb_connection_t* c = connection();
     if (!c || !s_lastInput || !window->internalWinId())
         return;
-    // Looked at right before the request, which the X server still weighs against any change of
-    // the keyboard after the program's last input.
-    if (withNoWindow(c, rootOf(c)))
+    // Looked at and taken with the server held, so that nobody is given it in between. Dated as of
+    // the program's last input; where the X server refuses that as too early (a key typed ahead
+    // answered a box that the window manager gave the keyboard later), as of now: nobody has
+    // been given it since, and a click into another program that the window manager has still to
+    // answer is answered later, and wins.
+    xcb_grab_server(c);
+    const xcb_window_t root = rootOf(c);
+    if (withNoWindow(c, root)) {
         setFocusAsOfLastInput(c, window);
+        if (withNoWindow(c, root))
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->internalWinId()), XCB_CURRENT_TIME);
+    }
+    xcb_ungrab_server(c);
+    xcb_flush(c);
 #else
     (void)window;
 #endif

@@ -48,8 +48,8 @@ void showAsOfLastInput(QWidget* window);
 
 // Gives the keyboard to the window where the window system holds it with no window at all
 // (nobody's, or following the pointer where no other program's window is under it), as of the
-// last input the program got: the X server ignores the request where another program has been
-// given the keyboard since, however the moments fall.
+// last input the program got, or as of now where the window manager's own moves since make that
+// too early: the server is held while it looks and takes, so another program is never robbed.
 void takeKeyboardFromNoWindow(QWidget* window);
 
 // The toolkit's own step for a key press from the window system: the focused control may claim
