@@ -44,6 +44,13 @@ xcb_connection_t* connection()
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+// The window the X server has given the keyboard to (a window, XCB_NONE, or pointer root).
+xcb_window_t keyboardHolder(xcb_connection_t* c)
+{
+    Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return f ? f->focus : xcb_window_t(XCB_NONE);
+}
+
 // Whether the window is one of the program's windows (or inside one).
 bool ours(xcb_window_t w)
 {
@@ -75,12 +82,10 @@ bool pointerOverAnotherProgram(xcb_connection_t* c, xcb_window_t root)
 // (to the root, or as pointer root) where no other program's window is under it.
 bool withNoWindow(xcb_connection_t* c, xcb_window_t root)
 {
-    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-    if (!focus)
-        return false;
-    if (focus->focus == XCB_NONE)
+    const xcb_window_t focus = keyboardHolder(c);
+    if (focus == XCB_NONE)
         return true;
-    if (focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == root)
+    if (focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == root)
         return !pointerOverAnotherProgram(c, root);
     return false;
 }
@@ -123,12 +128,12 @@ xcb_window_t rootOf(xcb_connection_t* c)
 // own windows (where it parks the keyboard while it gives it to no program) are no program's.
 bool withAnotherProgram(xcb_connection_t* c)
 {
-    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    const xcb_window_t focus = keyboardHolder(c);
     const xcb_window_t root = rootOf(c);
-    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == root)
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == root)
         return false;
     for (QWindow* w : QGuiApplication::allWindows())
-        if (w->handle() && xcb_window_t(w->winId()) == focus->focus)
+        if (w->handle() && xcb_window_t(w->winId()) == focus)
             return false;
     const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
     Reply<xcb_get_property_reply_t> list(
@@ -137,7 +142,7 @@ bool withAnotherProgram(xcb_connection_t* c)
         return false;
     const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
     const int count = xcb_get_property_value_length(list.get()) / 4;
-    for (xcb_window_t w = focus->focus; w != XCB_NONE && w != root;) {
+    for (xcb_window_t w = focus; w != XCB_NONE && w != root;) {
         if (std::find(clients, clients + count, w) != clients + count)
             return !ours(w);
         Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
@@ -182,27 +187,30 @@ void setFocusAsOfLastInput(xcb_connection_t* c, QWidget* window)
     xcb_flush(c);
 }
 
-// Moves the keyboard from the window that holds it to another window of the program, where the
-// holder is a window of the program. The server is held while the keyboard is looked at and
-// moved, so that the window manager moves it nowhere in between.
-void moveKeyboardWithin(xcb_connection_t* c, QWidget* from, QWidget* to)
+// Gives the window the keyboard where `stillThere` says the keyboard is where it may be taken
+// from, the server held while it is looked at and moved, so that nobody is given it in between.
+// Dated as of the last key or click; where the X server refuses that as too early (the window
+// manager dates a change it makes itself when it makes it, later than the key or click that led
+// to it) and the keyboard is still there, as of now: nobody has been given it since, and a click
+// into another program that the window manager has still to answer is answered later, and wins.
+template <class StillThere>
+void takeKeyboardWhile(xcb_connection_t* c, QWidget* to, StillThere stillThere)
 {
     xcb_grab_server(c);
-    const auto holder = [&] {
-        Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-        return f ? f->focus : xcb_window_t(XCB_NONE);
-    };
-    if (holder() == xcb_window_t(from->internalWinId())) {
+    if (stillThere()) {
         setFocusAsOfLastInput(c, to);
-        // Refused as too early: the window manager gave the window the keyboard later than the
-        // last key or click (it dates the change when it makes it). The window still has it, so
-        // nobody has been given it since; a click into another program that the window manager
-        // has still to answer is answered later, and wins.
-        if (holder() == xcb_window_t(from->internalWinId()))
+        if (stillThere())
             xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(to->internalWinId()), XCB_CURRENT_TIME);
     }
     xcb_ungrab_server(c);
     xcb_flush(c);
+}
+
+// Moves the keyboard from the window that holds it to another window of the program, where the
+// holder is a window of the program.
+void moveKeyboardWithin(xcb_connection_t* c, QWidget* from, QWidget* to)
+{
+    takeKeyboardWhile(c, to, [&] { return keyboardHolder(c) == xcb_window_t(from->internalWinId()); });
 }
 
 // Passes the keyboard on to the window it was meant for when the window manager next gives it to
@@ -412,20 +420,9 @@ void takeKeyboardFromNoWindow(QWidget* window)
     xcb_connection_t* c = connection();
     if (!c || !s_lastInput || !window->internalWinId())
         return;
-    // Looked at and taken with the server held, so that nobody is given it in between. Dated as of
-    // the program's last input; where the X server refuses that as too early (a key typed ahead
-    // answered a box that the window manager gave the keyboard later), as of now: nobody has
-    // been given it since, and a click into another program that the window manager has still to
-    // answer is answered later, and wins.
-    xcb_grab_server(c);
+    // A key typed ahead may answer a box that the window manager gave the keyboard later.
     const xcb_window_t root = rootOf(c);
-    if (withNoWindow(c, root)) {
-        setFocusAsOfLastInput(c, window);
-        if (withNoWindow(c, root))
-            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->internalWinId()), XCB_CURRENT_TIME);
-    }
-    xcb_ungrab_server(c);
-    xcb_flush(c);
+    takeKeyboardWhile(c, window, [&] { return withNoWindow(c, root); });
 #else
     (void)window;
 #endif
