@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "FormBase.h"
 #include "Format.h"
+#include "KeyRouterPlatform.h"
 #include "Report.h"
 #include "WmSupport.h"
 
@@ -19,9 +20,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -371,5 +374,39 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterAPreviewCloses)
         EXPECT_EQ(wm::focused(), peer.window) << "the keyboard left the other program";
         if (HasFailure())
             return;
+    }
+}
+
+// Taken back from no window: a box answered by a key typed before it came up, then given the
+// keyboard by the window manager (which dates its own move when it makes it, later than the key),
+// leaves it with no window as it goes. The window beneath takes it back all the same; where
+// another program holds it, it is left there.
+TEST_F(OtherProgram, KeepsTheKeyboardWhereItIsAndTakesItOnlyFromNoWindowHoweverLateTheLastKey)
+{
+    ASSERT_NO_FATAL_FAILURE(showBoth());
+    StartingWindow& w = ui::Forms::get<StartingWindow>();
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const struct {
+        const char* name;
+        xcb_window_t holder;   // where the keyboard is moved after the program's last input
+        WId expected;
+    } cases[] = {{"with no window", XCB_NONE, w.winId()}, {"with the other program", xcb_window_t(peer->window), peer->window}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(xdotool(clickAt(intoBox)));
+        ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard";
+        QTest::qWait(50);   // the click's time lies well before the move below
+        // Moved as of now, the server held until the window has asked, so that the window manager
+        // moves it nowhere in between (the window's own hold and release of the server end it).
+        xcb_grab_server(c);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, k.holder, XCB_CURRENT_TIME);
+        ui::keyplatform::takeKeyboardFromNoWindow(&w);
+        xcb_ungrab_server(c);
+        // Read at once, before the window manager answers what it has seen.
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        ASSERT_TRUE(focus);
+        const WId holder = focus->focus;
+        std::free(focus);
+        EXPECT_EQ(holder, k.expected) << "the keyboard is with 0x" << std::hex << holder;
     }
 }
