@@ -42,10 +42,12 @@ if [ -n "$WM_KEYBOARD" ]; then
     >"$work/xkb/symbols/us"
   keyboard="-xkbdir $work/xkb"
 fi
+# Keys do not repeat (-r): a typing tool that a busy machine holds up between a key's press and its
+# release would otherwise type that letter several times, which no test means.
 # The X server takes the first display number free at the moment it claims it and tells which
 # (-displayfd): two servers started at once never share one, as they can when a free number is
 # guessed beforehand.
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset $keyboard 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset -r $keyboard 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for i in $(seq 1 600); do
   [ -s "$work/display" ] && break
