@@ -1,12 +1,20 @@
 // Work that lets events through: the close of its window waits for it, and long work lets the
-// event loop run at short intervals so that the window manager never takes the program for hung.
+// event loop run at short intervals so that the window manager never takes the program for hung,
+// while what the person types and clicks waits for the work's end.
 
 #include "FormBase.h"
+#include "KeyRouter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QWindow>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #ifdef PALMORIN_XCB
 #include <xcb/xcb.h>
@@ -15,32 +23,112 @@
 
 namespace ui {
 
+namespace {
+
+// How long work may keep the event loop waiting. Window managers ask for an answer within a
+// few seconds; a tenth of a second also keeps the windows repainted.
+constexpr qint64 letThroughEveryMs = 100;
+
+// The program's work as a whole: work may nest (a print from a preview over a window at work),
+// and what the person did meanwhile waits for the end of the outermost.
+struct Work {
+    int depth = 0;                                  // Busy objects alive
+    bool heldBack = false;                          // input has been held back in the toolkit's queue
+    bool takingAside = false;                       // that input is being taken out of the queue now
+    std::vector<QPointer<QWidget>> upAtStart;       // the windows shown when the work began
+    std::vector<QPointer<QWidget>> closesAsked;     // of those, the ones the window manager was asked to close
+    std::vector<std::unique_ptr<QKeyEvent>> typed;  // keys typed meanwhile, in order
+};
+Work work;
+
+bool upAtStart(const QWidget* window)
+{
+    return std::any_of(work.upAtStart.begin(), work.upAtStart.end(), [window](const QPointer<QWidget>& w) { return w == window; });
+}
+
+void closeAsked(QWidget* window)
+{
+    if (std::none_of(work.closesAsked.begin(), work.closesAsked.end(), [window](const QPointer<QWidget>& w) { return w == window; }))
+        work.closesAsked.emplace_back(window);
+}
+
+QWidget* topLevelOf(const QWindow* window)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            return w;
+    return nullptr;
+}
+
+bool isClick(QEvent::Type t)
+{
+    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick
+        || t == QEvent::Wheel;
+}
+
+// Sees the window system's events as they reach the program's windows while work goes on. A close
+// of a window that was up when the work began waits for its end; while the input held back is
+// taken out of the toolkit's queue, keys are kept in order and clicks dropped. (The window
+// system's keys and clicks reach a window first, before any control; those the program sends
+// itself are left alone.)
+class WorkInput : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (work.depth == 0)
+            return false;
+        // The toolkit first asks the focused control whether it keeps a key of the window system
+        // (a shortcut takes it otherwise), with the key's time: a key taken aside runs no shortcut.
+        if (e->type() == QEvent::ShortcutOverride) {
+            if (!work.takingAside || !static_cast<QKeyEvent*>(e)->timestamp())
+                return false;
+            e->accept();
+            return true;
+        }
+        if (!watched->isWindowType() || !e->spontaneous())
+            return false;
+        if (e->type() == QEvent::Close) {
+            QWidget* window = topLevelOf(static_cast<QWindow*>(watched));
+            if (!window || !upAtStart(window))
+                return false;
+            closeAsked(window);
+            e->ignore();
+            return true;
+        }
+        if (!work.takingAside)
+            return false;
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            work.typed.emplace_back(static_cast<QKeyEvent*>(e->clone()));
+            return true;
+        }
+        return isClick(e->type());
+    }
+};
+
 #ifdef PALMORIN_XCB
 // The window manager's close (WM_DELETE_WINDOW) of a window that a modal window blocks never
-// reaches the window through the toolkit (nor through the key router, which keeps closes away
-// from windows left open under a modal one). For a window whose work is going on it is taken
-// here and held as the frame's close.
-class BusyCloseFilter : public QAbstractNativeEventFilter {
+// reaches the window through the toolkit, and the toolkit keeps it in its queue with the keys
+// while work holds input back: taken here, before the toolkit sees it, for every window that was
+// up when the work began.
+class WorkCloses : public QAbstractNativeEventFilter {
 public:
-    explicit BusyCloseFilter(xcb_connection_t* c) : protocols_(atom(c, "WM_PROTOCOLS")), deleteWindow_(atom(c, "WM_DELETE_WINDOW")) {}
+    explicit WorkCloses(xcb_connection_t* c) : protocols_(atom(c, "WM_PROTOCOLS")), deleteWindow_(atom(c, "WM_DELETE_WINDOW")) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (type != "xcb_generic_event_t")
+        if (work.depth == 0 || type != "xcb_generic_event_t" || protocols_ == XCB_NONE)
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
             return false;
         const auto* m = static_cast<const xcb_client_message_event_t*>(message);
-        if (m->format != 32 || m->type != protocols_ || m->data.data32[0] != deleteWindow_ || protocols_ == XCB_NONE)
+        if (m->format != 32 || m->type != protocols_ || m->data.data32[0] != deleteWindow_)
             return false;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* form = qobject_cast<FormBase*>(w);
-            if (form && form->internalWinId() == WId(m->window) && form->isBusy()) {
-                FormBase::Busy::holdFrameClose(form);
+        for (const QPointer<QWidget>& window : work.upAtStart)
+            if (window && window->internalWinId() == WId(m->window)) {
+                closeAsked(window);
                 return true;
             }
-        }
         return false;
     }
 
@@ -59,11 +147,50 @@ private:
 };
 #endif
 
-namespace {
+void watchTheWorkOfTheWindowSystem()
+{
+    static WorkInput* input = nullptr;
+    if (!input) {
+        input = new WorkInput;
+#ifdef PALMORIN_XCB
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 && x11->connection())
+            qApp->installNativeEventFilter(new WorkCloses(x11->connection()));
+#endif
+    }
+    // Installed again: the one installed last sees the events first, before the key router.
+    qApp->installEventFilter(input);
+}
 
-// How long work may keep the event loop waiting. Window managers ask for an answer within a
-// few seconds; a tenth of a second also keeps the windows repainted.
-constexpr qint64 letThroughEveryMs = 100;
+// What the toolkit has kept in its queue while work held input back comes out now: the keys are
+// kept for the work's end, the clicks dropped, the closes held.
+void takeAsideWhatWasHeldBack()
+{
+    if (!work.heldBack || work.takingAside)
+        return;
+    watchTheWorkOfTheWindowSystem();
+    work.takingAside = true;
+    // GLib's event loop looks at the window system's queue only when it has been woken since it
+    // last did, and the input held back woke it while it was held back: woken again first. Then
+    // until nothing is left (the bound is met only where something posts events without end).
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+        loop->wakeUp();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+    work.takingAside = false;
+}
+
+// Whether the modal window keeps the toolkit from giving the window its events (every window
+// but its own).
+bool blocks(const QWidget* modal, const QWidget* window)
+{
+    if (modal == window)
+        return false;
+    const QWindow* m = modal->windowHandle();
+    for (const QWindow* up = window->windowHandle(); up && m; up = up->transientParent())
+        if (up == m)
+            return false;
+    return true;
+}
 
 // The close of a window that is no FormBase, held while work of that window goes on.
 class CloseHold : public QObject {
@@ -96,25 +223,17 @@ private:
     explicit CloseHold(QWidget* window) : QObject(window) {}
 };
 
-void takeBlockedCloses()
-{
-#ifdef PALMORIN_XCB
-    static bool installed = false;
-    if (installed || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    installed = true;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->connection())
-        qApp->installNativeEventFilter(new BusyCloseFilter(x11->connection()));
-#endif
-}
-
 } // namespace
 
 FormBase::Busy::Busy(QWidget* window)
     : form_(qobject_cast<FormBase*>(window))
 {
-    takeBlockedCloses();
+    if (work.depth++ == 0) {
+        watchTheWorkOfTheWindowSystem();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                work.upAtStart.emplace_back(w);
+    }
     if (form_) {
         ++form_->busy_;
     } else if (window) {
@@ -126,21 +245,49 @@ FormBase::Busy::Busy(QWidget* window)
 
 FormBase::Busy::~Busy()
 {
+    if (work.depth == 1)
+        takeAsideWhatWasHeldBack();
+    --work.depth;
     if (auto* hold = static_cast<CloseHold*>(hold_.data())) {
         if (--hold->busy == 0 && std::exchange(hold->held, false))
             static_cast<QWidget*>(hold->parent())->close();
-        return;
+    } else if (form_ && --form_->busy_ == 0 && form_->heldUnload_) {
+        const UnloadMode mode = *form_->heldUnload_;
+        form_->heldUnload_.reset();
+        form_->requestUnload(mode);
     }
-    if (!form_ || --form_->busy_ > 0 || !form_->heldUnload_)
+    if (work.depth > 0)
         return;
-    const UnloadMode mode = *form_->heldUnload_;
-    form_->heldUnload_.reset();
-    form_->requestUnload(mode);
+    // All work has ended: the closes asked meanwhile are carried out, then what was typed goes on.
+    std::vector<QPointer<QWidget>> closes;
+    closes.swap(work.closesAsked);
+    std::vector<std::unique_ptr<QKeyEvent>> typed;
+    typed.swap(work.typed);
+    work.upAtStart.clear();
+    work.heldBack = false;
+    for (const QPointer<QWidget>& window : closes) {
+        // The modal windows over it close first, each as its close box closes it; one that stays
+        // open (a save refused, a question answered "Mégse") keeps the window beneath open too.
+        QWidget* modal = QApplication::activeModalWidget();
+        while (window && modal && blocks(modal, window)) {
+            closeAsItsFrame(modal);
+            if (modal->isVisible())
+                break;
+            modal = QApplication::activeModalWidget();
+        }
+        if (window && window->isVisible() && !(modal && blocks(modal, window)))
+            closeAsItsFrame(window);
+    }
+    for (const std::unique_ptr<QKeyEvent>& key : typed)
+        KeyRouter::typedMeanwhile(key.get());
 }
 
-void FormBase::Busy::holdFrameClose(FormBase* form)
+void FormBase::Busy::closeAsItsFrame(QWidget* window)
 {
-    form->requestUnload(UnloadMode::Frame);
+    if (auto* form = qobject_cast<FormBase*>(window))
+        form->requestUnload(UnloadMode::Frame);
+    else
+        window->close();
 }
 
 void FormBase::Busy::letEventsThrough()
@@ -148,8 +295,16 @@ void FormBase::Busy::letEventsThrough()
     static QElapsedTimer since;
     if (since.isValid() && since.elapsed() < letThroughEveryMs)
         return;
+    if (work.depth > 0)
+        work.heldBack = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     since.start();
+}
+
+void FormBase::Busy::beforeBox()
+{
+    if (work.depth > 0)
+        takeAsideWhatWasHeldBack();
 }
 
 } // namespace ui

@@ -137,6 +137,9 @@ QString buttonText(Answer a)
 
 Answer QtDialogs::message(const QString& text, const QString& boxTitle, Icon icon, Buttons buttons)
 {
+    // Shown at the end of long work (a print's notice of where it went): what was typed during
+    // the work is no answer to it.
+    FormBase::Busy::beforeBox();
     QMessageBox box(boxParent());
     box.setWindowTitle(boxTitle.isEmpty() ? programTitle() : boxTitle);
     box.setText(text);
@@ -192,6 +195,7 @@ Answer QtDialogs::message(const QString& text, const QString& boxTitle, Icon ico
 
 QString QtDialogs::input(const QString& prompt, const QString& boxTitle, const QString& defaultText)
 {
+    FormBase::Busy::beforeBox();
     QInputDialog box(boxParent());
     box.setWindowTitle(boxTitle.isEmpty() ? programTitle() : boxTitle);
     box.setLabelText(prompt);

@@ -111,8 +111,16 @@ public:
     // the program's exit) waits: unload() says false, and the close is carried out once the
     // window's last such work has ended, so that no work finds its window unloaded and what it
     // uses gone under it. A window that is no FormBase (a report's preview) is held alike: its
-    // close waits and is done once its work has ended. The close box of a window that a modal
-    // window blocks reaches it too while it is busy (the toolkit would drop it).
+    // close waits and is done once its work has ended.
+    //
+    // The window manager's close of any window that was up when the work began (the window at
+    // work, a preview, the window beneath, the main window: by its close button or Alt+F4) waits
+    // for the end of all work, also where a modal window blocks that window (the toolkit would
+    // drop it), and is then carried out in the order asked, as the window's close box does; the
+    // modal windows over such a window are closed first, each as its own close box closes it,
+    // so that each runs its own closing steps (the main window's close ends the program). A
+    // window shown while the work goes on (a page of a printout, a box) answers its close box
+    // at once.
     class Busy {
     public:
         explicit Busy(QWidget* window);
@@ -122,15 +130,20 @@ public:
 
         // Work that does not go back to the event loop for seconds (a print of many pages)
         // calls this as often as it likes: about every tenth of a second of work it lets the
-        // event loop run, so that the window manager sees the program alive (its ping
-        // answered) and the windows repaint. Keys and clicks wait until the work has ended; a
-        // close asked for meanwhile is held by the Busy of its window (the X11 platform keeps
-        // the window manager's close with the keys, so that one comes once the work has ended).
+        // window system's events through, so that the window manager sees the program alive (its
+        // ping answered) and the windows repaint, but holds the person's input back. Keys typed
+        // meanwhile wait until all work has ended and then go on as keys typed ahead do (in the
+        // order typed, to the window that has the keyboard by then); a click made meanwhile is
+        // dropped, as it was aimed at a screen that the work has changed since.
         static void letEventsThrough();
+        // A box shown while such work goes on (a print's notice of where it went) calls this
+        // before it comes up: what was typed and clicked while input was held back is taken out
+        // of the toolkit's queue first, so that only what the person types once the box is up
+        // answers it, never a key typed during the print.
+        static void beforeBox();
 
     private:
-        friend class BusyCloseFilter;
-        static void holdFrameClose(FormBase* form);
+        static void closeAsItsFrame(QWidget* window);
 
         QPointer<FormBase> form_;
         QPointer<QObject> hold_;   // the close hold of a window that is no FormBase

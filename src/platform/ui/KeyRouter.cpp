@@ -22,6 +22,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace ui {
@@ -669,6 +670,13 @@ int KeyRouter::exec(QDialog& dialog)
     if (dialog.isVisible())
         loop.exec(QEventLoop::DialogExec);
     return guard ? guard->result() : 0;
+}
+
+void KeyRouter::typedMeanwhile(const QKeyEvent* key)
+{
+    install();
+    std::unique_ptr<QEvent> typed(key->clone());
+    hold(typed.get());
 }
 
 void KeyRouter::hideOwner(QWidget* owner, QWidget* shown)

@@ -20,6 +20,7 @@
 #include <QPointer>
 
 class QDialog;
+class QKeyEvent;
 class QWidget;
 
 namespace ui {
@@ -36,6 +37,10 @@ public:
     // Shows the dialog modally and returns its result once it is done, as QDialog::exec() does,
     // with the keys typed at once after the command that showed it kept for it (keyboardTo).
     static int exec(QDialog& dialog);
+    // A key typed while long work held the person's input back, given once the work has ended:
+    // it waits its turn behind the keys held before it and goes on as they do, to the window
+    // that has the keyboard by then.
+    static void typedMeanwhile(const QKeyEvent* key);
     // Hides the owner of a window about to be shown modally over it. An owner that holds the
     // keyboard is hidden only once the window system has given the keyboard to the window shown
     // (or to a box over it): hidden at once, it would leave the keys typed meanwhile to no window
