@@ -7,6 +7,7 @@
 #include "Module1.h"
 #include "Report.h"
 #include "StockBook.h"
+#include "frmProgress.h"
 
 #include <QAction>
 #include <QEvent>
@@ -159,6 +160,8 @@ CiksszamListaFormX::CiksszamListaFormX()
     for (QObject* o : std::initializer_list<QObject*>{Frame3, Frame4, Frame5, DBGrid1.view()})
         o->installEventFilter(this);
 }
+
+CiksszamListaFormX::~CiksszamListaFormX() = default;
 
 CiksszamListaFormX& CiksszamListaFormX::instance()
 {
@@ -669,14 +672,6 @@ void CiksszamListaFormX::IdoszakMozgasai(const QDate& beTol, const QDate& beIg, 
 
 void CiksszamListaFormX::ArukodKeszlet_Click()
 {
-    std::vector<ui::ReportRow> sorok;
-    if (!ui::dbStep(
-            [&] {
-                if (Cikkszam.database())
-                    sorok = queries::arukodSzerintiKeszlet(*Cikkszam.database());
-            },
-            adatbazisHiba()))
-        return;
     ui::Report r;
     r.title = QStringLiteral("KÉSZLET - ") + Module1::CegNev;
     r.previewCaption = r.title;
@@ -695,13 +690,30 @@ void CiksszamListaFormX::ArukodKeszlet_Click()
     r.detail.field(QStringLiteral("D4"), QStringLiteral("NettóÁr"), 8100, 0, 2200, 280, Qt::AlignRight, QStringLiteral("#,##0.00"));
     r.pageFooter.height = 400;
     r.pageFooter.pageNumbers(QStringLiteral("Oldal"), 0, 100, 10300, 280);
-    // The print lets events through: the window closed meanwhile closes once it has ended.
-    bool nyomtatva = false;
+    // The grouping and the print of a large warehouse take a while: the progress window shows it
+    // from the command on, as every long print does. The print lets events through: the window
+    // closed meanwhile closes once it has ended.
+    bool olvasva = false, nyomtatva = false;
     {
         const Busy dolgozik(this);
-        nyomtatva = ui::printReport(r, ui::ReportData(std::move(sorok)));
+        if (!folyamat_)
+            folyamat_ = std::make_unique<queries::frmProgress>();
+        const auto halad = [&](int kesz, int osszes) { folyamat_->Nyomtatas(r.title, kesz, osszes, this); };
+        halad(0, 0);
+        std::vector<ui::ReportRow> sorok;
+        ui::Refusal hiba = adatbazisHiba();
+        hiba.undo = [this] { folyamat_->hideForm(); };
+        olvasva = ui::dbStep(
+            [&] {
+                if (Cikkszam.database())
+                    sorok = queries::arukodSzerintiKeszlet(*Cikkszam.database());
+            },
+            hiba);
+        if (olvasva)
+            nyomtatva = ui::printReport(r, ui::ReportData(std::move(sorok)), halad);
+        folyamat_->hideForm();
     }
-    if (!nyomtatva) {
+    if (olvasva && !nyomtatva) {
         ui::Dialogs& d = ui::dialogs();
         d.setPointer(Pointer::Arrow);
         d.message(QStringLiteral("A nyomtató nincs készenlétben!"), QStringLiteral("FIGYELEM! HIBA!"), Icon::Exclamation);

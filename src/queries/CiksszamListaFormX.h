@@ -13,14 +13,19 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
+namespace queries {
+class frmProgress;
+}
 
 class CiksszamListaFormX : public ui::FormBase {
     Q_OBJECT
 public:
     CiksszamListaFormX();
+    ~CiksszamListaFormX() override;
     static CiksszamListaFormX& instance();
 
     // --- searches, history, valuations (Frame1, Frame3, menu) ---------------------------------
@@ -109,4 +114,5 @@ private:
     static ui::Refusal adatbazisHiba();
     bool uritesKozben_ = false;
     bool frissenBetoltve_ = false;   // the data controls have just opened their design sources
+    std::unique_ptr<queries::frmProgress> folyamat_;   // the print's progress window, made at the first print
 };

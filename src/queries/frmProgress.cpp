@@ -61,6 +61,17 @@ void frmProgress::Halad(int kesz, int osszes)
     ProgressBar1->repaint();
 }
 
+void frmProgress::Nyomtatas(const QString& munka, int kesz, int osszes, ui::FormBase* tulajdonos)
+{
+    Halad(kesz, osszes);
+    if (kesz > 0 || isVisible())
+        return;
+    Label1->setText(munka);
+    showModeless(tulajdonos);
+    // Mapped and painted now, not when the print has ended.
+    ui::FormBase::Busy::letEventsThrough();
+}
+
 void frmProgress::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape)

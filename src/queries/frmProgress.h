@@ -1,7 +1,8 @@
 #pragma once
 // The small caption window that the inventory window shows while it connects to its database
 // or runs a query: one centred line of text, no title bar, not in the task bar. Long work that
-// counts its steps (a whole report's print) also shows a bar under the line.
+// counts its steps (a whole report's print, the stock window's print) also shows a bar under the
+// line.
 
 #include "Controls.h"
 #include "FormBase.h"
@@ -21,6 +22,10 @@ public:
 
     // Shows done of all steps in the bar.
     void Halad(int kesz, int osszes);
+    // A print's progress, the one way every long print shows it is working: at its first step
+    // (nothing printed yet) the window comes up over the owner captioned with the print job's
+    // name, and each step moves the bar; the caller hides the window when the print has ended.
+    void Nyomtatas(const QString& munka, int kesz, int osszes, ui::FormBase* tulajdonos);
 
 signals:
     // Esc was pressed; nothing handles it, the running work goes on.

@@ -5,7 +5,6 @@
 #include "Recordset.h"
 #include "frmProgress.h"
 
-#include <QApplication>
 
 namespace queries {
 
@@ -114,13 +113,7 @@ void rptLeltar::nyomtatas(int kesz, int osszes)
 {
     if (!progress_)
         progress_ = std::make_unique<frmProgress>();
-    progress_->Halad(kesz, osszes);
-    if (kesz == 0) {
-        progress_->ensureCreated();
-        progress_->Label1->setText(window_.report().title);
-        progress_->showModeless(qobject_cast<ui::FormBase*>(owner_.data()));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    progress_->Nyomtatas(window_.report().title, kesz, osszes, qobject_cast<ui::FormBase*>(owner_.data()));
 }
 
 void rptLeltar::Mutat(engine::Database& db, const QDate& nap, const std::function<void()>& beolvasva)

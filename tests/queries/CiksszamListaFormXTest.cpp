@@ -9,8 +9,11 @@
 #include "ScriptedDialogs.h"
 #include "support/PdfText.h"
 #include "support/Warehouse.h"
+#include "frmProgress.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QProgressBar>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
@@ -273,26 +276,57 @@ TEST_F(CiksszamListaTest, ALongTariffDescriptionIsCutToItsPlaceAndShownWholeAsAT
     EXPECT_TRUE(w.Label9->toolTip().isEmpty()) << "no tooltip left from the other article";
 }
 
-// The stock by goods code of a large warehouse prints for a while: the event loop runs meanwhile,
-// and the window closed then, as the window manager closes it, closes once the print has ended.
-TEST_F(CiksszamListaTest, TheWindowClosedWhileTheStockByGoodsCodePrintsClosesWhenThePrintEnds)
+// The stock by goods code of a large warehouse prints for a while: its progress window shows the
+// print job's name and the pages printed so far, as every long print does, the event loop runs
+// meanwhile, and the window closed then, as the window manager closes it, closes once the print
+// has ended.
+TEST_F(CiksszamListaTest, TheStockByGoodsCodeShowsItsProgressAndAWindowClosedMeanwhileClosesWhenThePrintEnds)
 {
-    betarol()->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+    betarol()->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                                       "INSERT INTO [Cikkszám] ([cikkszám], [megnevezés], [MENNYISEG], [NETTO], [BESZNETTO], [ARUKOD]) "
-                                      "SELECT 'C' || i, 'Árucikk ' || i, 1, 10, 6, 'K' || (10000 + i) FROM n"));
+                                      "SELECT 'C' || i, 'Árucikk ' || i, 1, 10, 6, 'K' || (100000 + i) FROM n"));
+    Module1::CegNev = QStringLiteral("Próba Kft.");
     CiksszamListaFormX& w = ablak();
-    bool takenDuringThePrint = false;
-    QTimer::singleShot(0, &w, [&] {
+    const auto progressWindow = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<queries::frmProgress*>(top))
+                return p;
+        return static_cast<queries::frmProgress*>(nullptr);
+    };
+    bool closeAsked = false, takenDuringThePrint = false, shownAtTheStart = false;
+    QString caption;
+    int progressAtTheClose = -1, pages = 0;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        queries::frmProgress* progress = progressWindow();
+        if (d.printJobs().empty()) {
+            shownAtTheStart = progress && progress->isVisible();
+            return;
+        }
+        if (closeAsked || !progress || !progress->ProgressBar1 || progress->ProgressBar1->value() == 0)
+            return;
+        // The printer is open and pages are printed: the print is going on.
+        closeAsked = true;
+        caption = progress->Label1->text();
+        progressAtTheClose = progress->isVisible() ? progress->ProgressBar1->value() : -1;
+        pages = progress->ProgressBar1->maximum();
         QCoreApplication::postEvent(w.windowHandle(), new QCloseEvent);
         QCoreApplication::processEvents();
-        // The printer is open and the command has not returned: the print is going on.
-        takenDuringThePrint = d.printJobs().size() == 1 && w.isLoaded() && w.isVisible();
+        takenDuringThePrint = w.isLoaded() && w.isVisible();
     });
+    during.start(1);
 
     w.ArukodKeszlet_Click();
+    during.stop();
 
-    EXPECT_TRUE(takenDuringThePrint) << "the event loop ran during the print and the window stayed";
+    EXPECT_TRUE(shownAtTheStart) << "the progress window came up with the command, before the print";
+    ASSERT_TRUE(closeAsked) << "the event loop ran while pages were printed";
+    EXPECT_EQ(caption.toStdString(), "KÉSZLET - Próba Kft.") << "captioned with the print job's name";
+    EXPECT_GT(progressAtTheClose, 0);
+    EXPECT_LT(progressAtTheClose, pages) << "the bar stood at the pages printed so far";
+    EXPECT_TRUE(takenDuringThePrint) << "the window stayed during the print";
     ASSERT_EQ(d.printJobs().size(), 1u);
-    EXPECT_TRUE(pdfText(d.printJobs()[0].pdfPath).contains(QStringLiteral("K14000"))) << "printed to its last line";
+    EXPECT_TRUE(pdfText(d.printJobs()[0].pdfPath).contains(QStringLiteral("K120000"))) << "printed to its last line";
+    EXPECT_FALSE(progressWindow() && progressWindow()->isVisible()) << "the progress window went with the print";
     EXPECT_FALSE(w.isLoaded()) << "the close was carried out after the print";
 }
