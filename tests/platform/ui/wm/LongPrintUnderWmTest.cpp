@@ -4,6 +4,7 @@
 // out once the print has ended; the article window's close box, used while its list printout shows
 // a page over it, closes it once the printout has ended.
 #include "CikkListaFormX.h"
+#include "CloseButton.h"
 #include "OnScreenDialogs.h"
 #include "ScriptedDialogs.h"
 #include "WmSupport.h"
@@ -15,31 +16,8 @@
 #include <QFile>
 #include <QPushButton>
 #include <QThread>
-#include <xcb/xcb.h>
 
 namespace {
-
-// The window manager asked to close a window as its close box asks it (_NET_CLOSE_WINDOW).
-void closeBox(WId window)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    ASSERT_TRUE(x11 && x11->connection());
-    xcb_connection_t* c = x11->connection();
-    const QByteArray name("_NET_CLOSE_WINDOW");
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
-    ASSERT_TRUE(atom);
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = xcb_window_t(window);
-    m.type = atom->atom;
-    m.data.data32[1] = 2;   // asked by the person through the window manager's own controls
-    std::free(atom);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&m));
-    xcb_flush(c);
-}
 
 class ArticleWindowUnderWm : public ArticleFixture {
 protected:
@@ -98,7 +76,7 @@ TEST(LongPrintUnderWm, ThePreviewAnswersTheWindowManagerWhileItPrintsAndItAndIts
                                                            QStringLiteral("sleep 3; xdotool windowactivate --sync %1 key alt+F4").arg(id)});
         if (!ownerCloseAsked && took.elapsed() > 4000) {
             ownerCloseAsked = true;
-            closeBox(owner.winId());
+            wm::closeButton(owner.winId());
         }
         if (done == all) {
             upAtTheLastPage = preview.isVisible();
@@ -145,7 +123,7 @@ TEST_F(ArticleWindowUnderWm, TheArticleWindowsCloseBoxDuringItsListPrintoutClose
         screen.whileShown = onEachPage;
         if (++pages == 1) {
             EXPECT_TRUE(wm::active(page));
-            closeBox(w.winId());
+            wm::closeButton(w.winId());
             // The window manager's answer comes within a moment; the window must not go meanwhile.
             QTest::qWait(1500);
             upAfterTheCloseBox = w.isVisible() && wm::mapped(w.winId());
