@@ -97,7 +97,8 @@ void frmLeltar::Form_Load()
     progress_->ensureCreated();
     progress_->Label1->setText(QString::fromUtf8("Kapcsolódás az adatbázishoz..."));
     progress_->showModeless(this);
-    QApplication::processEvents();
+    // The progress window painted; what the person types meanwhile waits for the window.
+    Busy::letEventsThrough();
     ui::dbStep(
         [this] {
             db = engine::Database::open(QStringLiteral("vixrakt.kmx"));
@@ -114,7 +115,7 @@ void frmLeltar::Folyamat(const QString& szoveg)
     progress_->Label1->setText(szoveg);
     progress_->showModeless(this);
     progress_->setFocus();
-    QApplication::processEvents();
+    Busy::letEventsThrough();
 }
 
 void frmLeltar::Hiba(const QString& szoveg, const QString& ok)

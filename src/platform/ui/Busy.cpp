@@ -35,6 +35,7 @@ struct Work {
     int depth = 0;                                  // Busy objects alive
     bool heldBack = false;                          // input has been held back in the toolkit's queue
     bool takingAside = false;                       // that input is being taken out of the queue now
+    QElapsedTimer letThrough;                       // since the event loop last ran during work
     std::vector<QPointer<QWidget>> upAtStart;       // the windows shown when the work began
     std::vector<QPointer<QWidget>> closesAsked;     // of those, the ones the window manager was asked to close
     std::vector<std::unique_ptr<QKeyEvent>> typed;  // keys typed meanwhile, in order
@@ -229,6 +230,8 @@ FormBase::Busy::Busy(QWidget* window)
     : form_(qobject_cast<FormBase*>(window))
 {
     if (work.depth++ == 0) {
+        // Work lets the event loop run at its first call (its progress window painted at once).
+        work.letThrough.invalidate();
         watchTheWorkOfTheWindowSystem();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
@@ -292,13 +295,12 @@ void FormBase::Busy::closeAsItsFrame(QWidget* window)
 
 void FormBase::Busy::letEventsThrough()
 {
-    static QElapsedTimer since;
-    if (since.isValid() && since.elapsed() < letThroughEveryMs)
+    if (work.letThrough.isValid() && work.letThrough.elapsed() < letThroughEveryMs)
         return;
     if (work.depth > 0)
         work.heldBack = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    since.start();
+    work.letThrough.start();
 }
 
 void FormBase::Busy::beforeBox()
