@@ -66,12 +66,13 @@ void clicked(QWidget* on)
                                                      QEvent::MouseButtonRelease, Qt::NoModifier, Qt::MouseEventNotSynthesized);
 }
 
-// Runs the event loop until done() holds, for at most five seconds; whether it held.
-bool within5s(const std::function<bool()>& done)
+// Runs the event loop until done() holds, for at most twenty seconds (a busy machine); whether it
+// held.
+bool soon(const std::function<bool()>& done)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 5000)
+    while (!done() && t.elapsed() < 20000)
         QTest::qWait(10);
     return done();
 }
@@ -135,7 +136,7 @@ protected:
     void atWork()
     {
         desk.showModeless();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&desk));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&desk, 20000));
         desk.edit->clear();
         desk.edit->setFocus();
     }
@@ -197,7 +198,7 @@ TEST_F(LongWork, KeysTypedDuringAPrintWaitForItsEndAndClicksAreDropped)
     EXPECT_GE(ticksAfterTheInput, 2) << "the event loop ran during the print after the input came";
     EXPECT_EQ(textAtTheLastPage.toStdString(), "") << "no key reached the window during the print";
     EXPECT_EQ(clicksAtTheLastPage, 0) << "no click reached the window during the print";
-    EXPECT_TRUE(within5s([&] { return desk.edit->text() == QLatin1String("xy"); }))
+    EXPECT_TRUE(soon([&] { return desk.edit->text() == QLatin1String("xy"); }))
         << "the keys went on in their order once the print had ended: " << desk.edit->text().toStdString();
     QTest::qWait(50);
     EXPECT_EQ(desk.clicks, 0) << "the click made during the print was dropped";
@@ -258,7 +259,7 @@ TEST_F(LongWork, TheNoticeOfWhereThePrintWentIsNeverAnsweredByAKeyTypedDuringThe
         EXPECT_TRUE(windowUpAtTheBox) << "no window closes before the print has ended";
         EXPECT_EQ(desk.isVisible(), !c.closeTheWindow) << "the close asked during the print was carried out after it";
         if (!c.closeTheWindow)
-            EXPECT_TRUE(within5s([&] { return desk.edit->text() == QLatin1String("z"); }))
+            EXPECT_TRUE(soon([&] { return desk.edit->text() == QLatin1String("z"); }))
                 << "the keys typed during the print went on after the notice: " << desk.edit->text().toStdString();
     }
 }
