@@ -1,8 +1,8 @@
-// Long work under openbox (run by run-under-wm.sh): the inventory report's preview printing for
-// several seconds answers the window manager's ping all along, so openbox never names it or its
-// window "Not Responding", and their closes asked for three seconds into the print are carried
-// out once the print has ended; the article window's close box, used while its list printout shows
-// a page over it, closes it once the printout has ended.
+// Long work under openbox and icewm (run by run-under-wm.sh): the inventory report's preview
+// printing for several seconds answers the window manager's ping all along, so openbox never names
+// it or its window "Not Responding", and their closes asked for three seconds into the print are
+// carried out once the print has ended; the article window's close box, used while its list
+// printout shows a page over it, closes it once the printout has ended.
 #include "CikkListaFormX.h"
 #include "CloseButton.h"
 #include "OnScreenDialogs.h"
