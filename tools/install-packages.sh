@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need (only the missing ones).
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libsqlite3-dev qt6-base-dev libgl-dev fonts-dejavu-core
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libsqlite3-dev qt6-base-dev qt6-base-private-dev libgl-dev fonts-dejavu-core
           qt6-translations-l10n fonts-liberation2 libbenchmark-dev poppler-utils sqlite3 xvfb xauth
           x11-utils xdotool openbox icewm)
 missing=()

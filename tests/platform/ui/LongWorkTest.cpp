@@ -22,25 +22,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
-
-// The toolkit's queue of the window system's events, its interface for platform plugins (whose
-// header is not installed with the toolkit): events queued here wait for the event loop as the
-// window system's own do.
-QT_BEGIN_NAMESPACE
-class QWindowSystemInterface {
-public:
-    struct AsynchronousDelivery {};
-    template <typename Delivery>
-    static bool handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods, const QString& text,
-                               bool autorep, ushort count);
-    template <typename Delivery>
-    static bool handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
-                                 Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods,
-                                 Qt::MouseEventSource source);
-    template <typename Delivery>
-    static bool handleCloseEvent(QWindow* window);
-};
-QT_END_NAMESPACE
+// The toolkit's queue of the window system's events: input queued here waits for the event loop
+// as the window system's own does.
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace ui;
 
