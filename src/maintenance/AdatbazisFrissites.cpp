@@ -9,9 +9,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QToolButton>
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 namespace {
 void processEvents()
@@ -123,6 +126,27 @@ void Form1::fajlVege()
     processEvents();
     Label1->setText(QString());
     processEvents();
+}
+
+void Form1::hosszuLepes(const std::function<void()>& lepes)
+{
+    // The step runs on a thread of its own while the window's loop goes on: the window manager's
+    // ping is answered and the window repainted, what the person types or clicks waits, and a
+    // close waits for the run as before. The run itself is held here until the step has ended.
+    std::exception_ptr hiba;
+    QEventLoop varakozas;
+    std::thread munka([&] {
+        try {
+            lepes();
+        } catch (...) {
+            hiba = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&varakozas, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    varakozas.exec(QEventLoop::ExcludeUserInputEvents);
+    munka.join();
+    if (hiba)
+        std::rethrow_exception(hiba);
 }
 
 bool Form1::kerdes(const maintenance::LepesHiba& hiba)

@@ -95,6 +95,12 @@ public:
     virtual void fajlVege() {}
     // A step failed in asking mode: true goes on with the next step, false stops the run.
     virtual bool kerdes(const LepesHiba& hiba) = 0;
+    // A long step that gives no moment until it ends: a file's backup (its copy, its flush to the
+    // disk and SQLite's check of every page of the copy, one statement). It touches nothing of
+    // the run but the files it is given and connections of its own, so the driver may run it on
+    // another thread while its window answers; it returns when the step has ended and throws
+    // what the step threw. The default runs it here.
+    virtual void hosszuLepes(const std::function<void()>& lepes) { lepes(); }
 };
 
 class AdatbazisFrissito {

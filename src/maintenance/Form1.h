@@ -62,6 +62,7 @@ private:
     void tablaVege() override;
     void fajlVege() override;
     bool kerdes(const maintenance::LepesHiba& hiba) override;
+    void hosszuLepes(const std::function<void()>& lepes) override;
 
     static void sav(QProgressBar* pb, int ertek, int maximum);
     static void leptet(QProgressBar* pb);

@@ -148,15 +148,17 @@ TEST_F(MigrationTest, CaptionsAndBarsFollowTheStepsOfEachFile)
     for (const char* t : {"Masolt", "Hianyzo", "Utolso"}) makeTable(templ("lszamla.mdb"), t, {"Kod"});
     for (const char* t : {"Masolt", "Utolso"}) makeTable(work("lszamla.mdb"), t, {"Kod"}, {{"K1"}});
 
-    // The window as it stands at each pause of the run for pending events.
+    // The window as it stands at each pause of the run for pending events, each state once.
     QStringList trace;
     QTimer pause;
     pause.setInterval(0);
     QObject::connect(&pause, &QTimer::timeout, [&] {
-        trace << QStringLiteral("%1 | %2 | %3 | %4/%5 | %6/%7")
-                     .arg(caption("l1"), caption("l2"), caption("Label1"))
-                     .arg(bar("pb1")->value()).arg(bar("pb1")->maximum())
-                     .arg(bar("pb2")->value()).arg(bar("pb2")->maximum());
+        const QString now = QStringLiteral("%1 | %2 | %3 | %4/%5 | %6/%7")
+                                .arg(caption("l1"), caption("l2"), caption("Label1"))
+                                .arg(bar("pb1")->value()).arg(bar("pb1")->maximum())
+                                .arg(bar("pb2")->value()).arg(bar("pb2")->maximum());
+        if (trace.isEmpty() || trace.last() != now)
+            trace << now;
     });
     pause.start();
 
@@ -180,7 +182,6 @@ TEST_F(MigrationTest, CaptionsAndBarsFollowTheStepsOfEachFile)
         "Adatbázis :lszamla.mdb | Tábla :Hianyzo |  | 4/7 | 1/3",
         "Adatbázis :lszamla.mdb | Tábla :Hianyzo | Adatok másolása... | 4/7 | 1/3",
         // The old file has no such table: the step text stays until the next table's copy.
-        "Adatbázis :lszamla.mdb | Tábla :Utolso | Adatok másolása... | 4/7 | 2/3",
         "Adatbázis :lszamla.mdb | Tábla :Utolso | Adatok másolása... | 4/7 | 2/3",
         "Adatbázis :lszamla.mdb | Tábla :Utolso |  | 4/7 | 2/3",
         "Adatbázis :lszamla.mdb | Tábla :Utolso | Adatbázis másolása... | 5/7 | 3/3",
