@@ -25,18 +25,32 @@ struct Megolve {};
 
 // Follows a run: answers its questions from a script, records them, and can stop the run dead
 // at a given step ("tabla:vixrakt.kmx:2" after the second table of vixrakt.kmx, "vege:betarol.mdb"
-// when betarol.mdb's turn ends, "indul:kitarol.mdb" when kitarol.mdb's turn begins).
+// when betarol.mdb's turn ends, "indul:kitarol.mdb" when kitarol.mdb's turn begins). It counts
+// the moments each table's copy gives, and names each long step by the file whose turn it is and
+// what the step left in the backup folder.
 class Kovetes : public maintenance::Nezet {
 public:
     QStringList valaszok;            // "igen" / "nem", in order
     QList<LepesHiba> kerdesek;
     QString megallas;
+    QString mentesMappa;             // the backup folder the long steps are looked at in
+    std::map<QString, int> pillanatok;   // "file/table" → moments during its copy
+    QStringList hosszuLepesek;       // "file: backup before → after" for each long step
 
     void fajlIndul(const QString& b) override
     {
         fajl_ = b;
         tabla_ = 0;
         pont(QStringLiteral("indul:") + b);
+    }
+    void tablaIndul(const QString& t) override { tablaNev_ = t; }
+    void masolasKozben() override { ++pillanatok[fajl_ + QLatin1Char('/') + tablaNev_]; }
+    void hosszuLepes(const std::function<void()>& lepes) override
+    {
+        const auto mentve = [&] { return QFileInfo::exists(QDir(mentesMappa).filePath(fajl_)) ? "van" : "nincs"; };
+        const QString elotte = QLatin1String(mentve());
+        lepes();
+        hosszuLepesek << QStringLiteral("%1: %2 → %3").arg(fajl_, elotte, QLatin1String(mentve()));
     }
     void tablaVege() override { pont(QStringLiteral("tabla:%1:%2").arg(fajl_).arg(++tabla_)); }
     void fajlVege() override { pont(QStringLiteral("vege:") + fajl_); }
@@ -57,6 +71,7 @@ private:
             throw Megolve{};
     }
     QString fajl_;
+    QString tablaNev_;
     int tabla_ = 0;
 };
 
@@ -164,9 +179,11 @@ TEST_F(AdatbazisFrissitoTest, AKilledRunLeavesEveryFileOldOrNewAndTheNextRunCarr
         for (const QString& f : warehouseFiles())
             EXPECT_EQ(integritas(work(f)), "ok") << f.toStdString();
         EXPECT_EQ(sorszamok(warehouse.path()), elotte);
-        for (const QString& f : warehouseFiles())
-            if (QFileInfo::exists(backup(f)))
+        for (const QString& f : warehouseFiles()) {
+            if (QFileInfo::exists(backup(f))) {
                 EXPECT_EQ(integritas(backup(f)), "ok") << f.toStdString();
+            }
+        }
 
         Kovetes masodik;
         const QStringList maradt = felkeszultek(warehouse.path()).filter(QRegularExpression("\\.(mdb|kmx)$"));
@@ -194,6 +211,31 @@ TEST_F(AdatbazisFrissitoTest, AKillWhileAFileIsBeingFilledLeavesAHalfBuiltFileTh
     EXPECT_EQ(j.torolt, QStringList{"dorvalin-uj-vixrakt.kmx"});
     EXPECT_EQ(j.kimenet, Kimenet::Rendben);
     EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "KIVET").size(), 40);
+}
+
+// What lets the driver's window answer the desktop: a long copy of a table's rows, one
+// statement, gives it moments until it ends, and each file's backup, which gives none (SQLite
+// checks every page of the copy in one statement), is handed to it whole as one long step.
+TEST_F(AdatbazisFrissitoTest, ALongCopyGivesItsDriverMomentsAndEachBackupIsOneLongStep)
+{
+    {
+        auto db = engine::Database::openIsolated(work("vixrakt.kmx"));
+        ASSERT_EQ(sqlite3_exec(engine::test_access::handle(*db),
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                               "INSERT INTO BEVET (MEGNEVEZES, [Cikkszám]) SELECT 'Őrölt kávé ' || i, 'C' || i FROM n",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    Kovetes k;
+    k.mentesMappa = warehouse.file(Backup);
+
+    EXPECT_EQ(futtat(k).kimenet, Kimenet::Rendben);
+
+    EXPECT_GE(k.pillanatok["vixrakt.kmx/BEVET"], 2);
+    QStringList mentesek;
+    for (const QString& f : AdatbazisFrissito::fajlLista()) mentesek << f + QStringLiteral(": nincs → van");
+    EXPECT_EQ(k.hosszuLepesek.join('\n').toStdString(), mentesek.join('\n').toStdString());
+    EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "BEVET", "MEGNEVEZES").size(), 20000);
 }
 
 TEST_F(AdatbazisFrissitoTest, AnUnusableTemplateIsRefusedBeforeTheFileIsTouched)
