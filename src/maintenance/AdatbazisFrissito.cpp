@@ -559,7 +559,7 @@ void AdatbazisFrissito::fajlFrissitese(const QString& bejegyzes)
             if (jelentes_.mentesMappa.isEmpty())
                 throw LepesHiba{Fajlrendszer, QStringLiteral("Nincs mentési mappa, a(z) %1 fájl nem menthető.").arg(nev(munkaUtvonal))};
             mentesUtvonal = munka.absoluteFilePath(jelentes_.mentesMappa + QLatin1Char('/') + hely);
-            nezet_.hosszuLepes([&] { mentes(munkaUtvonal, mentesUtvonal); });
+            mentes(munkaUtvonal, mentesUtvonal);
         });
         if (!mentve) {
             mentesHiany_ = true;

@@ -78,8 +78,8 @@ struct Jelentes {
     bool programHasznalja = false;    // it did not start because a program uses the warehouse
 };
 
-// What the run tells as it goes. Every call but kerdes is a point where the driver may show the
-// step and let pending events through; the defaults do nothing.
+// What the run tells as it goes, on the thread that runs it. Every call but kerdes is a point
+// where the driver may show the step and let pending events through; the defaults do nothing.
 class Nezet {
 public:
     virtual ~Nezet() = default;
@@ -95,12 +95,6 @@ public:
     virtual void fajlVege() {}
     // A step failed in asking mode: true goes on with the next step, false stops the run.
     virtual bool kerdes(const LepesHiba& hiba) = 0;
-    // A long step that gives no moment until it ends: a file's backup (its copy, its flush to the
-    // disk and SQLite's check of every page of the copy, one statement). It touches nothing of
-    // the run but the files it is given and connections of its own, so the driver may run it on
-    // another thread while its window answers; it returns when the step has ended and throws
-    // what the step threw. The default runs it here.
-    virtual void hosszuLepes(const std::function<void()>& lepes) { lepes(); }
 };
 
 class AdatbazisFrissito {

@@ -26,16 +26,13 @@ struct Megolve {};
 // Follows a run: answers its questions from a script, records them, and can stop the run dead
 // at a given step ("tabla:vixrakt.kmx:2" after the second table of vixrakt.kmx, "vege:betarol.mdb"
 // when betarol.mdb's turn ends, "indul:kitarol.mdb" when kitarol.mdb's turn begins). It counts
-// the moments each table's copy gives, and names each long step by the file whose turn it is and
-// what the step left in the backup folder.
+// the moments each table's copy gives.
 class Kovetes : public maintenance::Nezet {
 public:
     QStringList valaszok;            // "igen" / "nem", in order
     QList<LepesHiba> kerdesek;
     QString megallas;
-    QString mentesMappa;             // the backup folder the long steps are looked at in
     std::map<QString, int> pillanatok;   // "file/table" → moments during its copy
-    QStringList hosszuLepesek;       // "file: backup before → after" for each long step
 
     void fajlIndul(const QString& b) override
     {
@@ -45,13 +42,6 @@ public:
     }
     void tablaIndul(const QString& t) override { tablaNev_ = t; }
     void masolasKozben() override { ++pillanatok[fajl_ + QLatin1Char('/') + tablaNev_]; }
-    void hosszuLepes(const std::function<void()>& lepes) override
-    {
-        const auto mentve = [&] { return QFileInfo::exists(QDir(mentesMappa).filePath(fajl_)) ? "van" : "nincs"; };
-        const QString elotte = QLatin1String(mentve());
-        lepes();
-        hosszuLepesek << QStringLiteral("%1: %2 → %3").arg(fajl_, elotte, QLatin1String(mentve()));
-    }
     void tablaVege() override { pont(QStringLiteral("tabla:%1:%2").arg(fajl_).arg(++tabla_)); }
     void fajlVege() override { pont(QStringLiteral("vege:") + fajl_); }
     bool kerdes(const LepesHiba& h) override
@@ -113,12 +103,6 @@ QStringList felkeszultek(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("dorvalin-uj-*")}, QDir::Files);
 }
-
-// The backup copy's hook for one test.
-struct MasolasiHorog {
-    explicit MasolasiHorog(std::function<bool(const QString&, qint64)> f) { maintenance::test_hooks::mentesMasolas = std::move(f); }
-    ~MasolasiHorog() { maintenance::test_hooks::mentesMasolas = nullptr; }
-};
 
 struct stat allapot(const QString& path)
 {
@@ -213,10 +197,8 @@ TEST_F(AdatbazisFrissitoTest, AKillWhileAFileIsBeingFilledLeavesAHalfBuiltFileTh
     EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "KIVET").size(), 40);
 }
 
-// What lets the driver's window answer the desktop: a long copy of a table's rows, one
-// statement, gives it moments until it ends, and each file's backup, which gives none (SQLite
-// checks every page of the copy in one statement), is handed to it whole as one long step.
-TEST_F(AdatbazisFrissitoTest, ALongCopyGivesItsDriverMomentsAndEachBackupIsOneLongStep)
+// A long copy of a table's rows, one statement, gives the driver moments until it ends.
+TEST_F(AdatbazisFrissitoTest, ALongCopyGivesItsDriverMomentsUntilItEnds)
 {
     {
         auto db = engine::Database::openIsolated(work("vixrakt.kmx"));
@@ -227,14 +209,10 @@ TEST_F(AdatbazisFrissitoTest, ALongCopyGivesItsDriverMomentsAndEachBackupIsOneLo
                   SQLITE_OK);
     }
     Kovetes k;
-    k.mentesMappa = warehouse.file(Backup);
 
     EXPECT_EQ(futtat(k).kimenet, Kimenet::Rendben);
 
     EXPECT_GE(k.pillanatok["vixrakt.kmx/BEVET"], 2);
-    QStringList mentesek;
-    for (const QString& f : AdatbazisFrissito::fajlLista()) mentesek << f + QStringLiteral(": nincs → van");
-    EXPECT_EQ(k.hosszuLepesek.join('\n').toStdString(), mentesek.join('\n').toStdString());
     EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "BEVET", "MEGNEVEZES").size(), 20000);
 }
 

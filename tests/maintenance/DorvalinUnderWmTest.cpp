@@ -1,7 +1,7 @@
 // Dorvalin's run under a real window manager (run by run-under-wm.sh): on a warehouse whose
 // receipt lines take the run many seconds to save, check and copy, the window answers the window
 // manager's ping within two seconds all along, so that no window manager calls it "Not Responding"
-// or offers to kill it.
+// or offers to kill it, and its close asked for meanwhile is carried out once the run has ended.
 #include "MigrationFixture.h"
 
 #include "platform/ui/wm/WmSupport.h"
@@ -58,10 +58,11 @@ void receiptLines(const QString& file, int count)
 }
 
 // The window manager's ping (_NET_WM_PING), sent to a window every second from an X connection of
-// its own, as openbox and icewm send it; the program answers it to the root window.
+// its own, as openbox and icewm send it; the program answers it to the root window. Once, a while
+// after the start, the window manager is asked to close the window as its close box asks it.
 class WindowManagersPing {
 public:
-    explicit WindowManagersPing(WId window) : window_(xcb_window_t(window))
+    WindowManagersPing(WId window, qint64 closeAfterMs) : window_(xcb_window_t(window)), closeAfterMs_(closeAfterMs)
     {
         clock_.start();
         thread_ = std::thread([this] { run(); });
@@ -74,21 +75,22 @@ public:
 
     // Stops pinging and waits, the event loop running, for the answers still due (at most the
     // answer time and a second more); the longest any ping waited for its answer, or has waited
-    // without one.
+    // without one while the window was still on the screen (a window that has gone answers no
+    // more, and nobody waits for it).
     qint64 longestWaitMs()
     {
         sending_ = false;
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < AnswerWithinMs + 1000 && unanswered() > 0) {
+        while (waited.elapsed() < AnswerWithinMs + 1000 && awaited()) {
             QCoreApplication::processEvents();
             QThread::msleep(10);
         }
         const std::lock_guard<std::mutex> lock(m_);
-        const qint64 now = clock_.elapsed();
+        const qint64 until = goneAt_ >= 0 ? goneAt_ : clock_.elapsed();
         qint64 longest = 0;
         for (size_t i = 0; i < sentAt_.size(); ++i)
-            longest = std::max(longest, (answeredAt_[i] < 0 ? now : answeredAt_[i]) - sentAt_[i]);
+            longest = std::max(longest, (answeredAt_[i] >= 0 ? answeredAt_[i] : until) - sentAt_[i]);
         return longest;
     }
     int sent() const
@@ -97,12 +99,13 @@ public:
         return int(sentAt_.size());
     }
     bool connected() const { return connected_; }
+    bool closeAsked() const { return closeAsked_; }
 
 private:
-    int unanswered() const
+    bool awaited() const
     {
         const std::lock_guard<std::mutex> lock(m_);
-        return int(std::count(answeredAt_.begin(), answeredAt_.end(), -1));
+        return goneAt_ < 0 && std::count(answeredAt_.begin(), answeredAt_.end(), -1) > 0;
     }
     static xcb_atom_t atom(xcb_connection_t* c, const char* name)
     {
@@ -123,10 +126,24 @@ private:
         // The answer goes to the root window for whoever watches its structure.
         const uint32_t watch = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &watch);
-        const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS"), ping = atom(c, "_NET_WM_PING");
+        // And when the window itself goes.
+        xcb_change_window_attributes(c, window_, XCB_CW_EVENT_MASK, &watch);
+        const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS"), ping = atom(c, "_NET_WM_PING"), close = atom(c, "_NET_CLOSE_WINDOW");
         qint64 next = 0;
         while (!stop_ && !xcb_connection_has_error(c)) {
-            if (sending_ && clock_.elapsed() >= next) {
+            if (!closeAsked_ && clock_.elapsed() >= closeAfterMs_) {
+                xcb_client_message_event_t m{};
+                m.response_type = XCB_CLIENT_MESSAGE;
+                m.format = 32;
+                m.window = window_;
+                m.type = close;
+                m.data.data32[1] = 2;   // asked by the person through the window manager's own controls
+                xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                               reinterpret_cast<const char*>(&m));
+                xcb_flush(c);
+                closeAsked_ = true;
+            }
+            if (sending_ && goneAt_ < 0 && clock_.elapsed() >= next) {
                 const std::lock_guard<std::mutex> lock(m_);
                 xcb_client_message_event_t m{};
                 m.response_type = XCB_CLIENT_MESSAGE;
@@ -146,12 +163,17 @@ private:
             ::poll(&p, 1, 20);
             while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
                 const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-                if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->type == protocols && m->data.data32[0] == ping &&
-                    m->data.data32[2] == window_) {
+                const int type = e->response_type & 0x7f;
+                if (type == XCB_CLIENT_MESSAGE && m->type == protocols && m->data.data32[0] == ping && m->data.data32[2] == window_) {
                     const std::lock_guard<std::mutex> lock(m_);
                     const size_t i = m->data.data32[1] - 1;
                     if (i < answeredAt_.size() && answeredAt_[i] < 0)
                         answeredAt_[i] = clock_.elapsed();
+                } else if ((type == XCB_UNMAP_NOTIFY && reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window == window_) ||
+                           (type == XCB_DESTROY_NOTIFY && reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == window_)) {
+                    const std::lock_guard<std::mutex> lock(m_);
+                    if (goneAt_ < 0)
+                        goneAt_ = clock_.elapsed();
                 }
                 std::free(e);
             }
@@ -160,10 +182,12 @@ private:
     }
 
     const xcb_window_t window_;
+    const qint64 closeAfterMs_;
     QElapsedTimer clock_;
     mutable std::mutex m_;
     std::vector<qint64> sentAt_, answeredAt_;   // answered -1: not yet
-    std::atomic<bool> sending_{true}, stop_{false}, connected_{false};
+    qint64 goneAt_ = -1;                          // when the window left the screen; -1 while it is there
+    std::atomic<bool> sending_{true}, stop_{false}, connected_{false}, closeAsked_{false};
     std::thread thread_;
 };
 
@@ -171,20 +195,50 @@ class DorvalinUnderWm : public MigrationTest {};
 
 } // namespace
 
-TEST_F(DorvalinUnderWm, TheRunAnswersTheWindowManagersPingAllAlong)
+TEST_F(DorvalinUnderWm, TheRunAnswersTheWindowManagerAllAlongAndACloseAskedMeanwhileIsCarriedOutAfterIt)
 {
     receiptLines(work("vixrakt.kmx"), ReceiptLines);
     form->showModeless();
     ASSERT_TRUE(wm::framed(*form)) << "the window manager did not frame the window";
-    WindowManagersPing ping(form->winId());
+    const WId id = form->winId();
+    // What openbox calls the window, looked at five times a second from outside the program.
+    const QString names = warehouse.file(QStringLiteral("names.txt"));
+    QProcess watcher;
+    watcher.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do xprop -id %1 _NET_WM_VISIBLE_NAME _NET_WM_NAME "
+                                                                              ">>'%2' 2>&1; sleep 0.2; done").arg(id).arg(names)});
+    ASSERT_TRUE(watcher.waitForStarted());
+    WindowManagersPing ping(id, 3000);
+    // Whether the window stayed up while the run went on after its close was asked for.
+    bool upAfterTheClose = false, goneDuringTheRun = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!form->foglalt())
+            return;
+        goneDuringTheRun = goneDuringTheRun || !form->isVisible();
+        upAfterTheClose = upAfterTheClose || (ping.closeAsked() && form->isVisible());
+    });
+    look.start(100);
 
     form->Command1_Click();
 
+    look.stop();
     const qint64 longest = ping.longestWaitMs();
+    EXPECT_TRUE(wm::unmapped(*form)) << "the close asked for during the run was carried out after it";
+    watcher.kill();
+    watcher.waitForFinished();
+    QFile seen(names);
+    ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
+    const QString said = QString::fromUtf8(seen.readAll());
+
     EXPECT_EQ(dialogs.messageTexts(), QStringList{EndMessage});
     EXPECT_EQ(form->utolsoFutas(), Form1::Kimenet::Rendben);
     EXPECT_EQ(engine::Database::openIsolated(work("vixrakt.kmx"))->recordCount("BEVET"), ReceiptLines);
     ASSERT_TRUE(ping.connected()) << "no X connection for the ping";
     EXPECT_GE(ping.sent(), 5) << "the run was pinged for a few seconds at least";
     EXPECT_LE(longest, AnswerWithinMs) << "a ping waited " << longest << " ms for its answer; " << ping.sent() << " pings";
+    EXPECT_TRUE(upAfterTheClose) << "the close was asked for while the run went on, and the window stayed";
+    EXPECT_FALSE(goneDuringTheRun);
+    EXPECT_FALSE(form->isLoaded());
+    EXPECT_TRUE(said.contains(QStringLiteral("Dorvalin Adatbázis"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Not Responding"), Qt::CaseInsensitive)) << said.toStdString();
 }
