@@ -16,10 +16,31 @@ x_answers() {
   [ -n "${DISPLAY:-}" ] || return 1
   if command -v xdpyinfo >/dev/null 2>&1; then timeout 10 xdpyinfo >/dev/null 2>&1; return; fi
   if command -v xset >/dev/null 2>&1; then timeout 10 xset q >/dev/null 2>&1; return; fi
-  case "$DISPLAY" in
-    :*) local n="${DISPLAY#:}"; [ -S "/tmp/.X11-unix/X${n%%.*}" ] ;;
-    *) return 0 ;;   # a display of another machine: without the X tools the toolkit will tell
+  x_listens
+}
+# Without the X tools the display's name tells where its server would listen: a socket path on
+# that socket; a local display (":0", "unix:0", with or without its screen) on its socket in
+# /tmp/.X11-unix; any other host, this machine's "localhost" included, on its TCP port.
+x_listens() {
+  local name="$DISPLAY" host number
+  case "$name" in
+    /* | unix:/*)
+      name="${name#unix:}"
+      [ -S "$name" ] || { [[ "$name" =~ ^(.*)\.[0-9]+$ ]] && [ -S "${BASH_REMATCH[1]}" ]; }
+      return ;;
   esac
+  name="${name##*/}"   # a protocol named before the host
+  [[ "$name" == *:* ]] || return 1
+  host="${name%:*}"
+  number="${name##*:}"
+  number="${number%%.*}"
+  [[ "$number" =~ ^[0-9]+$ ]] || return 1
+  if [ -z "$host" ] || [ "$host" = unix ]; then
+    [ -S "/tmp/.X11-unix/X$number" ]
+  else
+    # shellcheck disable=SC2016  # the inner shell expands its own arguments
+    timeout 10 bash -c ': <>"/dev/tcp/$1/$2"' x_listens "$host" "$((6000 + 10#$number))" 2>/dev/null
+  fi
 }
 wayland_answers() {
   [ -n "${WAYLAND_DISPLAY:-}" ] || return 1

@@ -1,6 +1,6 @@
-// The migration run as the window shows it: the run itself is AdatbazisFrissito's; the window
-// turns its steps into captions and bars, lets pending events through where the run pauses, asks
-// at a failure and shows the end message.
+// The migration run as the window shows it: the run itself is AdatbazisFrissito's, on a thread of
+// its own; the window turns its steps into captions and bars, lets pending events through where
+// the run pauses, asks at a failure and shows the end message.
 
 #include "Form1.h"
 
@@ -9,15 +9,45 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QToolButton>
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 namespace {
 void processEvents()
 {
     QCoreApplication::processEvents();
 }
+
+// The run's view from the run's thread: each step is shown, and each question asked, by the
+// window on the window's thread, the run waiting until it is done. The moments of a long copy
+// need not reach the window, whose event loop runs all the while.
+class AblakNezet : public maintenance::Nezet {
+public:
+    AblakNezet(QObject* ablak, maintenance::Nezet& nezet) : ablak_(ablak), nezet_(nezet) {}
+    void futasIndul(int fajlok) override { ablakban([&] { nezet_.futasIndul(fajlok); }); }
+    void fajlIndul(const QString& bejegyzes) override { ablakban([&] { nezet_.fajlIndul(bejegyzes); }); }
+    void tablakIndulnak(int tablak) override { ablakban([&] { nezet_.tablakIndulnak(tablak); }); }
+    void tablaIndul(const QString& tabla) override { ablakban([&] { nezet_.tablaIndul(tabla); }); }
+    void masolasIndul() override { ablakban([&] { nezet_.masolasIndul(); }); }
+    void masolasVege() override { ablakban([&] { nezet_.masolasVege(); }); }
+    void tablaVege() override { ablakban([&] { nezet_.tablaVege(); }); }
+    void fajlVege() override { ablakban([&] { nezet_.fajlVege(); }); }
+    bool kerdes(const maintenance::LepesHiba& hiba) override
+    {
+        bool tovabb = false;
+        ablakban([&] { tovabb = nezet_.kerdes(hiba); });
+        return tovabb;
+    }
+
+private:
+    void ablakban(const std::function<void()>& f) { QMetaObject::invokeMethod(ablak_, f, Qt::BlockingQueuedConnection); }
+    QObject* ablak_;
+    maintenance::Nezet& nezet_;
+};
 } // namespace
 
 // --- progress bars ------------------------------------------------------------------------
@@ -51,9 +81,30 @@ void Form1::AdatbazisFrissites()
     Command1->setEnabled(false);
     Command2->setEnabled(false);
 
-    maintenance::AdatbazisFrissito futas(QDir::currentPath(), sablonMappa_, *this);
-    const maintenance::Jelentes jelentes = futas.futtat(fajlLista_, ora_());
+    // The run's steps (a whole file's copy, a flush to the disk, SQLite's check of every page of a
+    // backup, a table's copy and its commit) may each keep a thread for many seconds without a
+    // moment between, so the run goes on a thread of its own. The window's event loop runs
+    // meanwhile: the window manager's ping is answered and the window repainted, what the person
+    // types or clicks waits, and a close waits for the run's end.
+    const QString munkamappa = QDir::currentPath();
+    const QDateTime inditas = ora_();
+    AblakNezet nezet(this, *this);
+    maintenance::Jelentes jelentes;
+    std::exception_ptr hiba;
+    QEventLoop varakozas;
+    std::thread futas([&] {
+        try {
+            jelentes = maintenance::AdatbazisFrissito(munkamappa, sablonMappa_, nezet).futtat(fajlLista_, inditas);
+        } catch (...) {
+            hiba = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&varakozas, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    varakozas.exec(QEventLoop::ExcludeUserInputEvents);
+    futas.join();
     alaphelyzet();
+    if (hiba)
+        std::rethrow_exception(hiba);
     kimenet_ = jelentes.kimenet;
     // Waiting helps only where a running program is the reason; otherwise the reason says what to do.
     if (kimenet_ == Kimenet::Elutasitva)
@@ -96,13 +147,6 @@ void Form1::masolasIndul()
 {
     Label1->setText(QStringLiteral("Adatok másolása..."));
     processEvents();
-}
-
-void Form1::masolasKozben()
-{
-    // Inside the copy's one statement: the desktop's events only (the window manager sees the
-    // program alive); what the person types or clicks waits for the copy's end.
-    Busy::letEventsThrough();
 }
 
 void Form1::masolasVege()

@@ -78,8 +78,8 @@ struct Jelentes {
     bool programHasznalja = false;    // it did not start because a program uses the warehouse
 };
 
-// What the run tells as it goes. Every call but kerdes is a point where the driver may show the
-// step and let pending events through; the defaults do nothing.
+// What the run tells as it goes, on the thread that runs it. Every call but kerdes is a point
+// where the driver may show the step and let pending events through; the defaults do nothing.
 class Nezet {
 public:
     virtual ~Nezet() = default;

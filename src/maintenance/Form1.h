@@ -3,7 +3,8 @@
 // progress bars follow the files and the tables of the current file, the labels name them, a
 // failure asks whether to go on, and the end message tells what stayed behind. The start button
 // runs it, the exit button closes the window; a close asked for while a run is going on is
-// carried out once the run has ended.
+// carried out once the run has ended. The run works on a thread of its own while the window's
+// event loop goes on, so that the window answers the desktop all along.
 
 #include "AdatbazisFrissito.h"
 #include "FormBase.h"
@@ -57,7 +58,6 @@ private:
     void tablakIndulnak(int tablak) override;
     void tablaIndul(const QString& tabla) override;
     void masolasIndul() override;
-    void masolasKozben() override;
     void masolasVege() override;
     void tablaVege() override;
     void fajlVege() override;

@@ -148,47 +148,68 @@ TEST_F(MigrationTest, CaptionsAndBarsFollowTheStepsOfEachFile)
     for (const char* t : {"Masolt", "Hianyzo", "Utolso"}) makeTable(templ("lszamla.mdb"), t, {"Kod"});
     for (const char* t : {"Masolt", "Utolso"}) makeTable(work("lszamla.mdb"), t, {"Kod"}, {{"K1"}});
 
-    // The window as it stands at each pause of the run for pending events.
+    // The window as it stands each time its event loop comes round during the run, each state
+    // once.
     QStringList trace;
     QTimer pause;
     pause.setInterval(0);
     QObject::connect(&pause, &QTimer::timeout, [&] {
-        trace << QStringLiteral("%1 | %2 | %3 | %4/%5 | %6/%7")
-                     .arg(caption("l1"), caption("l2"), caption("Label1"))
-                     .arg(bar("pb1")->value()).arg(bar("pb1")->maximum())
-                     .arg(bar("pb2")->value()).arg(bar("pb2")->maximum());
+        const QString now = QStringLiteral("%1 | %2 | %3 | %4/%5 | %6/%7")
+                                .arg(caption("l1"), caption("l2"), caption("Label1"))
+                                .arg(bar("pb1")->value()).arg(bar("pb1")->maximum())
+                                .arg(bar("pb2")->value()).arg(bar("pb2")->maximum());
+        if (trace.isEmpty() || trace.last() != now)
+            trace << now;
     });
     pause.start();
 
     form->Command1_Click();
     pause.stop();
 
-    // l2 and pb2 keep the previous file's last table until the next file's tables begin.
-    auto lastTable = [&](const char* file) {
-        const std::vector<engine::TableInfo> t = engine::Database::openIsolated(templ(file))->tableDefs();
-        return QStringLiteral("Tábla :%1 |  | %3/7 | %2/%2").arg(t.back().name).arg(t.size());
+    // Whether the window showed these states in turn, from the first one on. A state marked "~"
+    // is one that a step with no pause of its own leaves, which the next step may change before
+    // the window's loop comes round. l2 keeps the previous file's last table until the next
+    // file's tables begin.
+    const auto showsInTurn = [&](const QStringList& states) -> testing::AssertionResult {
+        qsizetype at = trace.indexOf(states.first());
+        if (at < 0)
+            return testing::AssertionFailure() << "never shown: " << states.first().toStdString();
+        for (const QString& state : states) {
+            const bool mayPass = state.startsWith(QLatin1Char('~'));
+            const QString s = mayPass ? state.mid(1) : state;
+            if (at < trace.size() && trace[at] == s)
+                ++at;
+            else if (!mayPass)
+                return testing::AssertionFailure() << "expected \"" << s.toStdString() << "\", shown \""
+                                                   << (at < trace.size() ? trace[at].toStdString() : std::string("nothing")) << "\"";
+        }
+        return testing::AssertionSuccess();
     };
-    ASSERT_FALSE(trace.isEmpty());
-    EXPECT_EQ(trace.first(), "Adatbázis :betarol.mdb |  |  | 0/7 | 0/100");
-    const int start = int(trace.indexOf(QRegularExpression("^Adatbázis :lszamla.mdb .*")));
-    ASSERT_GE(start, 0);
-    const QStringList expected = {
-        "Adatbázis :lszamla.mdb | " + lastTable("liftek.kmx").arg(4),
+    const QString betarol = QStringLiteral("Adatbázis :betarol.mdb |  |  | 0/7 | 0/100");
+    ASSERT_TRUE(trace.contains(betarol)) << trace.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(trace.filter(QStringLiteral("Adatbázis")).first(), betarol);
+    const std::vector<engine::TableInfo> liftek = engine::Database::openIsolated(templ("liftek.kmx"))->tableDefs();
+    const QString after = QStringLiteral("Adatbázis :lszamla.mdb | Tábla :%1 |  | 4/7 | %2/%2").arg(liftek.back().name).arg(liftek.size());
+    EXPECT_TRUE(showsInTurn({
+        after,
+        QStringLiteral("~Adatbázis :lszamla.mdb | Tábla :%1 |  | 4/7 | 0/3").arg(liftek.back().name),
         "Adatbázis :lszamla.mdb | Tábla :Masolt |  | 4/7 | 0/3",
         "Adatbázis :lszamla.mdb | Tábla :Masolt | Adatok másolása... | 4/7 | 0/3",
         "Adatbázis :lszamla.mdb | Tábla :Masolt |  | 4/7 | 0/3",
+        "~Adatbázis :lszamla.mdb | Tábla :Masolt |  | 4/7 | 1/3",
         "Adatbázis :lszamla.mdb | Tábla :Hianyzo |  | 4/7 | 1/3",
         "Adatbázis :lszamla.mdb | Tábla :Hianyzo | Adatok másolása... | 4/7 | 1/3",
         // The old file has no such table: the step text stays until the next table's copy.
-        "Adatbázis :lszamla.mdb | Tábla :Utolso | Adatok másolása... | 4/7 | 2/3",
+        "~Adatbázis :lszamla.mdb | Tábla :Hianyzo | Adatok másolása... | 4/7 | 2/3",
         "Adatbázis :lszamla.mdb | Tábla :Utolso | Adatok másolása... | 4/7 | 2/3",
         "Adatbázis :lszamla.mdb | Tábla :Utolso |  | 4/7 | 2/3",
+        "~Adatbázis :lszamla.mdb | Tábla :Utolso |  | 4/7 | 3/3",
         "Adatbázis :lszamla.mdb | Tábla :Utolso | Adatbázis másolása... | 5/7 | 3/3",
         "Adatbázis :lszamla.mdb | Tábla :Utolso |  | 5/7 | 3/3",
         "Adatbázis :parameter.kmx | Tábla :Utolso |  | 5/7 | 3/3",
-    };
-    EXPECT_EQ(trace.mid(start, expected.size()), expected);
-    EXPECT_EQ(trace.last(), "Adatbázis :regiszt.mdb | " + lastTable("regiszt.mdb").arg(7));
+    }));
+    const std::vector<engine::TableInfo> regiszt = engine::Database::openIsolated(templ("regiszt.mdb"))->tableDefs();
+    EXPECT_EQ(trace.last(), QStringLiteral("Adatbázis :regiszt.mdb | Tábla :%1 |  | 7/7 | %2/%2").arg(regiszt.back().name).arg(regiszt.size()));
     EXPECT_EQ(rowsOf(work("lszamla.mdb"), "Utolso"), QStringList{"K1"});
 }
 

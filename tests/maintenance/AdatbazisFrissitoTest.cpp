@@ -25,12 +25,14 @@ struct Megolve {};
 
 // Follows a run: answers its questions from a script, records them, and can stop the run dead
 // at a given step ("tabla:vixrakt.kmx:2" after the second table of vixrakt.kmx, "vege:betarol.mdb"
-// when betarol.mdb's turn ends, "indul:kitarol.mdb" when kitarol.mdb's turn begins).
+// when betarol.mdb's turn ends, "indul:kitarol.mdb" when kitarol.mdb's turn begins). It counts
+// the moments each table's copy gives.
 class Kovetes : public maintenance::Nezet {
 public:
     QStringList valaszok;            // "igen" / "nem", in order
     QList<LepesHiba> kerdesek;
     QString megallas;
+    std::map<QString, int> pillanatok;   // "file/table" → moments during its copy
 
     void fajlIndul(const QString& b) override
     {
@@ -38,6 +40,8 @@ public:
         tabla_ = 0;
         pont(QStringLiteral("indul:") + b);
     }
+    void tablaIndul(const QString& t) override { tablaNev_ = t; }
+    void masolasKozben() override { ++pillanatok[fajl_ + QLatin1Char('/') + tablaNev_]; }
     void tablaVege() override { pont(QStringLiteral("tabla:%1:%2").arg(fajl_).arg(++tabla_)); }
     void fajlVege() override { pont(QStringLiteral("vege:") + fajl_); }
     bool kerdes(const LepesHiba& h) override
@@ -57,6 +61,7 @@ private:
             throw Megolve{};
     }
     QString fajl_;
+    QString tablaNev_;
     int tabla_ = 0;
 };
 
@@ -98,12 +103,6 @@ QStringList felkeszultek(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("dorvalin-uj-*")}, QDir::Files);
 }
-
-// The backup copy's hook for one test.
-struct MasolasiHorog {
-    explicit MasolasiHorog(std::function<bool(const QString&, qint64)> f) { maintenance::test_hooks::mentesMasolas = std::move(f); }
-    ~MasolasiHorog() { maintenance::test_hooks::mentesMasolas = nullptr; }
-};
 
 struct stat allapot(const QString& path)
 {
@@ -164,9 +163,11 @@ TEST_F(AdatbazisFrissitoTest, AKilledRunLeavesEveryFileOldOrNewAndTheNextRunCarr
         for (const QString& f : warehouseFiles())
             EXPECT_EQ(integritas(work(f)), "ok") << f.toStdString();
         EXPECT_EQ(sorszamok(warehouse.path()), elotte);
-        for (const QString& f : warehouseFiles())
-            if (QFileInfo::exists(backup(f)))
+        for (const QString& f : warehouseFiles()) {
+            if (QFileInfo::exists(backup(f))) {
                 EXPECT_EQ(integritas(backup(f)), "ok") << f.toStdString();
+            }
+        }
 
         Kovetes masodik;
         const QStringList maradt = felkeszultek(warehouse.path()).filter(QRegularExpression("\\.(mdb|kmx)$"));
@@ -194,6 +195,25 @@ TEST_F(AdatbazisFrissitoTest, AKillWhileAFileIsBeingFilledLeavesAHalfBuiltFileTh
     EXPECT_EQ(j.torolt, QStringList{"dorvalin-uj-vixrakt.kmx"});
     EXPECT_EQ(j.kimenet, Kimenet::Rendben);
     EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "KIVET").size(), 40);
+}
+
+// A long copy of a table's rows, one statement, gives the driver moments until it ends.
+TEST_F(AdatbazisFrissitoTest, ALongCopyGivesItsDriverMomentsUntilItEnds)
+{
+    {
+        auto db = engine::Database::openIsolated(work("vixrakt.kmx"));
+        ASSERT_EQ(sqlite3_exec(engine::test_access::handle(*db),
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                               "INSERT INTO BEVET (MEGNEVEZES, [Cikkszám]) SELECT 'Őrölt kávé ' || i, 'C' || i FROM n",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    Kovetes k;
+
+    EXPECT_EQ(futtat(k).kimenet, Kimenet::Rendben);
+
+    EXPECT_GE(k.pillanatok["vixrakt.kmx/BEVET"], 2);
+    EXPECT_EQ(rowsOf(work("vixrakt.kmx"), "BEVET", "MEGNEVEZES").size(), 20000);
 }
 
 TEST_F(AdatbazisFrissitoTest, AnUnusableTemplateIsRefusedBeforeTheFileIsTouched)

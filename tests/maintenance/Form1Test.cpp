@@ -5,7 +5,10 @@
 #include "mdlDorvalin.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QThread>
+#include <atomic>
 #include <QWindow>
 #include <functional>
 #include <QTest>
@@ -104,6 +107,40 @@ TEST_F(MigrationTest, ACloseAskedForDuringARunClosesTheWindowOnceTheRunHasEnded)
             EXPECT_FALSE(form->isLoaded()) << "after the run Esc closes the window";
         }
     }
+}
+
+// A step of the run may keep its thread for many seconds without a moment between (a whole
+// file's copy, SQLite's check of every page of it): the window's event loop goes on meanwhile.
+TEST_F(MigrationTest, TheWindowsEventLoopGoesOnWhileTheRunCopiesAFile)
+{
+    std::atomic<int> ticks{0};
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    std::atomic<bool> onTheWindowsThread{false};
+    std::atomic<int> ticksDuringTheCopy{-1};
+    // The first piece of the first backup copy waits for three ticks of the window's timer, at
+    // most ten seconds.
+    const MasolasiHorog copying([&](const QString&, qint64) {
+        if (ticksDuringTheCopy >= 0)
+            return true;
+        onTheWindowsThread = QThread::currentThread() == form->thread();
+        const int from = ticks;
+        QElapsedTimer waited;
+        waited.start();
+        while (ticks < from + 3 && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        ticksDuringTheCopy = ticks - from;
+        return true;
+    });
+    form->showModeless();
+
+    form->Command1_Click();
+
+    EXPECT_FALSE(onTheWindowsThread);
+    EXPECT_GE(ticksDuringTheCopy, 3) << "the window's timer went on while the run copied a file";
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{EndMessage});
+    EXPECT_EQ(form->utolsoFutas(), Form1::Kimenet::Rendben);
 }
 
 TEST_F(MigrationTest, OnlySlashSAloneStartsTheUnattendedRun)

@@ -3,6 +3,7 @@
 // may change, and the tool's window pointed at them, with a clock that stands still so that
 // the backup folder's name is known.
 #include "Database.h"
+#include "DorvalinTestAccess.h"
 #include "EngineTestAccess.h"
 #include "Form1.h"
 #include "ScriptedDialogs.h"
@@ -98,6 +99,12 @@ inline void makeTable(const QString& path, const QString& table, const QStringLi
     }
     addRows(path, table, columns, rows);
 }
+
+// The backup copy's hook for one test.
+struct MasolasiHorog {
+    explicit MasolasiHorog(std::function<bool(const QString&, qint64)> f) { maintenance::test_hooks::mentesMasolas = std::move(f); }
+    ~MasolasiHorog() { maintenance::test_hooks::mentesMasolas = nullptr; }
+};
 
 class MigrationTest : public ::testing::Test {
 protected:
