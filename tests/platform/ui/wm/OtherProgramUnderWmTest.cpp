@@ -192,6 +192,13 @@ protected:
         qApp->removeEventFilter(&letters);
         qApp->installEventFilter(&letters);
     }
+    // Clicks into the window's box as a round begins, once the window manager has let go of what
+    // the round before closed; whether the window got the keyboard.
+    bool clickedIntoTheWindow()
+    {
+        const WId w = ui::Forms::get<StartingWindow>().winId();
+        return wm::onlyClientsLeft({w, peer->window}) && xdotool(clickAt(intoBox)) && wm::hasKeyboard(ui::Forms::get<StartingWindow>());
+    }
     RealBoxes real;
     LettersSeen letters;
     std::unique_ptr<Peer> peer;
@@ -218,8 +225,7 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterABoxIsAnswered)
     for (const auto& f : forms)
         for (int round = 0; round < 5; ++round) {
             SCOPED_TRACE(testing::Message() << f.name << ", round " << round + 1);
-            ASSERT_TRUE(xdotool(clickAt(intoBox)));
-            ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard back";
+            ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard back";
             letters.count = 0;
             const QString before = peer.text;
             const int said = opened.said;
@@ -235,9 +241,12 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterABoxIsAnswered)
                     return;
                 looking = true;   // asking the X server runs an event loop of its own
                 // On the screen, and for the second form with the keyboard in the program (icewm
-                // may leave it with the window beneath, whose keys go on to the box).
+                // may leave it with the window beneath, whose keys go on to the box); the keys
+                // that opened the window let go (Enter with Alt still held is another key, a click
+                // with it the window manager's).
                 QWidget* box = QApplication::activeModalWidget();
-                if (!box || box == &opened || box == &w || !box->isVisible() || !wm::mapped(box->winId()))
+                if (!box || box == &opened || box == &w || !box->isVisible() || first.state() != QProcess::NotRunning
+                    || !wm::mapped(box->winId()))
                     ;
                 else if (const WId focus = f.typedAhead ? 0 : wm::focused();
                          f.typedAhead || focus == box->winId() || focus == opened.winId()) {
@@ -294,8 +303,7 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoBeforeAWindowCameOnTheScree
                                    QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")};
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round + 1);
-        ASSERT_TRUE(xdotool(clickAt(intoBox)));
-        ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard back";
+        ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard back";
         letters.count = 0;
         const QString before = peer.text;
         const int said = opened.said;
@@ -304,32 +312,41 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoBeforeAWindowCameOnTheScree
         // The window loads until the person has clicked into the other program and the window
         // system has given it the keyboard; meanwhile the program goes on drawing (the title of the
         // window left changes), so that the toolkit's latest time of the window system is after
-        // the click.
+        // the click. The click comes once the keys that opened the window are let go: with Alt
+        // still held it would be the window manager's Alt+click (icewm moves the window), which
+        // gives no program the keyboard.
         opened.loading = [&] {
-            clicked = xdotool(clickAt(intoPeer)) && wm::waitUntil([&] { return wm::focused() == peer.window; });
+            clicked = wm::waitUntil([&] { return open.state() == QProcess::NotRunning; }) && xdotool(clickAt(intoPeer))
+                      && wm::waitUntil([&] { return wm::focused() == peer.window; });
             typing.start(QStringLiteral("xdotool"), typeThere);
             w.setWindowTitle(QStringLiteral("Induló ablak (betöltés)"));
             QTest::qWait(200);
             w.setWindowTitle(QStringLiteral("Induló ablak"));
         };
         // Judged once the letters are typed, with the box (unanswered, as the person typed
-        // elsewhere) and the window still on the screen; then both are closed.
+        // elsewhere) and the window still on the screen, or once the patience is up (letters lost,
+        // or the click not taken); then the box is closed and the window unloaded, so that the
+        // test goes on.
+        QElapsedTimer since;
+        since.start();
         QTimer judge;
         QObject::connect(&judge, &QTimer::timeout, [&] {
-            if (judged || !clicked || typing.state() != QProcess::NotRunning
-                || peer.text.size() - before.size() + letters.count < 8)
-                return;
-            judged = true;
-            EXPECT_TRUE(opened.isVisible()) << "the window did not open";
-            EXPECT_EQ(typedInto(before, peer.text).toStdString(), "abcdefgh") << "the other program's box";
-            EXPECT_EQ(letters.count, 0) << "letters reached the program";
-            EXPECT_EQ(wm::focused(), peer.window) << "the keyboard left the other program";
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            const bool typed = clicked && typing.state() == QProcess::NotRunning
+                               && peer.text.size() - before.size() + letters.count >= 8;
+            if (!judged && (typed || since.elapsed() > 2 * wm::patienceMs)) {
+                judged = true;
+                const WId focus = wm::focused();
+                EXPECT_TRUE(typed) << "letters lost: the other program has \"" << peer.text.toStdString() << "\"";
+                EXPECT_TRUE(opened.isVisible()) << "the window did not open";
+                EXPECT_EQ(typedInto(before, peer.text).toStdString(), "abcdefgh") << "the other program's box";
+                EXPECT_EQ(letters.count, 0) << "letters reached the program";
+                EXPECT_EQ(focus, peer.window) << "the keyboard left the other program";
+            }
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()); judged && box)
                 box->reject();
         });
         real.modal = [&](ui::FormBase& form) {
-            EXPECT_TRUE(wm::waitUntil([&] { return judged; })) << "letters lost: the other program has \""
-                                                               << peer.text.toStdString() << "\"";
+            wm::waitUntil([&] { return judged; });
             form.unload();
         };
         judge.start(50);
@@ -359,8 +376,7 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterAPreviewCloses)
                                    + QStringLiteral("a b c d e f g h").split(QLatin1Char(' '));
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round + 1);
-        ASSERT_TRUE(xdotool(clickAt(intoBox)));
-        ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard back";
+        ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard back";
         preview.show(ui::Modality::Modeless);
         ASSERT_TRUE(wm::hasKeyboard(*preview.dialog())) << "the preview did not get the keyboard";
         letters.count = 0;

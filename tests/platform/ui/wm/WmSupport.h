@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 
 namespace wm {
@@ -119,6 +120,34 @@ inline bool hasKeyboard(const QWidget& w)
         qWarning("wm::hasKeyboard: 0x%llx %s; the keyboard is with 0x%llx, the active window 0x%llx", qulonglong(w.winId()),
                  w.isVisible() ? "shown" : "hidden", qulonglong(focus), qulonglong(active));
     return held;
+}
+
+// The windows the window manager manages, as it lists them (_NET_CLIENT_LIST).
+inline QList<WId> clients()
+{
+    QList<WId> ids;
+    for (const QString& id : property(0, "_NET_CLIENT_LIST").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << id.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// Waits until the window manager manages none of the windows but those kept: the windows closed
+// before have been let go. A window manager that still holds a modal window that has gone gives a
+// click on the window beneath it to that one (icewm), and nobody the keyboard.
+inline bool onlyClientsLeft(const QList<WId>& kept)
+{
+    QList<WId> left;
+    const bool done = waitUntil([&] {
+        left = clients();
+        return std::all_of(left.begin(), left.end(), [&](WId id) { return kept.contains(id); });
+    });
+    if (!done) {
+        QStringList ids;
+        for (WId id : left)
+            ids << QString::number(id, 16);
+        qWarning("wm::onlyClientsLeft: the window manager still manages %s", qPrintable(ids.join(QLatin1Char(' '))));
+    }
+    return done;
 }
 
 // Waits until the X server no longer shows the window.
