@@ -19,7 +19,10 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -424,5 +427,139 @@ TEST_F(OtherProgram, KeepsTheKeyboardWhereItIsAndTakesItOnlyFromNoWindowHoweverL
         const WId holder = focus->focus;
         std::free(focus);
         EXPECT_EQ(holder, k.expected) << "the keyboard is with 0x" << std::hex << holder;
+    }
+}
+
+namespace {
+
+// The window manager held still (as a machine busy with other work holds it) until the end of the
+// scope: what the X server does meanwhile with the keyboard, only the program does.
+class WindowManagerStopped {
+public:
+    WindowManagerStopped()
+        : pid_(qEnvironmentVariableIntValue("WINDOW_MANAGER_PID"))
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGSTOP);
+    }
+    ~WindowManagerStopped()
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGCONT);
+    }
+    WindowManagerStopped(const WindowManagerStopped&) = delete;
+    WindowManagerStopped& operator=(const WindowManagerStopped&) = delete;
+    bool stopped() const { return pid_ > 0; }
+
+private:
+    pid_t pid_;
+};
+
+// Moves the keyboard as of now, as a window manager moves it, from the program's own connection:
+// to the window given, or to the modal box on top (XCB_NONE); with the X server's way back when
+// that window goes (XCB_INPUT_FOCUS_POINTER_ROOT as openbox sets it, XCB_INPUT_FOCUS_PARENT to the
+// window manager's frame).
+void moveKeyboard(xcb_window_t to, uint8_t revertTo)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (to == XCB_NONE && modal)
+        to = xcb_window_t(modal->winId());
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_set_input_focus(c, revertTo, to, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// At the first press of Enter, before the program has taken it, the keyboard is moved late, as a
+// window manager still answering what came before moves it: dated after the press.
+class MovedAtEnter : public QObject {
+public:
+    MovedAtEnter(xcb_window_t to, uint8_t revertTo)
+        : to_(to)
+        , revertTo_(revertTo)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~MovedAtEnter() override { qApp->removeEventFilter(this); }
+    bool moved = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (moved || e->type() != QEvent::KeyPress || !e->spontaneous() || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Return)
+            return false;
+        moved = true;
+        // The X server's clock, in milliseconds, moves on past the press's time.
+        QThread::msleep(5);
+        moveKeyboard(to_, revertTo_);
+        return false;
+    }
+
+private:
+    xcb_window_t to_;
+    uint8_t revertTo_;
+};
+
+} // namespace
+
+// A box answered with Enter while the window manager stands still: the window beneath asks for
+// the keyboard back as the box goes, dated as of the Enter, and takes it back where the X server
+// holds it with no window (a window manager's late move gave it to the box after the Enter); where
+// another program holds it, it is left there. Openbox gives the keyboard held with no window to
+// the window focused last by itself, which hides a window that does not take it back; icewm
+// leaves it there, as the window manager standing still does.
+TEST_F(OtherProgram, TheWindowBeneathABoxTakesTheKeyboardBackWhileTheWindowManagerStandsStill)
+{
+    ASSERT_NO_FATAL_FAILURE(showBoth());
+    StartingWindow& w = ui::Forms::get<StartingWindow>();
+    const struct {
+        const char* name;
+        xcb_window_t to;   // where the keyboard is moved; XCB_NONE: the box
+        uint8_t revertTo;
+        bool atEnter;      // moved at the Enter, dated after it; else before the Enter is typed
+        WId expected;
+    } cases[] = {
+        {"the box's, back to its frame", XCB_NONE, XCB_INPUT_FOCUS_PARENT, false, w.winId()},
+        {"the box's after the Enter, back to no window", XCB_NONE, XCB_INPUT_FOCUS_POINTER_ROOT, true, w.winId()},
+        {"the other program's after the Enter", xcb_window_t(peer->window), XCB_INPUT_FOCUS_POINTER_ROOT, true, peer->window},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard";
+        std::unique_ptr<MovedAtEnter> late;
+        if (k.atEnter)
+            late = std::make_unique<MovedAtEnter>(k.to, k.revertTo);
+        bool hadKeyboard = false, pointed = false, stopped = false, answered = false, back = false;
+        WId holder = 0;
+        wm::whenBoxUp([&](QWidget& box) {
+            hadKeyboard = wm::hasKeyboard(box);
+            // The pointer rests on the window beneath, beside the box: where the X server lets
+            // the keyboard follow the pointer, it follows it to no other program's window.
+            const QRect beside = wm::frameOf(box);
+            const QRect window = wm::shownAt(w.winId());
+            const QPoint corners[] = {window.topLeft() + QPoint(5, 5), window.topRight() + QPoint(-5, 5),
+                                      window.bottomLeft() + QPoint(5, -5), window.bottomRight() + QPoint(-5, -5)};
+            const auto rest = std::find_if(std::begin(corners), std::end(corners), [&](QPoint p) { return !beside.contains(p); });
+            pointed = rest != std::end(corners)
+                      && xdotool({QStringLiteral("mousemove"), QString::number(rest->x()), QString::number(rest->y())});
+            if (!hadKeyboard || !pointed)
+                return;
+            const WindowManagerStopped still;
+            stopped = still.stopped();
+            if (!stopped)
+                return;
+            if (!k.atEnter)
+                moveKeyboard(k.to, k.revertTo);
+            if (xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
+                answered = wm::waitUntil([&] { return !box.isVisible(); });
+            if (answered)
+                back = wm::waitUntil([&] { return (holder = wm::focused()) == k.expected; });
+        });
+        ui::dialogs().message(QStringLiteral("Menti a változást?"), {}, ui::Icon::Question, ui::Buttons::YesNo);
+        ASSERT_TRUE(hadKeyboard) << "the box did not get the keyboard";
+        ASSERT_TRUE(pointed) << "the box covers the window";
+        ASSERT_TRUE(stopped) << "run-under-wm.sh names the window manager's process";
+        ASSERT_TRUE(answered) << "the box did not answer Enter";
+        EXPECT_TRUE(!late || late->moved);
+        EXPECT_TRUE(back) << "the keyboard is with 0x" << std::hex << holder;
     }
 }

@@ -5,7 +5,10 @@
 // and the window manager report (which window has the keyboard, which is the active one, which
 // are mapped), never a fixed pause and never the toolkit's own idea of the active window, which
 // lags behind the server's on a busy machine.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -153,7 +156,11 @@ inline bool onlyClientsLeft(const QList<WId>& kept)
 // Waits until the X server no longer shows the window.
 inline bool unmapped(const QWidget& w)
 {
-    return waitUntil([&] { return !w.isVisible() && !mapped(w.winId()); });
+    const bool gone = waitUntil([&] { return !w.isVisible() && !mapped(w.winId()); });
+    if (!gone)
+        qWarning("wm::unmapped: 0x%llx %s; the keyboard is with 0x%llx, the active window 0x%llx", qulonglong(w.winId()),
+                 w.isVisible() ? "shown" : "hidden", qulonglong(focused()), qulonglong(activeWindow()));
+    return gone;
 }
 
 // The frame the window manager has put around the window, as it reports it; null while it has
@@ -209,6 +216,36 @@ Window& shownWithTheKeyboard(Window& w)
     EXPECT_TRUE(framed(w)) << "the window manager did not frame the window";
     EXPECT_TRUE(hasKeyboard(w)) << "the window did not get the keyboard";
     return w;
+}
+
+// Runs act on the modal box that comes up next, from the box's own event loop once it is on the
+// screen, then closes the box with its last button if it is still open, so that the code that
+// showed it goes on. Looks for the box for as long as the patience lasts.
+inline void whenBoxUp(const std::function<void(QWidget&)>& act)
+{
+    auto* timer = new QTimer;
+    auto* since = new QElapsedTimer;
+    since->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, since, act] {
+        QWidget* box = QApplication::activeModalWidget();
+        const bool up = box && box->isVisible() && qobject_cast<QDialog*>(box);
+        if (!up && since->elapsed() < patienceMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete since;
+        if (!up)
+            return;
+        QPointer<QWidget> guard(box);
+        act(*box);
+        if (guard && guard->isVisible())
+            if (const auto buttons = guard->findChildren<QAbstractButton*>(); !buttons.isEmpty())
+                buttons.last()->click();
+        if (guard && guard->isVisible())
+            static_cast<QDialog*>(guard.data())->reject();
+    });
+    timer->start();
 }
 
 // Keys typed into whichever window has the keyboard, as a person types them (xdotool's names,
