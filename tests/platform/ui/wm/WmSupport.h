@@ -106,7 +106,10 @@ inline bool waitUntil(const std::function<bool()>& done, int pollMs = 20)
             return true;
         QTest::qWait(pollMs);
     }
-    return false;
+    // Asked once more: a modal window's loop run meanwhile (inside the wait) may have outlasted
+    // the patience after what was waited for had come.
+    QCoreApplication::processEvents();
+    return done();
 }
 
 // Waits until the window is mapped, the X server gives it the keyboard and the window manager
