@@ -243,16 +243,14 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterABoxIsAnswered)
                 if (looking || last == &then)
                     return;
                 looking = true;   // asking the X server runs an event loop of its own
-                // On the screen, and for the second form with the keyboard in the program (icewm
-                // may leave it with the window beneath, whose keys go on to the box); the keys
-                // that opened the window let go (Enter with Alt still held is another key, a click
-                // with it the window manager's).
+                // On the screen, and for the second form with the keyboard; the keys that opened
+                // the window let go (Enter with Alt still held is another key, a click with it the
+                // window manager's).
                 QWidget* box = QApplication::activeModalWidget();
                 if (!box || box == &opened || box == &w || !box->isVisible() || first.state() != QProcess::NotRunning
                     || !wm::mapped(box->winId()))
                     ;
-                else if (const WId focus = f.typedAhead ? 0 : wm::focused();
-                         f.typedAhead || focus == box->winId() || focus == opened.winId()) {
+                else if (f.typedAhead || wm::focused() == box->winId()) {
                     then.start(QStringLiteral("xdotool"), answerAndGo);
                     last = &then;
                 }
