@@ -383,7 +383,7 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterAPreviewCloses)
         letters.count = 0;
         const QString before = peer.text;
         ASSERT_TRUE(xdotool(closeAndGo));
-        EXPECT_FALSE(preview.isVisible()) << "Escape did not close the preview";
+        EXPECT_TRUE(wm::waitUntil([&] { return !preview.isVisible(); })) << "Escape did not close the preview";
         EXPECT_TRUE(wm::waitUntil([&] { return peer.text.size() - before.size() + letters.count >= 8; }))
             << "letters lost: the other program has \"" << peer.text.toStdString() << "\"";
         EXPECT_EQ(typedInto(before, peer.text).toStdString(), "abcdefgh") << "the other program's box";
@@ -410,8 +410,7 @@ TEST_F(OtherProgram, KeepsTheKeyboardWhereItIsAndTakesItOnlyFromNoWindowHoweverL
     } cases[] = {{"with no window", XCB_NONE, w.winId()}, {"with the other program", xcb_window_t(peer->window), peer->window}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        ASSERT_TRUE(xdotool(clickAt(intoBox)));
-        ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard";
+        ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard";
         QTest::qWait(50);   // the click's time lies well before the move below
         // Moved as of now, the server held until the window has asked, so that the window manager
         // moves it nowhere in between (the window's own hold and release of the server end it).

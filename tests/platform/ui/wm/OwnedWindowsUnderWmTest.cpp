@@ -205,7 +205,9 @@ TEST_F(OwnedWindows, TheInventoryWindowStaysAboveTheMainWindowAfterTheManualClos
     ASSERT_TRUE(managed(main)) << "the main window did not come back";
     EXPECT_TRUE(wm::waitUntil([&] { return above(leltar, main); })) << stackingText().toStdString();
 
-    // And it stays above when the person clicks the main window.
+    // And it stays above when the person clicks the main window, once the window manager has let
+    // the manual go.
+    ASSERT_TRUE(wm::onlyClientsLeft({main.winId(), leltar.winId()}));
     const QPoint spot = uncovered(main, {&leltar});
     ASSERT_FALSE(spot.isNull()) << "the inventory window covers the main window";
     ASSERT_TRUE(clickAt(spot));

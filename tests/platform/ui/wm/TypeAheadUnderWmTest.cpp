@@ -186,6 +186,8 @@ protected:
         const QString typings[] = {QStringLiteral("vs"), QStringLiteral("kx")};
         for (const QString& typed : typings) {
             SCOPED_TRACE(typed.toStdString());
+            // The article window closed before is let go by the window manager before the click.
+            ASSERT_TRUE(wm::onlyClientsLeft({PalmorinFormX::instance().winId()}));
             QString before, expected, got;
             bool opened = false, hadKeyboard = false;
             d.onModal(QStringLiteral("cikkszamform"), [&](ui::FormBase& f) {

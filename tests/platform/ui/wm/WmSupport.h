@@ -138,8 +138,8 @@ inline QList<WId> clients()
 }
 
 // Waits until the window manager manages none of the windows but those kept: the windows closed
-// before have been let go. A window manager that still holds a modal window that has gone gives a
-// click on the window beneath it to that one (icewm), and nobody the keyboard.
+// before have been let go. While it still holds a modal window that has gone, icewm gives nobody
+// the keyboard for a click on the window beneath it.
 inline bool onlyClientsLeft(const QList<WId>& kept)
 {
     QList<WId> left;
