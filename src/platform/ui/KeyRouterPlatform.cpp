@@ -206,6 +206,14 @@ void takeKeyboardWhile(xcb_connection_t* c, QWidget* to, StillThere stillThere)
     xcb_flush(c);
 }
 
+// Whether the X server shows the window (mapped, and the windows it stands in too).
+bool viewable(xcb_connection_t* c, xcb_window_t w)
+{
+    Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr),
+                                               &std::free);
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 // Moves the keyboard from the window that holds it to another window of the program, where the
 // holder is a window of the program.
 void moveKeyboardWithin(xcb_connection_t* c, QWidget* from, QWidget* to)
@@ -451,8 +459,14 @@ void keyboardUpTo(QWidget* modal, QWidget* from)
 {
 #ifdef PALMORIN_XCB
     if (xcb_connection_t* c = connection(); c && s_lastInput && modal->internalWinId() && from->internalWinId()) {
-        moveKeyboardWithin(c, from, modal);
-        return;
+        // A modal window not on the screen yet cannot take the keyboard: the window manager is
+        // asked instead, as the toolkit asks once the window is on the screen.
+        const auto to = xcb_window_t(modal->internalWinId());
+        if (viewable(c, to)) {
+            takeKeyboardWhile(c, modal,
+                              [&] { return keyboardHolder(c) == xcb_window_t(from->internalWinId()) && viewable(c, to); });
+            return;
+        }
     }
 #endif
     (void)from;
