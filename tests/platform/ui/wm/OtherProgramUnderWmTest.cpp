@@ -560,3 +560,30 @@ TEST_F(OtherProgram, TheWindowBeneathABoxTakesTheKeyboardBackWhileTheWindowManag
         EXPECT_TRUE(back) << "the keyboard is with 0x" << std::hex << holder;
     }
 }
+
+// A box that has had the keyboard takes it back at once when the window manager gives it to the
+// window beneath the box (icewm does so at a late request for that window, and then answers no
+// request for the box): the window manager standing still, only the program moves it.
+TEST_F(OtherProgram, ABoxTakesTheKeyboardBackFromTheWindowBeneathWhileTheWindowManagerStandsStill)
+{
+    ASSERT_NO_FATAL_FAILURE(showBoth());
+    StartingWindow& w = ui::Forms::get<StartingWindow>();
+    ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard";
+    bool hadKeyboard = false, stopped = false, back = false;
+    WId holder = 0;
+    wm::whenBoxUp([&](QWidget& box) {
+        hadKeyboard = wm::hasKeyboard(box);
+        if (!hadKeyboard)
+            return;
+        const WindowManagerStopped still;
+        stopped = still.stopped();
+        if (!stopped)
+            return;
+        moveKeyboard(xcb_window_t(w.winId()), XCB_INPUT_FOCUS_POINTER_ROOT);
+        back = wm::waitUntil([&] { return (holder = wm::focused()) == box.winId(); });
+    });
+    ui::dialogs().message(QStringLiteral("Menti a változást?"), {}, ui::Icon::Question, ui::Buttons::YesNo);
+    ASSERT_TRUE(hadKeyboard) << "the box did not get the keyboard";
+    ASSERT_TRUE(stopped) << "run-under-wm.sh names the window manager's process";
+    EXPECT_TRUE(back) << "the keyboard is with 0x" << std::hex << holder << " (the window beneath 0x" << w.winId() << ")";
+}
