@@ -431,13 +431,26 @@ void followOwnerToHide(QWidget* w, const QEvent* e, bool activated)
     }
 }
 
+// The window system has given the keyboard to a window that a modal window stands over (the
+// window manager's choice, or its answer to a late request for that window): it goes on to the
+// modal window, as the toolkit passes it on to a modal window, from the X server as soon as it
+// says so. Asking the window manager is not enough: icewm, having given the keyboard to a box
+// and then to the window the box came up over, left a request for the box unanswered (a box
+// without the keyboard over the issue list in about one opening in five).
+void keyboardGivenBeneath(QWidget* w)
+{
+    if (s.phase() == Phase::UnderBox && contains(s.open, w) && s.box->isVisible())
+        keyplatform::keyboardUpTo(s.box, w);
+    else if (s.phase() == Phase::Awaiting && contains(s.from, w) && s.awaited->isModal() && s.awaited->isVisible())
+        keyplatform::keyboardUpTo(s.awaited, w);
+}
+
 // UnderBox ends when the box has gone, when the person clicks and when another window has the
 // keyboard; a window beneath that the window manager gives the keyboard passes it on to the box.
 void followUnderBox(QWidget* w, const QEvent* e, bool activated)
 {
     if (activated && contains(s.open, w) && s.box->isVisible()) {
-        if (QWindow* wh = s.box->windowHandle())
-            wh->requestActivate();
+        keyboardGivenBeneath(w);
     } else if (e->type() == QEvent::Hide && w == s.box) {
         // Closed while the window manager may still be moving the keyboard to it or away from
         // it, it may leave the keyboard with no window once it has gone.
@@ -454,10 +467,8 @@ void followAwaiting(QWidget* w, const QEvent* e, bool activated)
 {
     if (activated && contains(s.from, w)) {
         // The window manager has given the keyboard to a window that the window shown stands
-        // over: it goes on to the window shown, as the toolkit passes it on to a modal window.
-        if (s.awaited->isModal() && s.awaited->isVisible())
-            if (QWindow* wh = s.awaited->windowHandle())
-                wh->requestActivate();
+        // over.
+        keyboardGivenBeneath(w);
         return;
     }
     if (e->type() == QEvent::Hide && w == s.awaited && w->isModal()) {
@@ -608,7 +619,7 @@ void KeyRouter::install()
     if (!router && qApp) {
         router = new KeyRouter(qApp);
         qApp->installEventFilter(router);
-        keyplatform::install();
+        keyplatform::install(&keyboardGivenBeneath);
         s.patience = new QTimer(router);
         s.patience->setSingleShot(true);
         s.patience->setInterval(holdAtMostMs);

@@ -206,6 +206,14 @@ void takeKeyboardWhile(xcb_connection_t* c, QWidget* to, StillThere stillThere)
     xcb_flush(c);
 }
 
+// Whether the X server shows the window (mapped, and the windows it stands in too).
+bool viewable(xcb_connection_t* c, xcb_window_t w)
+{
+    Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr),
+                                               &std::free);
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 // Moves the keyboard from the window that holds it to another window of the program, where the
 // holder is a window of the program.
 void moveKeyboardWithin(xcb_connection_t* c, QWidget* from, QWidget* to)
@@ -294,16 +302,49 @@ public:
         return shown && c && shown->modality() != Qt::NonModal && withAnotherProgram(c);
     }
 };
+
+// Tells of each window of the program the X server gives the keyboard to, as the event comes.
+class KeyboardGiven : public QAbstractNativeEventFilter {
+public:
+    void (*tell)(QWidget*) = nullptr;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || !tell)
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) != XCB_FOCUS_IN)
+            return false;
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        // Given to the window itself, not passing through it to a window inside it or following
+        // the pointer, and not a grab's coming or going.
+        if (focus->detail == XCB_NOTIFY_DETAIL_INFERIOR || focus->detail == XCB_NOTIFY_DETAIL_POINTER
+            || focus->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT || focus->detail == XCB_NOTIFY_DETAIL_NONE
+            || focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB)
+            return false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->internalWinId() && xcb_window_t(top->internalWinId()) == focus->event && top->isVisible()) {
+                tell(top);
+                break;
+            }
+        return false;
+    }
+};
 #endif
 
 } // namespace
 
-void install()
+void install(void (*keyboardGiven)(QWidget* window))
 {
 #ifdef PALMORIN_XCB
     static LateModalWindows late;
-    if (connection())
+    static KeyboardGiven given;
+    if (connection()) {
         qApp->installNativeEventFilter(&late);
+        given.tell = keyboardGiven;
+        qApp->installNativeEventFilter(&given);
+    }
+#else
+    (void)keyboardGiven;
 #endif
 }
 
@@ -412,6 +453,25 @@ void passKeyboardOn(QWidget* going, QWidget* to)
     if (QWindow* wh = to->windowHandle())
         wh->requestActivate();
 #endif
+}
+
+void keyboardUpTo(QWidget* modal, QWidget* from)
+{
+#ifdef PALMORIN_XCB
+    if (xcb_connection_t* c = connection(); c && s_lastInput && modal->internalWinId() && from->internalWinId()) {
+        // A modal window not on the screen yet cannot take the keyboard: the window manager is
+        // asked instead, as the toolkit asks once the window is on the screen.
+        const auto to = xcb_window_t(modal->internalWinId());
+        if (viewable(c, to)) {
+            takeKeyboardWhile(c, modal,
+                              [&] { return keyboardHolder(c) == xcb_window_t(from->internalWinId()) && viewable(c, to); });
+            return;
+        }
+    }
+#endif
+    (void)from;
+    if (QWindow* wh = modal->windowHandle())
+        wh->requestActivate();
 }
 
 void takeKeyboardFromNoWindow(QWidget* window)

@@ -14,7 +14,10 @@ class QWidget;
 namespace ui::keyplatform {
 
 // Watches the window system's events the router needs (once, when the router is installed).
-void install();
+// keyboardGiven is told of every window of the program the window system gives the keyboard to,
+// as soon as the window system tells (the toolkit takes note later, and not at all where it has
+// counted the window as the active one already).
+void install(void (*keyboardGiven)(QWidget* window));
 
 // Remembers the window system's time of an input event the program got from it (keys and the
 // mouse): the program asks for the keyboard only as of that moment, never over a later change.
@@ -38,6 +41,13 @@ void giveKeyboardBack(QWidget* window);
 // window of the program, until the person's next key or click: another program that the person
 // has clicked into since keeps it, the X server and the window manager weighing the moments.
 void passKeyboardOn(QWidget* going, QWidget* to);
+
+// Gives the keyboard to a modal window from a window of the program beneath it that the window
+// manager has given it to instead, from the X server, where that window holds it: as of the last
+// input the program got, or as of now where the window manager's move was later. A window manager
+// asked to do it may think the modal window has it already (icewm, answering the toolkit's request
+// for the window beneath after the modal window's), and do nothing.
+void keyboardUpTo(QWidget* modal, QWidget* from);
 
 // Shows the window as QWidget::show does, dated as of the last input the program got: a window
 // manager that weighs the moment gives it the keyboard as it comes on the screen only if the

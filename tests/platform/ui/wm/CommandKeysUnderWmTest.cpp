@@ -34,22 +34,6 @@ void emptyList(queries::frmLeltar& w)
     ASSERT_EQ(w.Data1.recordset()->recordCount(), 0);
 }
 
-// Runs act on the message box that comes up next, while its own event loop runs.
-void whenBoxUp(const std::function<void(QMessageBox&)>& act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*box);
-    });
-    timer->start();
-}
-
 // A warehouse with one receipt line of today, for the day's inventory.
 class CommandKeysUnderAWindowManager : public ::testing::Test {
 protected:
@@ -94,16 +78,17 @@ TEST_F(CommandKeysUnderAWindowManager, ThePrinterBoxOverTheProgressWindowAnswers
         SCOPED_TRACE(key);
         QString text;
         bool progressUp = false, hadKeyboard = false, answered = false;
-        whenBoxUp([&](QMessageBox& box) {
-            text = box.text();
+        wm::whenBoxUp([&](QWidget& up) {
+            auto* box = qobject_cast<QMessageBox*>(&up);
+            if (!box)
+                return;
+            text = box->text();
             progressUp = w.TrptLeltar()->Folyamat() && w.TrptLeltar()->Folyamat()->isVisible();
-            hadKeyboard = wm::hasKeyboard(box);
+            hadKeyboard = wm::hasKeyboard(*box);
             if (hadKeyboard) {
                 wm::keys(QString::fromLatin1(key));
-                answered = wm::waitUntil([&] { return !box.isVisible(); });
+                answered = wm::waitUntil([&] { return !box->isVisible(); });
             }
-            if (box.isVisible())
-                box.buttons().first()->click();
         });
         // The preview's print, as its button gives it.
         EXPECT_TRUE(w.TrptLeltar()->Ablak().print());

@@ -31,6 +31,9 @@ namespace {
 // Keys typed from outside while the open menu is still handling a key, as on a busy machine where
 // the person types on before the program has answered that key: the program stands still in the
 // key's handling until the X server has sent the keys on, to the menu, which holds the keyboard.
+// The keys after are typed once the typing of that key is over, as a keyboard sends them: a key is
+// let go before it is pressed again (the X server drops a second press of a key it still holds
+// down, the virtual screen repeating no key).
 class TypedWhileTheMenuHandles : public QObject {
 public:
     TypedWhileTheMenuHandles(Qt::Key key, const QString& xdotoolArgs)
@@ -39,25 +42,35 @@ public:
     {
         qApp->installEventFilter(this);
     }
+    // Types the key (xdotool's words) that the keys after follow; whether the typing ended in time.
+    bool type(const QString& xdotoolArgs)
+    {
+        closing_.start(QStringLiteral("xdotool"), xdotoolArgs.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        return wm::waitUntil([&] { return closing_.state() == QProcess::NotRunning; });
+    }
     bool typed() const { return typed_; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (typed_ || e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != key_ || !QApplication::activePopupWidget()
+        if (seen_ || e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != key_ || !QApplication::activePopupWidget()
             || o != QApplication::activePopupWidget())
             return false;
-        typed_ = true;
+        seen_ = true;
         // xdotool ends once the X server has taken its keys; the event loop does not run meanwhile.
+        if (!closing_.waitForFinished(wm::patienceMs) && closing_.state() != QProcess::NotRunning)
+            return false;
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), args_);
-        xdotool.waitForFinished(wm::patienceMs);
+        typed_ = xdotool.waitForFinished(wm::patienceMs);
         return false;
     }
 
 private:
     Qt::Key key_;
     QStringList args_;
+    QProcess closing_;
+    bool seen_ = false;
     bool typed_ = false;
 };
 
@@ -387,9 +400,9 @@ TEST_F(OnTheDesktop, KeysTypedWhileTheProgramStillClosesAMenuReachTheMenuBar)
         ASSERT_TRUE(typedTo(main, "alt+r", "&Raktárkezelés")) << highlighted(main).toStdString();
         ASSERT_NE(QApplication::activePopupWidget(), nullptr);
         TypedWhileTheMenuHandles meanwhile(c.key, QString::fromLatin1(c.typedMeanwhile));
-        wm::run(QStringLiteral("xdotool"), QString::fromLatin1(c.closing).split(QLatin1Char(' ')));
+        ASSERT_TRUE(meanwhile.type(QString::fromLatin1(c.closing))) << "xdotool did not end";
         EXPECT_TRUE(cameTo(main, QString::fromUtf8(c.item))) << "the menu bar stayed on " << highlighted(main).toStdString();
-        EXPECT_TRUE(meanwhile.typed()) << "the key did not reach the open menu";
+        EXPECT_TRUE(meanwhile.typed()) << "the key did not reach the open menu, or the keys after it were not typed";
         if (!highlighted(main).isEmpty()) {
             ASSERT_TRUE(typedTo(main, "Escape Escape", ""));
         }

@@ -19,7 +19,10 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -192,6 +195,13 @@ protected:
         qApp->removeEventFilter(&letters);
         qApp->installEventFilter(&letters);
     }
+    // Clicks into the window's box as a round begins, once the window manager has let go of what
+    // the round before closed; whether the window got the keyboard.
+    bool clickedIntoTheWindow()
+    {
+        const WId w = ui::Forms::get<StartingWindow>().winId();
+        return wm::onlyClientsLeft({w, peer->window}) && xdotool(clickAt(intoBox)) && wm::hasKeyboard(ui::Forms::get<StartingWindow>());
+    }
     RealBoxes real;
     LettersSeen letters;
     std::unique_ptr<Peer> peer;
@@ -218,8 +228,7 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterABoxIsAnswered)
     for (const auto& f : forms)
         for (int round = 0; round < 5; ++round) {
             SCOPED_TRACE(testing::Message() << f.name << ", round " << round + 1);
-            ASSERT_TRUE(xdotool(clickAt(intoBox)));
-            ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard back";
+            ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard back";
             letters.count = 0;
             const QString before = peer.text;
             const int said = opened.said;
@@ -234,13 +243,14 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterABoxIsAnswered)
                 if (looking || last == &then)
                     return;
                 looking = true;   // asking the X server runs an event loop of its own
-                // On the screen, and for the second form with the keyboard in the program (icewm
-                // may leave it with the window beneath, whose keys go on to the box).
+                // On the screen, and for the second form with the keyboard; the keys that opened
+                // the window let go (Enter with Alt still held is another key, a click with it the
+                // window manager's).
                 QWidget* box = QApplication::activeModalWidget();
-                if (!box || box == &opened || box == &w || !box->isVisible() || !wm::mapped(box->winId()))
+                if (!box || box == &opened || box == &w || !box->isVisible() || first.state() != QProcess::NotRunning
+                    || !wm::mapped(box->winId()))
                     ;
-                else if (const WId focus = f.typedAhead ? 0 : wm::focused();
-                         f.typedAhead || focus == box->winId() || focus == opened.winId()) {
+                else if (f.typedAhead || wm::focused() == box->winId()) {
                     then.start(QStringLiteral("xdotool"), answerAndGo);
                     last = &then;
                 }
@@ -294,8 +304,7 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoBeforeAWindowCameOnTheScree
                                    QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")};
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round + 1);
-        ASSERT_TRUE(xdotool(clickAt(intoBox)));
-        ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard back";
+        ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard back";
         letters.count = 0;
         const QString before = peer.text;
         const int said = opened.said;
@@ -304,32 +313,41 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoBeforeAWindowCameOnTheScree
         // The window loads until the person has clicked into the other program and the window
         // system has given it the keyboard; meanwhile the program goes on drawing (the title of the
         // window left changes), so that the toolkit's latest time of the window system is after
-        // the click.
+        // the click. The click comes once the keys that opened the window are let go: with Alt
+        // still held it would be the window manager's Alt+click (icewm moves the window), which
+        // gives no program the keyboard.
         opened.loading = [&] {
-            clicked = xdotool(clickAt(intoPeer)) && wm::waitUntil([&] { return wm::focused() == peer.window; });
+            clicked = wm::waitUntil([&] { return open.state() == QProcess::NotRunning; }) && xdotool(clickAt(intoPeer))
+                      && wm::waitUntil([&] { return wm::focused() == peer.window; });
             typing.start(QStringLiteral("xdotool"), typeThere);
             w.setWindowTitle(QStringLiteral("Induló ablak (betöltés)"));
             QTest::qWait(200);
             w.setWindowTitle(QStringLiteral("Induló ablak"));
         };
         // Judged once the letters are typed, with the box (unanswered, as the person typed
-        // elsewhere) and the window still on the screen; then both are closed.
+        // elsewhere) and the window still on the screen, or once the patience is up (letters lost,
+        // or the click not taken); then the box is closed and the window unloaded, so that the
+        // test goes on.
+        QElapsedTimer since;
+        since.start();
         QTimer judge;
         QObject::connect(&judge, &QTimer::timeout, [&] {
-            if (judged || !clicked || typing.state() != QProcess::NotRunning
-                || peer.text.size() - before.size() + letters.count < 8)
-                return;
-            judged = true;
-            EXPECT_TRUE(opened.isVisible()) << "the window did not open";
-            EXPECT_EQ(typedInto(before, peer.text).toStdString(), "abcdefgh") << "the other program's box";
-            EXPECT_EQ(letters.count, 0) << "letters reached the program";
-            EXPECT_EQ(wm::focused(), peer.window) << "the keyboard left the other program";
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            const bool typed = clicked && typing.state() == QProcess::NotRunning
+                               && peer.text.size() - before.size() + letters.count >= 8;
+            if (!judged && (typed || since.elapsed() > 2 * wm::patienceMs)) {
+                judged = true;
+                const WId focus = wm::focused();
+                EXPECT_TRUE(typed) << "letters lost: the other program has \"" << peer.text.toStdString() << "\"";
+                EXPECT_TRUE(opened.isVisible()) << "the window did not open";
+                EXPECT_EQ(typedInto(before, peer.text).toStdString(), "abcdefgh") << "the other program's box";
+                EXPECT_EQ(letters.count, 0) << "letters reached the program";
+                EXPECT_EQ(focus, peer.window) << "the keyboard left the other program";
+            }
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()); judged && box)
                 box->reject();
         });
         real.modal = [&](ui::FormBase& form) {
-            EXPECT_TRUE(wm::waitUntil([&] { return judged; })) << "letters lost: the other program has \""
-                                                               << peer.text.toStdString() << "\"";
+            wm::waitUntil([&] { return judged; });
             form.unload();
         };
         judge.start(50);
@@ -359,14 +377,13 @@ TEST_F(OtherProgram, KeepsTheKeyboardItWasClickedIntoAtOnceAfterAPreviewCloses)
                                    + QStringLiteral("a b c d e f g h").split(QLatin1Char(' '));
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round + 1);
-        ASSERT_TRUE(xdotool(clickAt(intoBox)));
-        ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard back";
+        ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard back";
         preview.show(ui::Modality::Modeless);
         ASSERT_TRUE(wm::hasKeyboard(*preview.dialog())) << "the preview did not get the keyboard";
         letters.count = 0;
         const QString before = peer.text;
         ASSERT_TRUE(xdotool(closeAndGo));
-        EXPECT_FALSE(preview.isVisible()) << "Escape did not close the preview";
+        EXPECT_TRUE(wm::waitUntil([&] { return !preview.isVisible(); })) << "Escape did not close the preview";
         EXPECT_TRUE(wm::waitUntil([&] { return peer.text.size() - before.size() + letters.count >= 8; }))
             << "letters lost: the other program has \"" << peer.text.toStdString() << "\"";
         EXPECT_EQ(typedInto(before, peer.text).toStdString(), "abcdefgh") << "the other program's box";
@@ -393,8 +410,7 @@ TEST_F(OtherProgram, KeepsTheKeyboardWhereItIsAndTakesItOnlyFromNoWindowHoweverL
     } cases[] = {{"with no window", XCB_NONE, w.winId()}, {"with the other program", xcb_window_t(peer->window), peer->window}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        ASSERT_TRUE(xdotool(clickAt(intoBox)));
-        ASSERT_TRUE(wm::hasKeyboard(w)) << "the window did not get the keyboard";
+        ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard";
         QTest::qWait(50);   // the click's time lies well before the move below
         // Moved as of now, the server held until the window has asked, so that the window manager
         // moves it nowhere in between (the window's own hold and release of the server end it).
@@ -409,4 +425,165 @@ TEST_F(OtherProgram, KeepsTheKeyboardWhereItIsAndTakesItOnlyFromNoWindowHoweverL
         std::free(focus);
         EXPECT_EQ(holder, k.expected) << "the keyboard is with 0x" << std::hex << holder;
     }
+}
+
+namespace {
+
+// The window manager held still (as a machine busy with other work holds it) until the end of the
+// scope: what the X server does meanwhile with the keyboard, only the program does.
+class WindowManagerStopped {
+public:
+    WindowManagerStopped()
+        : pid_(qEnvironmentVariableIntValue("WINDOW_MANAGER_PID"))
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGSTOP);
+    }
+    ~WindowManagerStopped()
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGCONT);
+    }
+    WindowManagerStopped(const WindowManagerStopped&) = delete;
+    WindowManagerStopped& operator=(const WindowManagerStopped&) = delete;
+    bool stopped() const { return pid_ > 0; }
+
+private:
+    pid_t pid_;
+};
+
+// Moves the keyboard as of now, as a window manager moves it, from the program's own connection:
+// to the window given, or to the modal box on top (XCB_NONE); with the X server's way back when
+// that window goes (XCB_INPUT_FOCUS_POINTER_ROOT as openbox sets it, XCB_INPUT_FOCUS_PARENT to the
+// window manager's frame).
+void moveKeyboard(xcb_window_t to, uint8_t revertTo)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (to == XCB_NONE && modal)
+        to = xcb_window_t(modal->winId());
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_set_input_focus(c, revertTo, to, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// At the first press of Enter, before the program has taken it, the keyboard is moved late, as a
+// window manager still answering what came before moves it: dated after the press.
+class MovedAtEnter : public QObject {
+public:
+    MovedAtEnter(xcb_window_t to, uint8_t revertTo)
+        : to_(to)
+        , revertTo_(revertTo)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~MovedAtEnter() override { qApp->removeEventFilter(this); }
+    bool moved = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (moved || e->type() != QEvent::KeyPress || !e->spontaneous() || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Return)
+            return false;
+        moved = true;
+        // The X server's clock, in milliseconds, moves on past the press's time.
+        QThread::msleep(5);
+        moveKeyboard(to_, revertTo_);
+        return false;
+    }
+
+private:
+    xcb_window_t to_;
+    uint8_t revertTo_;
+};
+
+} // namespace
+
+// A box answered with Enter while the window manager stands still: the window beneath asks for
+// the keyboard back as the box goes, dated as of the Enter, and takes it back where the X server
+// holds it with no window (a window manager's late move gave it to the box after the Enter); where
+// another program holds it, it is left there. Openbox gives the keyboard held with no window to
+// the window focused last by itself, which hides a window that does not take it back; icewm
+// leaves it there, as the window manager standing still does.
+TEST_F(OtherProgram, TheWindowBeneathABoxTakesTheKeyboardBackWhileTheWindowManagerStandsStill)
+{
+    ASSERT_NO_FATAL_FAILURE(showBoth());
+    StartingWindow& w = ui::Forms::get<StartingWindow>();
+    const struct {
+        const char* name;
+        xcb_window_t to;   // where the keyboard is moved; XCB_NONE: the box
+        uint8_t revertTo;
+        bool atEnter;      // moved at the Enter, dated after it; else before the Enter is typed
+        WId expected;
+    } cases[] = {
+        {"the box's, back to its frame", XCB_NONE, XCB_INPUT_FOCUS_PARENT, false, w.winId()},
+        {"the box's after the Enter, back to no window", XCB_NONE, XCB_INPUT_FOCUS_POINTER_ROOT, true, w.winId()},
+        {"the other program's after the Enter", xcb_window_t(peer->window), XCB_INPUT_FOCUS_POINTER_ROOT, true, peer->window},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard";
+        std::unique_ptr<MovedAtEnter> late;
+        if (k.atEnter)
+            late = std::make_unique<MovedAtEnter>(k.to, k.revertTo);
+        bool hadKeyboard = false, pointed = false, stopped = false, answered = false, back = false;
+        WId holder = 0;
+        wm::whenBoxUp([&](QWidget& box) {
+            hadKeyboard = wm::hasKeyboard(box);
+            // The pointer rests on the window beneath, beside the box: where the X server lets
+            // the keyboard follow the pointer, it follows it to no other program's window.
+            const QRect beside = wm::frameOf(box);
+            const QRect window = wm::shownAt(w.winId());
+            const QPoint corners[] = {window.topLeft() + QPoint(5, 5), window.topRight() + QPoint(-5, 5),
+                                      window.bottomLeft() + QPoint(5, -5), window.bottomRight() + QPoint(-5, -5)};
+            const auto rest = std::find_if(std::begin(corners), std::end(corners), [&](QPoint p) { return !beside.contains(p); });
+            pointed = rest != std::end(corners)
+                      && xdotool({QStringLiteral("mousemove"), QString::number(rest->x()), QString::number(rest->y())});
+            if (!hadKeyboard || !pointed)
+                return;
+            const WindowManagerStopped still;
+            stopped = still.stopped();
+            if (!stopped)
+                return;
+            if (!k.atEnter)
+                moveKeyboard(k.to, k.revertTo);
+            if (xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
+                answered = wm::waitUntil([&] { return !box.isVisible(); });
+            if (answered)
+                back = wm::waitUntil([&] { return (holder = wm::focused()) == k.expected; });
+        });
+        ui::dialogs().message(QStringLiteral("Menti a változást?"), {}, ui::Icon::Question, ui::Buttons::YesNo);
+        ASSERT_TRUE(hadKeyboard) << "the box did not get the keyboard";
+        ASSERT_TRUE(pointed) << "the box covers the window";
+        ASSERT_TRUE(stopped) << "run-under-wm.sh names the window manager's process";
+        ASSERT_TRUE(answered) << "the box did not answer Enter";
+        EXPECT_TRUE(!late || late->moved);
+        EXPECT_TRUE(back) << "the keyboard is with 0x" << std::hex << holder;
+    }
+}
+
+// A box that has had the keyboard takes it back at once when the window manager gives it to the
+// window beneath the box (icewm does so at a late request for that window, and then answers no
+// request for the box): the window manager standing still, only the program moves it.
+TEST_F(OtherProgram, ABoxTakesTheKeyboardBackFromTheWindowBeneathWhileTheWindowManagerStandsStill)
+{
+    ASSERT_NO_FATAL_FAILURE(showBoth());
+    StartingWindow& w = ui::Forms::get<StartingWindow>();
+    ASSERT_TRUE(clickedIntoTheWindow()) << "the window did not get the keyboard";
+    bool hadKeyboard = false, stopped = false, back = false;
+    WId holder = 0;
+    wm::whenBoxUp([&](QWidget& box) {
+        hadKeyboard = wm::hasKeyboard(box);
+        if (!hadKeyboard)
+            return;
+        const WindowManagerStopped still;
+        stopped = still.stopped();
+        if (!stopped)
+            return;
+        moveKeyboard(xcb_window_t(w.winId()), XCB_INPUT_FOCUS_POINTER_ROOT);
+        back = wm::waitUntil([&] { return (holder = wm::focused()) == box.winId(); });
+    });
+    ui::dialogs().message(QStringLiteral("Menti a változást?"), {}, ui::Icon::Question, ui::Buttons::YesNo);
+    ASSERT_TRUE(hadKeyboard) << "the box did not get the keyboard";
+    ASSERT_TRUE(stopped) << "run-under-wm.sh names the window manager's process";
+    EXPECT_TRUE(back) << "the keyboard is with 0x" << std::hex << holder << " (the window beneath 0x" << w.winId() << ")";
 }

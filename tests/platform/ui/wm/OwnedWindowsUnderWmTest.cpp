@@ -10,11 +10,13 @@
 #include "FormBase.h"
 #include "PalmorinFelhasznaloiKezikonyvForm.h"
 #include "PalmorinFormX.h"
+#include "Report.h"
 #include "ScriptedDialogs.h"
 #include "WmSupport.h"
 #include "cikkszamform.h"
 #include "frmChLeltar.h"
 #include "frmLeltar.h"
+#include "rptLeltar.h"
 #include "support/Rows.h"
 #include "support/Warehouse.h"
 
@@ -203,7 +205,9 @@ TEST_F(OwnedWindows, TheInventoryWindowStaysAboveTheMainWindowAfterTheManualClos
     ASSERT_TRUE(managed(main)) << "the main window did not come back";
     EXPECT_TRUE(wm::waitUntil([&] { return above(leltar, main); })) << stackingText().toStdString();
 
-    // And it stays above when the person clicks the main window.
+    // And it stays above when the person clicks the main window, once the window manager has let
+    // the manual go.
+    ASSERT_TRUE(wm::onlyClientsLeft({main.winId(), leltar.winId()}));
     const QPoint spot = uncovered(main, {&leltar});
     ASSERT_FALSE(spot.isNull()) << "the inventory window covers the main window";
     ASSERT_TRUE(clickAt(spot));
@@ -306,5 +310,35 @@ TEST_F(OwnedWindows, TheInventoryWindowHasTheKeyboardAgainWhenTheLineWindowClose
             d.answer(ui::Answer::No);
             leltar.TChLeltar()->close();
         }
+    }
+}
+
+TEST_F(OwnedWindows, TheInventoryWindowHasTheKeyboardAgainWhenThePreviewClosesAfterTheMainWindowWasClicked)
+{
+    PalmorinFormX& main = start();
+    queries::frmLeltar& leltar = inventory(main);
+    ASSERT_TRUE(wm::waitUntil([&] { return leltar.Data1.isOpen() && leltar.Data1.recordset()->recordCount() == 1; }));
+    // The preview closed by its own key and by the window manager's.
+    for (const char* closing : {"Escape", "alt+F4"}) {
+        SCOPED_TRACE(closing);
+        ASSERT_TRUE(wm::hasKeyboard(leltar));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("F3")}));
+        ASSERT_TRUE(wm::waitUntil([&] { return leltar.TrptLeltar() && leltar.TrptLeltar()->Ablak().isVisible(); }))
+            << "F3 showed no preview";
+        QWidget& preview = *leltar.TrptLeltar()->Ablak().dialog();
+        ASSERT_TRUE(managed(preview));
+        ASSERT_TRUE(wm::hasKeyboard(preview)) << "the preview did not get the keyboard";
+
+        // The person looks at the main window, comes back to the preview and closes it: the
+        // window manager would give the keyboard to the window clicked last.
+        const QPoint spot = uncovered(main, {&leltar, &preview});
+        ASSERT_FALSE(spot.isNull()) << "the inventory window and the preview cover the main window";
+        ASSERT_TRUE(clickAt(spot));
+        ASSERT_TRUE(wm::waitUntil([&] { return wm::activeWindow() == main.winId(); })) << "the click did not activate the main window";
+        ASSERT_TRUE(clickAt(preview.mapToGlobal(preview.rect().center())));
+        ASSERT_TRUE(wm::hasKeyboard(preview)) << "the click did not give the preview the keyboard";
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(closing)}));
+        ASSERT_TRUE(wm::unmapped(preview)) << "the preview did not close";
+        EXPECT_TRUE(wm::hasKeyboard(leltar)) << "the keyboard did not come back to the inventory window";
     }
 }

@@ -186,6 +186,8 @@ protected:
         const QString typings[] = {QStringLiteral("vs"), QStringLiteral("kx")};
         for (const QString& typed : typings) {
             SCOPED_TRACE(typed.toStdString());
+            // The article window closed before is let go by the window manager before the click.
+            ASSERT_TRUE(wm::onlyClientsLeft({PalmorinFormX::instance().winId()}));
             QString before, expected, got;
             bool opened = false, hadKeyboard = false;
             d.onModal(QStringLiteral("cikkszamform"), [&](ui::FormBase& f) {
@@ -367,6 +369,14 @@ protected:
     PalmorinFormX& start()
     {
         return wm::shownWithTheKeyboard(PalmorinFormX::instance());
+    }
+
+    // An issue line of today and a customer, so that the issue list opens on its lines and says so.
+    static void anIssueOfToday()
+    {
+        support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("KIVET"),
+                           {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNYISEG", 1}, {"KIDATUM", engine::Value(QDate::currentDate())}});
+        support::insertRow(QStringLiteral("kitarol.mdb"), QString::fromUtf8("Címzett"), {{"CimNev", QString::fromUtf8("Vevő Kft.")}});
     }
 
     // Whether the window has the keyboard as both the X server and the program see it.
@@ -557,9 +567,7 @@ TEST_F(TypedAheadInTheProgram, EnterTypedAtOnceRunsTheNewWindowsCommandOrAnswers
     support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("BEVET"),
                        {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNY_EGYS", QStringLiteral("kg")}, {"AFA", 27},
                         {"NETTO", 100.0}, {"MENNYISEG", 5.0}, {"BEDATUM", engine::Value(QDate::currentDate())}});
-    support::insertRow(QStringLiteral("vixrakt.kmx"), QStringLiteral("KIVET"),
-                       {{"MEGNEVEZES", QStringLiteral("Alma")}, {"MENNYISEG", 1}, {"KIDATUM", engine::Value(QDate::currentDate())}});
-    support::insertRow(QStringLiteral("kitarol.mdb"), QString::fromUtf8("Címzett"), {{"CimNev", QString::fromUtf8("Vevő Kft.")}});
+    anIssueOfToday();
     ui::setDialogs(&real);
 
     // The inventory window's Enter is its query of the day.
@@ -583,5 +591,44 @@ TEST_F(TypedAheadInTheProgram, EnterTypedAtOnceRunsTheNewWindowsCommandOrAnswers
         });
         EXPECT_TRUE(answered) << "the Enter did not close the box";
         ASSERT_TRUE(wm::hasKeyboard(main));
+    }
+}
+
+TEST_F(TypedAheadInTheProgram, TheIssueListsOpeningBoxHasTheKeyboardAsItComesUp)
+{
+    anIssueOfToday();
+    ui::setDialogs(&real);
+    PalmorinFormX& main = start();
+    ASSERT_FALSE(HasFailure());
+    ui::FormBase& kivetek = *ui::Ablakok::window(QStringLiteral("KivetFormX"));
+    // Opened from the menu as a person opens it, round after round: the box that says the list
+    // only shows the lines comes up over the list, and the person reads it and answers it with
+    // Enter, typed once the keys that opened the list are let go.
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(wm::hasKeyboard(main));
+        QString text;
+        bool hadKeyboard = false, answered = false;
+        WId focus = 0;
+        wm::whenBoxUp([&](QWidget& box) {
+            if (auto* message = qobject_cast<QMessageBox*>(&box))
+                text = message->text();
+            hadKeyboard = wm::hasKeyboard(box);
+            focus = wm::focused();
+            if (hadKeyboard && wm::waitUntil([] { return !s_typing || s_typing->state() == QProcess::NotRunning; })) {
+                wm::keys(QStringLiteral("Return"));
+                answered = wm::waitUntil([&] { return !box.isVisible(); });
+            }
+            QTimer::singleShot(0, &kivetek, [] { closeAll(); });
+        });
+        typeInOneGo(keysThenTyped(QStringLiteral("alt+r Up Return"), {}));
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(text.toStdString(), "Kivétek megtekintése funkció!");
+        EXPECT_TRUE(hadKeyboard) << "the box came up without the keyboard; it is with 0x" << std::hex << focus << " (the list 0x"
+                                 << kivetek.winId() << ")";
+        EXPECT_TRUE(answered) << "the box did not answer Enter";
+        ASSERT_TRUE(wm::waitUntil([&] { return !kivetek.isVisible(); })) << "the list did not close";
+        if (HasFailure())
+            return;
     }
 }

@@ -20,35 +20,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
-
-// Runs check on the modal box that code opens next, then closes it with its last button if it is
-// still open.
-void whenBoxOpens(const std::function<void(QWidget&)>& check)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, check] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box || !box->isVisible())
-            return;
-        timer->stop();
-        check(*box);
-        const auto buttons = box->findChildren<QPushButton*>();
-        if (box->isVisible() && !buttons.isEmpty())
-            buttons.last()->click();
-        timer->deleteLater();
-    });
-    timer->start();
-}
-
-} // namespace
-
 TEST(UnderAWindowManager, TheStockingQuestionIsWideEnoughForItsWholeTitle)
 {
     const QString title = QStringLiteral("FIGYELEM! Készletezés a cikktörzsbe!");
     int frameWidth = 0;
-    whenBoxOpens([&](QWidget& box) {
+    wm::whenBoxUp([&](QWidget& box) {
         ASSERT_TRUE(wm::framed(box)) << "the window manager did not frame the box";
         const QStringList extents = wm::property(box.winId(), "_NET_FRAME_EXTENTS").split(QLatin1Char(','));
         frameWidth = box.width() + extents.value(0).trimmed().toInt() + extents.value(1).trimmed().toInt();
@@ -76,7 +52,7 @@ TEST(UnderAWindowManager, AQuestionAnswersItsButtonsLettersTypedIntoIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         bool answered = false;
-        whenBoxOpens([&](QWidget& box) {
+        wm::whenBoxUp([&](QWidget& box) {
             if (!wm::hasKeyboard(box))
                 return;
             wm::keys(QString::fromLatin1(c.keys));

@@ -5,7 +5,10 @@
 // and the window manager report (which window has the keyboard, which is the active one, which
 // are mapped), never a fixed pause and never the toolkit's own idea of the active window, which
 // lags behind the server's on a busy machine.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 
 namespace wm {
@@ -102,7 +106,10 @@ inline bool waitUntil(const std::function<bool()>& done, int pollMs = 20)
             return true;
         QTest::qWait(pollMs);
     }
-    return false;
+    // Asked once more: a modal window's loop run meanwhile (inside the wait) may have outlasted
+    // the patience after what was waited for had come.
+    QCoreApplication::processEvents();
+    return done();
 }
 
 // Waits until the window is mapped, the X server gives it the keyboard and the window manager
@@ -121,10 +128,42 @@ inline bool hasKeyboard(const QWidget& w)
     return held;
 }
 
+// The windows the window manager manages, as it lists them (_NET_CLIENT_LIST).
+inline QList<WId> clients()
+{
+    QList<WId> ids;
+    for (const QString& id : property(0, "_NET_CLIENT_LIST").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << id.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// Waits until the window manager manages none of the windows but those kept: the windows closed
+// before have been let go. While it still holds a modal window that has gone, icewm gives nobody
+// the keyboard for a click on the window beneath it.
+inline bool onlyClientsLeft(const QList<WId>& kept)
+{
+    QList<WId> left;
+    const bool done = waitUntil([&] {
+        left = clients();
+        return std::all_of(left.begin(), left.end(), [&](WId id) { return kept.contains(id); });
+    });
+    if (!done) {
+        QStringList ids;
+        for (WId id : left)
+            ids << QString::number(id, 16);
+        qWarning("wm::onlyClientsLeft: the window manager still manages %s", qPrintable(ids.join(QLatin1Char(' '))));
+    }
+    return done;
+}
+
 // Waits until the X server no longer shows the window.
 inline bool unmapped(const QWidget& w)
 {
-    return waitUntil([&] { return !w.isVisible() && !mapped(w.winId()); });
+    const bool gone = waitUntil([&] { return !w.isVisible() && !mapped(w.winId()); });
+    if (!gone)
+        qWarning("wm::unmapped: 0x%llx %s; the keyboard is with 0x%llx, the active window 0x%llx", qulonglong(w.winId()),
+                 w.isVisible() ? "shown" : "hidden", qulonglong(focused()), qulonglong(activeWindow()));
+    return gone;
 }
 
 // The frame the window manager has put around the window, as it reports it; null while it has
@@ -180,6 +219,36 @@ Window& shownWithTheKeyboard(Window& w)
     EXPECT_TRUE(framed(w)) << "the window manager did not frame the window";
     EXPECT_TRUE(hasKeyboard(w)) << "the window did not get the keyboard";
     return w;
+}
+
+// Runs act on the modal box that comes up next, from the box's own event loop once it is on the
+// screen, then closes the box with its last button if it is still open, so that the code that
+// showed it goes on. Looks for the box for as long as the patience lasts.
+inline void whenBoxUp(const std::function<void(QWidget&)>& act)
+{
+    auto* timer = new QTimer;
+    auto* since = new QElapsedTimer;
+    since->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, since, act] {
+        QWidget* box = QApplication::activeModalWidget();
+        const bool up = box && box->isVisible() && qobject_cast<QDialog*>(box);
+        if (!up && since->elapsed() < patienceMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete since;
+        if (!up)
+            return;
+        QPointer<QWidget> guard(box);
+        act(*box);
+        if (guard && guard->isVisible())
+            if (const auto buttons = guard->findChildren<QAbstractButton*>(); !buttons.isEmpty())
+                buttons.last()->click();
+        if (guard && guard->isVisible())
+            static_cast<QDialog*>(guard.data())->reject();
+    });
+    timer->start();
 }
 
 // Keys typed into whichever window has the keyboard, as a person types them (xdotool's names,

@@ -19,7 +19,8 @@ done
 work=$(mktemp -d /tmp/run-under-wm.XXXXXX) || exit 1
 xvfb_pid=; wm_pid=
 cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  # A test may hold the window manager still (SIGSTOP); a stopped process ends only once it goes on.
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && kill -CONT "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
