@@ -13,15 +13,16 @@
 #include "support/TurnOrder.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <latch>
 #include <map>
 #include <sys/stat.h>
 #include <thread>
@@ -136,10 +137,30 @@ private:
     std::thread thread_;
 };
 
+// This process's turns kept since the first `from` of them: how many, and how many of them were
+// granted after one that took its place in the queue later.
+struct TurnsKept {
+    size_t turns = 0;
+    int overtaken = 0;
+};
+TurnsKept turnsSince(size_t from)
+{
+    std::vector<WriteTurn::Span> turns = WriteTurn::spans();
+    turns.erase(turns.begin(), turns.begin() + std::ptrdiff_t(from));
+    std::sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.grantedNs < b.grantedNs; });
+    TurnsKept kept{turns.size(), 0};
+    long long latestArrival = 0;
+    for (const auto& t : turns) {
+        if (t.arrivedNs < latestArrival) ++kept.overtaken;
+        latestArrival = std::max(latestArrival, t.arrivedNs);
+    }
+    return kept;
+}
+
 // Whether a program holds the byte of the file, as the system's lock table shows it.
 bool byteHeld(const QString& path, off_t at)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
@@ -153,7 +174,8 @@ bool byteHeld(const QString& path, off_t at)
 // A byte of the file held as another program holds it, while the object lives.
 class HeldByte {
 public:
-    HeldByte(const QString& path, off_t at) : fd_(::open(QFile::encodeName(path).constData(), O_RDWR))
+    // Not passed on to a peer started meanwhile, which would hold the byte on after the object.
+    HeldByte(const QString& path, off_t at) : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
     {
         struct flock fl {};
         fl.l_type = F_WRLCK;
@@ -189,9 +211,30 @@ void writeInTurn(Database& db, const QString& sql)
 }
 
 // The bytes that programs of the version before take, where every file stored so far has them: the
-// turn, and the head of their queue.
+// turn, the head of the queue of the version before the tickets, and the door (which the version
+// before takes too).
 constexpr off_t kTurnByte = 0x40000000 + 8192;
 constexpr off_t kOldHeadByte = 0x40000000 + 8193;
+constexpr off_t kDoorByte = 0x40000000 + 8194;
+// What the queue may hold of a file: from SQLite's locks on (1 GiB) to where the version before's
+// bytes begin; nothing far out, which some servers refuse.
+constexpr off_t kQueueEnd = 0x40000000 + 16384;
+
+// How long a waiter's beat may stand still before those behind it serve past it: one second.
+constexpr int kSilenceMs = 1000;
+
+// The byte ranges the descriptor holds locks on that lie outside what the queue may hold.
+QByteArrayList outsideTheQueuesBytes(const Descriptor& d)
+{
+    QByteArrayList out;
+    for (const QByteArray& lock : locksOf(d)) {
+        const QByteArrayList words = lock.split(' ');   // ... <start> <end>, the end inclusive or EOF
+        const bool within = words.size() >= 2 && words.at(words.size() - 2).toLongLong() >= 0x40000000 && words.back() != "EOF" &&
+                            words.back().toLongLong() < kQueueEnd;
+        if (!within) out << lock;
+    }
+    return out;
+}
 
 // Long enough that a writer that waits a silence this long before it goes on fails the test's
 // bound of half as much, on any machine.
@@ -354,7 +397,9 @@ TEST_F(WriteTurnTest, WaitersBehindALongTransactionKeepTheirOrder)
     // a silence and looked again since.
     const auto asleep = asleepOn(path, 5);
     ASSERT_EQ(asleep.size(), 5u);
-    ASSERT_TRUE(answered(asleep, kNoAnswerMs));
+    ASSERT_TRUE(answered(asleep, kSilenceMs));
+    // All they hold of the file lies next to SQLite's locks, before the version before's bytes.
+    for (const Descriptor& d : asleep) EXPECT_EQ(outsideTheQueuesBytes(d), QByteArrayList()) << d.pid;
     holder.release();
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
     for (auto& w : waiters) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
@@ -424,77 +469,91 @@ TEST_F(WriteTurnTest, AWorkstationStoppedAnywhereInTheQueueStopsNobody)
     }
 }
 
-TEST_F(WriteTurnTest, AWaiterStoppedForLongKeepsNobodyOutOfTheQueue)
+TEST_F(WriteTurnTest, AWorkstationStoppedForLongKeepsNobodyOutOfTheQueueOrItsOrder)
 {
-    // A laptop suspended while it waits keeps its ticket as long as it stands still, while the
-    // office writes on, someone always waiting, round the ring of places several times: every turn
-    // is taken in the queue (none left to SQLite's own wait), none is refused, none comes before
-    // one that was already waiting; once the laptop goes on it is served next.
+    // A laptop suspended while it waits keeps its ticket as long as it stands still; one suspended
+    // as a reader, right after the ticket it waited on was let go to it, keeps that read. The
+    // office writes on meanwhile, someone always waiting, round the ring of places several times:
+    // every turn is taken in the queue (none left to SQLite's own wait), none is refused, none
+    // comes before one that was already waiting; once the laptop goes on it is served next.
     makeLines();
-    const QueueWaits waits(10000, 10000, 200);
-    const long long fallbacksBefore = test_hooks::queueFallbacks();
+    const QueueWaits waits(10000, 10000, 0);
     WriteTurn::keepSpans();
-    const size_t spansBefore = WriteTurn::spans().size();
-    Writer laptop({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("laptop"), QStringLiteral("--stop-at=tickets")});
-    ASSERT_EQ(laptop.line(), QStringLiteral("READY"));
-    laptop.release();
-    ASSERT_TRUE(stoppedNow(laptop.pid()));
-    constexpr int kWriters = 3, kTurns = 1600;
-    std::atomic<int> written{0};
-    std::atomic<bool> stop{false}, refused{false};
-    int writtenBeforeLaptop = 0;
-    {
-        std::vector<std::unique_ptr<TestThread>> office;
-        for (int w = 0; w < kWriters; ++w)
-            office.push_back(std::make_unique<TestThread>(
-                [&, tag = QStringLiteral("o%1").arg(w)] {
-                    auto own = Database::openIsolated(path);
-                    try {
-                        while (!stop) {
-                            own->execute(QStringLiteral("INSERT INTO L (tag, i) VALUES (?, 0)"), {Value(tag)});
-                            ++written;
+    const struct {
+        const char* what;
+        QStringList args;   // the stopped workstation's
+        bool writes;
+    } cases[] = {
+        {"a waiter", {QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("laptop"), QStringLiteral("--stop-at=tickets")}, true},
+        {"a reader", {QStringLiteral("between"), path, QStringLiteral("--stop-at=woken")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long long fallbacksBefore = test_hooks::queueFallbacks();
+        const size_t spansBefore = WriteTurn::spans().size();
+        const int linesBefore = db->scalar(QStringLiteral("SELECT count(*) FROM L")).asInt();
+        // The reader waits for a turn in progress: the ticket is let go to it when that turn ends.
+        WriteTurn turn;
+        if (!c.writes) turn.take({path});
+        Writer laptop(c.args);
+        if (c.writes) {
+            ASSERT_EQ(laptop.line(), QStringLiteral("READY"));
+            laptop.release();
+        } else {
+            ASSERT_TRUE(blockedOn(path, 1));
+            turn.release();
+        }
+        ASSERT_TRUE(stoppedNow(laptop.pid()));
+        constexpr int kWriters = 3, kTurns = 1600;
+        std::atomic<int> written{0};
+        std::atomic<bool> stop{false}, refused{false};
+        int writtenBeforeLaptop = 0;
+        {
+            std::vector<std::unique_ptr<TestThread>> office;
+            for (int w = 0; w < kWriters; ++w)
+                office.push_back(std::make_unique<TestThread>(
+                    [&, tag = QStringLiteral("o%1").arg(w)] {
+                        auto own = Database::openIsolated(path);
+                        try {
+                            while (!stop) {
+                                own->execute(QStringLiteral("INSERT INTO L (tag, i) VALUES (?, 0)"), {Value(tag)});
+                                ++written;
+                            }
+                        } catch (...) {
+                            refused = true;
+                            throw;
                         }
-                    } catch (...) {
-                        refused = true;
-                        throw;
-                    }
-                },
-                [&] { stop = true; }));
-        ASSERT_TRUE(waitUntil([&] { return written >= kTurns || refused; }, 60000))
-            << written << " turns, " << test_hooks::queueFallbacks() - fallbacksBefore << " left to SQLite's own wait";
-        ASSERT_FALSE(refused);
-        ASSERT_TRUE(stoppedNow(laptop.pid())) << "went on by itself";
-        // It goes on when it runs again, which on a busy machine may be a while after it is
-        // continued: the office writes on meanwhile.
-        const long long ran = ranNs(laptop.pid());
-        ASSERT_EQ(::kill(pid_t(laptop.pid()), SIGCONT), 0);
-        QElapsedTimer clock;
-        clock.start();
-        while (ranNs(laptop.pid()) == ran && clock.elapsed() < 10000) {}
-        writtenBeforeLaptop = written;
-        EXPECT_EQ(laptop.line(), QStringLiteral("DONE"));
+                    },
+                    [&] { stop = true; }));
+            ASSERT_TRUE(waitUntil([&] { return written >= kTurns || refused; }, 60000))
+                << written << " turns, " << test_hooks::queueFallbacks() - fallbacksBefore << " left to SQLite's own wait";
+            ASSERT_FALSE(refused);
+            ASSERT_TRUE(stoppedNow(laptop.pid())) << "went on by itself";
+            // It goes on when it runs again, which on a busy machine may be a while after it is
+            // continued: the office writes on meanwhile.
+            const long long ran = ranNs(laptop.pid());
+            ASSERT_EQ(::kill(pid_t(laptop.pid()), SIGCONT), 0);
+            waitUntil([&] { return ranNs(laptop.pid()) != ran; }, 10000);
+            writtenBeforeLaptop = written;
+            EXPECT_EQ(laptop.line(), c.writes ? QStringLiteral("DONE") : QStringLiteral("WAITED"));
+        }
+        EXPECT_EQ(test_hooks::queueFallbacks() - fallbacksBefore, 0);
+        const QStringList tags = order().split(QLatin1Char(' ')).mid(linesBefore);
+        EXPECT_EQ(tags.size(), written + (c.writes ? 1 : 0));
+        // No turn of the office is granted after one that took its ticket later.
+        const TurnsKept turns = turnsSince(spansBefore);
+        EXPECT_GE(turns.turns, size_t(kTurns));
+        EXPECT_EQ(turns.overtaken, 0) << turns.overtaken << " of " << turns.turns << " turns granted after one that came later";
+        // The laptop's line comes after those committed before it ran again (each writer of the
+        // office may have committed one it had not yet counted) and those in turn or already
+        // waiting then, one for each writer at most; behind nobody, it then takes the next turn
+        // that comes free, competing for it with the one next in line, which a busy machine may
+        // wake first several times.
+        if (c.writes) {
+            EXPECT_LE(tags.indexOf(QStringLiteral("laptop")), writtenBeforeLaptop + 20 * kWriters);
+        }
+        if (HasFailure()) return;
     }
-    EXPECT_EQ(test_hooks::queueFallbacks() - fallbacksBefore, 0);
-    const QStringList tags = order().split(QLatin1Char(' '));
-    EXPECT_EQ(tags.size(), written + 1);
-    EXPECT_EQ(tags.count(QStringLiteral("laptop")), 1);
-    // No turn of the office is granted after one that took its ticket later.
-    std::vector<WriteTurn::Span> turns = WriteTurn::spans();
-    turns.erase(turns.begin(), turns.begin() + std::ptrdiff_t(spansBefore));
-    std::sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.grantedNs < b.grantedNs; });
-    long long latestArrival = 0;
-    int overtaken = 0;
-    for (const auto& t : turns) {
-        if (t.arrivedNs < latestArrival) ++overtaken;
-        latestArrival = std::max(latestArrival, t.arrivedNs);
-    }
-    EXPECT_GE(turns.size(), size_t(kTurns));
-    EXPECT_EQ(overtaken, 0) << overtaken << " of " << turns.size() << " turns granted after one that came later";
-    // The laptop's line comes after those committed before it ran again (each writer of the office
-    // may have committed one it had not yet counted) and those in turn or already waiting then,
-    // one for each writer at most; behind nobody, it then takes the next turn that comes free,
-    // competing for it with the one next in line, which a busy machine may wake first several times.
-    EXPECT_LE(tags.indexOf(QStringLiteral("laptop")), writtenBeforeLaptop + 20 * kWriters);
 }
 
 TEST_F(WriteTurnTest, EachRefusalSaysWhatHappened)
@@ -559,21 +618,33 @@ TEST_F(WriteTurnTest, EachRefusalSaysWhatHappened)
 TEST_F(WriteTurnTest, ATurnHeldOutsideTheQueueIsRefusedAsSavingOrAsNotAnswering)
 {
     // A program of the version before holds the turn itself, with no ticket: saving where it holds
-    // the file's write lock, not answering where it holds the turn alone.
-    for (const bool saving : {true, false}) {
-        SCOPED_TRACE(saving ? "saving" : "not answering");
-        HeldByte turn(path, kTurnByte);
+    // the file's write lock, not answering where it holds the turn alone. Where it holds the turn
+    // of the file a change over two files takes second, the refusal names that file.
+    const QString other = second();
+    const struct {
+        const char* what;
+        bool saving;
+        bool secondFile;
+        QString refusal;
+    } cases[] = {
+        {"saving", true, false,
+         QStringLiteral("A(z) t.kmx adatbázist egy másik felhasználó zárolta: egy mentése már 0.5 másodperce tart. Próbálja újra később!")},
+        {"not answering", false, false,
+         QStringLiteral("A(z) t.kmx adatbázisba egy másik munkaállomás menthetne, de már 0.5 másodperce nem válaszol. Próbálja újra később!")},
+        {"not answering, the second file of a change", false, true,
+         QStringLiteral("A(z) u.mdb adatbázisba egy másik munkaállomás menthetne, de már 0.5 másodperce nem válaszol. Próbálja újra később!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString held = c.secondFile ? other : path;
+        HeldByte turn(held, kTurnByte);
         sqlite3* old = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
-        if (saving) {
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(held).constData(), &old), SQLITE_OK);
+        if (c.saving) {
             ASSERT_EQ(sqlite3_exec(old, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         }
-        Waiter waiter(path, {}, 500, 90000);
-        EXPECT_EQ(waiter.refusal(),
-                  saving ? QStringLiteral("A(z) t.kmx adatbázist egy másik felhasználó zárolta: egy mentése már 0.5 másodperce tart. "
-                                          "Próbálja újra később!")
-                         : QStringLiteral("A(z) t.kmx adatbázisba egy másik munkaállomás menthetne, de már 0.5 másodperce nem válaszol. "
-                                          "Próbálja újra később!"));
+        Waiter waiter(c.secondFile ? QStringList{path, other} : QStringList{path}, {}, 500, 90000);
+        EXPECT_EQ(waiter.refusal(), c.refusal);
         sqlite3_close(old);
     }
 }
@@ -695,11 +766,10 @@ TEST_F(WriteTurnTest, TwoWritersOfTheSameFilesThatArriveTogetherNeverWaitForEach
     // Here the doors are held while two writers name the same two files in opposite orders: they
     // must pass them in the same order, or each would hold the door the other waits for.
     const QString other = second();
-    const off_t door = test_hooks::queueBytes().door;
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
-        auto first = std::make_unique<HeldByte>(path, door);
-        auto secondDoor = std::make_unique<HeldByte>(other, door);
+        auto first = std::make_unique<HeldByte>(path, kDoorByte);
+        auto secondDoor = std::make_unique<HeldByte>(other, kDoorByte);
         std::atomic<int> refused{0};
         const auto write = [&](QStringList files) {
             WriteTurn t;
@@ -722,31 +792,59 @@ TEST_F(WriteTurnTest, TwoWritersOfTheSameFilesThatArriveTogetherNeverWaitForEach
 
 TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirstWaiting)
 {
+    // A writer of both files waits for the second file's turn, holding none of the first's; one
+    // behind it on the first file, with a wait of a second, waits on until that one is refused on
+    // the second file and lets go: the one in front came first and answers. It stands right in
+    // front of it, or across the end of the ring of places (512 of them; a connection's first
+    // ticket lies after its last one where nobody holds any), one gone between them.
     const QString other = second();
-    // A save holds the second file's lock longer than the write wait.
-    Writer holder({QStringLiteral("increments"), other, QStringLiteral("1"), QStringLiteral("hold")});
-    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
-    // A writer of both files waits for the second file's turn, holding none of the first's.
-    QString bothRefused;
-    std::jthread both([&] {
-        WriteTurn t;
-        try {
-            t.take({path, other});
-        } catch (const DbError& e) {
-            bothRefused = e.message();
+    for (const bool around : {false, true}) {
+        SCOPED_TRACE(around ? "across the end of the ring" : "right in front");
+        // A save holds the second file's lock longer than the write wait.
+        Writer holder({QStringLiteral("increments"), other, QStringLiteral("1"), QStringLiteral("hold")});
+        ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+        // Across the end: one that holds the first file's turn on the last place.
+        WriteTurn last;
+        if (around) {
+            for (int place = 0; place < 511; ++place) {
+                last.take({path});
+                last.release();
+            }
+            last.take({path});
         }
-    });
-    ASSERT_TRUE(queued(other, 1));
-    EXPECT_FALSE(byteHeld(path, kTurnByte));
-    // Behind it on the first file, with a wait of a second: the one in front of it came first and
-    // answers, so it waits on until that one is refused on the second file and lets go.
-    Waiter behind(path, {}, 1000, 90000);
-    EXPECT_EQ(behind.refusal(), QString());
-    both.join();
-    EXPECT_EQ(bothRefused, QStringLiteral("A(z) u.mdb adatbázist egy másik felhasználó zárolta: egy mentése már 3 másodperce tart. "
-                                          "Próbálja újra később!"));
-    holder.release();
-    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+        QString bothRefused;
+        std::atomic<bool> bothDone{false};
+        std::jthread both([&] {
+            WriteTurn t;
+            try {
+                t.take({path, other});
+            } catch (const DbError& e) {
+                bothRefused = e.message();
+            }
+            bothDone = true;
+        });
+        ASSERT_TRUE(queued(path, 1));
+        std::unique_ptr<Waiter> gone;
+        if (around) {
+            gone = std::make_unique<Waiter>(path, std::function<void(Database&)>{}, 90000, 2000);
+            ASSERT_TRUE(queued(path, 2));
+        }
+        std::atomic<bool> wentFirst{false};
+        Waiter behind(path, [&](Database&) { wentFirst = !bothDone; }, 1000, 90000);
+        ASSERT_TRUE(queued(path, around ? 3 : 2));
+        if (around) {
+            EXPECT_NE(gone->refusal(), QString());
+            last.release();
+        }
+        EXPECT_FALSE(byteHeld(path, kTurnByte));
+        EXPECT_EQ(behind.refusal(), QString());
+        EXPECT_FALSE(wentFirst.load()) << "went before the one in front of it";
+        both.join();
+        EXPECT_EQ(bothRefused, QStringLiteral("A(z) u.mdb adatbázist egy másik felhasználó zárolta: egy mentése már 3 másodperce tart. "
+                                              "Próbálja újra később!"));
+        holder.release();
+        EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    }
 }
 
 TEST_F(WriteTurnTest, AReaderBesideBackToBackWritersReadsBetweenTheirTurns)
@@ -929,58 +1027,6 @@ TEST_F(WriteTurnTest, OneArrivingLaterServesPastAWaiterOthersFoundSilentAtOnce)
     }
 }
 
-TEST_F(WriteTurnTest, WritersWhoseSystemRefusesTheFarBytesAreServedInTheOrderTheyCame)
-{
-    // Some network shares refuse byte offsets from 2^61 on: writers there stand in the same queue
-    // as the others, and none goes before one that came earlier, in either direction. One stopped
-    // in front of such a writer is served past as any silent waiter.
-    makeLines();
-    const struct {
-        const char* arrivals;   // in the order they come: a letter each, "n" and "m" on such a share
-        const char* stopped;    // the one stopped while it waits
-    } cases[] = {
-        {"a n b", ""},
-        {"n a m", ""},
-        {"n m", ""},
-        {"a n", "a"},
-    };
-    QString expected;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arrivals);
-        Writer holder({QStringLiteral("turn"), path});
-        ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
-        std::map<QString, std::unique_ptr<Writer>> all;
-        int n = 0;
-        const QStringList arrivals = QString::fromLatin1(c.arrivals).split(QLatin1Char(' '));
-        for (const QString& tag : arrivals) {
-            QStringList args{QStringLiteral("appends"), path, QStringLiteral("1"), tag};
-            if (tag == QLatin1String("n") || tag == QLatin1String("m")) args << QStringLiteral("--no-far");
-            auto& w = all[tag] = std::make_unique<Writer>(args);
-            ASSERT_EQ(w->line(), QStringLiteral("READY"));
-            w->release();
-            ASSERT_TRUE(queued(path, ++n));
-            if (tag == QLatin1String(c.stopped)) {
-                ASSERT_EQ(::kill(pid_t(w->pid()), SIGSTOP), 0);
-            }
-        }
-        holder.release();
-        EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
-        QStringList served;
-        for (const QString& tag : arrivals)
-            if (tag != QLatin1String(c.stopped)) {
-                EXPECT_EQ(all[tag]->line(), QStringLiteral("DONE"));
-                served << tag;
-            }
-        if (*c.stopped) {
-            ASSERT_EQ(::kill(pid_t(all[QLatin1String(c.stopped)]->pid()), SIGCONT), 0);
-            EXPECT_EQ(all[QLatin1String(c.stopped)]->line(), QStringLiteral("DONE"));
-            served << QLatin1String(c.stopped);
-        }
-        expected += (expected.isEmpty() ? QString() : QStringLiteral(" ")) + served.join(QLatin1Char(' '));
-        EXPECT_EQ(order(), expected);
-    }
-}
-
 TEST_F(WriteTurnTest, ANewcomerPassesTheDoorWhileAProgramOfTheVersionBeforeWaitsAtTheHead)
 {
     // A program of the version before the tickets waits at the head of its own queue on a byte
@@ -1004,7 +1050,7 @@ TEST_F(WriteTurnTest, AWriterRefusedAtADoorLetsGoOfTheDoorsItPassed)
     // silence): the change of both files is refused there, and lets go of the first file's door.
     const QString other = second();
     QueueWaits patient(0, 0, kLongSilenceMs);
-    HeldByte door(other, test_hooks::queueBytes().door);
+    HeldByte door(other, kDoorByte);
     WriteTurn both;
     EXPECT_THROW(both.take({path, other}, 90000, 300), DbError);
     Waiter next(path);
@@ -1022,7 +1068,7 @@ TEST_F(WriteTurnTest, ADoorHolderStoppedThereIsPassedAtOnceByThoseArrivingLater)
     ASSERT_EQ(stopped.line(), QStringLiteral("READY"));
     stopped.release();
     ASSERT_TRUE(stoppedNow(stopped.pid()));
-    Writer passer({QStringLiteral("turn"), path, QStringLiteral("stay")});
+    Writer passer({QStringLiteral("turn"), path, QStringLiteral("twice"), QStringLiteral("--stop-at=doors:2")});
     ASSERT_EQ(passer.line(), QStringLiteral("HOLDING"));
     passer.release();
     ASSERT_EQ(passer.line(), QStringLiteral("RELEASED"));
@@ -1048,8 +1094,20 @@ TEST_F(WriteTurnTest, ADoorHolderStoppedThereIsPassedAtOnceByThoseArrivingLater)
         EXPECT_EQ(later.refusal(), QString());
     }
     EXPECT_EQ(order(), QStringLiteral("L S N M"));
+    // Nor is it said of the one that said it once that one holds the door itself, stopped there.
     passer.release();
-    EXPECT_EQ(passer.line(), QStringLiteral("DONE"));
+    ASSERT_TRUE(stoppedNow(passer.pid()));
+    {
+        QueueWaits patient(0, 0, kLongSilenceMs);
+        Waiter later(path);
+        ASSERT_TRUE(waitUntil([&] { return later.done(0) || !sleepersOn(path, {::getpid()}).empty(); }));
+        EXPECT_FALSE(later.done(0)) << "passed the door held by the one that said the door passed before";
+        ASSERT_EQ(::kill(pid_t(passer.pid()), SIGCONT), 0);
+        EXPECT_EQ(passer.line(), QStringLiteral("HOLDING"));
+        passer.release();
+        EXPECT_EQ(passer.line(), QStringLiteral("DONE"));
+        EXPECT_EQ(later.refusal(), QString());
+    }
 }
 
 TEST_F(WriteTurnTest, AWriterStoppedWhileItLeavesKeepsNobodyWaiting)
@@ -1070,4 +1128,160 @@ TEST_F(WriteTurnTest, AWriterStoppedWhileItLeavesKeepsNobodyWaiting)
         EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
     }
     EXPECT_EQ(stored(), 22);
+}
+
+TEST_F(WriteTurnTest, AWaiterThatGoesOnIsKeptWaitingByNoneThatArrivedWhileItWasStopped)
+{
+    // A workstation stops while it waits behind another's turn, and is found silent and served
+    // past by one that stays open afterwards. Those arriving while it stands still come after it:
+    // none of them takes a place in the stretch it keeps in front of itself, so once it goes on it
+    // waits for nobody, not even one that still waits itself (for a second file's turn, held by a
+    // program outside the queue).
+    makeLines();
+    const QString other = second();
+    Writer holder({QStringLiteral("turn"), path});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    Writer laptop({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("S"), QStringLiteral("--stop-at=tickets")});
+    ASSERT_EQ(laptop.line(), QStringLiteral("READY"));
+    laptop.release();
+    ASSERT_TRUE(stoppedNow(laptop.pid()));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    Writer found({QStringLiteral("turn"), path, QStringLiteral("stay")});
+    ASSERT_EQ(found.line(), QStringLiteral("HOLDING"));
+    found.release();
+    ASSERT_EQ(found.line(), QStringLiteral("RELEASED"));
+    HeldByte otherTurn(other, kTurnByte);
+    Waiter both({path, other}, [](Database& d) { writeInTurn(d, QStringLiteral("INSERT INTO L (tag, i) VALUES ('B', 0)")); }, 90000, 90000);
+    ASSERT_TRUE(blockedOn(other, 1));
+    ASSERT_EQ(::kill(pid_t(laptop.pid()), SIGCONT), 0);
+    EXPECT_EQ(laptop.line(), QStringLiteral("DONE")) << "waited for one that came while it was stopped";
+    EXPECT_FALSE(both.done(0));
+    otherTurn.letGo();
+    EXPECT_EQ(both.refusal(), QString());
+    EXPECT_EQ(order(), QStringLiteral("S B"));
+    found.release();
+    EXPECT_EQ(found.line(), QStringLiteral("DONE"));
+}
+
+TEST_F(WriteTurnTest, AWaiterFoundSilentTimeAfterTimeIsWaitedForOnceItAnswers)
+{
+    // A workstation waits for the turns of two files, the second held by a program outside the
+    // queue. Five times it stops, and each time another workstation finds it silent, serves past it
+    // on the first file and stays open, still saying so: more times than the waiter has stamps to
+    // answer under. Each time it goes on and answers again; then one arriving on the first file,
+    // which would wait a whole minute before it takes anyone for silent, waits for it.
+    const QString other = second();
+    HeldByte otherTurn(other, kTurnByte);
+    Writer waiter({QStringLiteral("turns"), path, other});
+    const auto asleep = asleepOn(other, 1);
+    ASSERT_EQ(asleep.size(), 1u);
+    std::vector<std::unique_ptr<Writer>> found;
+    for (int stop = 0; stop < 5; ++stop) {
+        SCOPED_TRACE(stop);
+        ASSERT_EQ(::kill(pid_t(waiter.pid()), SIGSTOP), 0);
+        ASSERT_TRUE(stoppedNow(waiter.pid()));
+        found.push_back(std::make_unique<Writer>(QStringList{QStringLiteral("turn"), path, QStringLiteral("stay"), QStringLiteral("--silence=300")}));
+        ASSERT_EQ(found.back()->line(), QStringLiteral("HOLDING"));
+        found.back()->release();
+        ASSERT_EQ(found.back()->line(), QStringLiteral("RELEASED"));
+        ASSERT_EQ(::kill(pid_t(waiter.pid()), SIGCONT), 0);
+        ASSERT_TRUE(answered(asleep));
+    }
+    {
+        QueueWaits patient(0, 0, kLongSilenceMs);
+        Waiter later(path);
+        ASSERT_TRUE(waitUntil([&] { return later.done(0) || !sleepersOn(path, {::getpid()}).empty(); }));
+        // Taken for silent, it would be served past at once; it is waited for: the one arriving
+        // has looked again and sleeps on.
+        const auto waiting = sleepersOn(path, {::getpid()});
+        if (!waiting.empty()) {
+            Answers looks(waiting);
+            ASSERT_TRUE(waitUntil([&] { return later.done(0) || (looks.seen() && !sleepersOn(path, {::getpid()}).empty()); }));
+        }
+        EXPECT_FALSE(later.done(0)) << "served past one that answers";
+        otherTurn.letGo();
+        EXPECT_EQ(waiter.line(), QStringLiteral("HOLDING"));
+        waiter.release();
+        EXPECT_EQ(waiter.line(), QStringLiteral("DONE"));
+        EXPECT_EQ(later.refusal(), QString());
+    }
+    for (auto& f : found) {
+        f->release();
+        EXPECT_EQ(f->line(), QStringLiteral("DONE"));
+    }
+}
+
+TEST_F(WriteTurnTest, AWaiterServedPastThatGoesOnBeforeTheTurnIsWaitedForAgain)
+{
+    // A workstation waits behind another's turn and stops; one behind it finds it silent, and when
+    // the turn comes takes it, serving past it. That one goes on before the other looks at it again,
+    // and beats twice (its beat back on the byte it held when it stopped, under another stamp): it
+    // answers, and the other lets go of the turn and waits for it.
+    makeLines();
+    Writer holder({QStringLiteral("turn"), path});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    Writer stopped({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("S"), QStringLiteral("--wait=60000")});
+    ASSERT_EQ(stopped.line(), QStringLiteral("READY"));
+    stopped.release();
+    ASSERT_TRUE(queued(path, 1));
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGSTOP), 0);
+    ASSERT_TRUE(stoppedNow(stopped.pid()));
+    Writer passer({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("--silence=300"),
+                   QStringLiteral("--stop-at=served")});
+    ASSERT_EQ(passer.line(), QStringLiteral("READY"));
+    passer.release();
+    ASSERT_TRUE(queued(path, 2));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    ASSERT_TRUE(stoppedNow(passer.pid()));
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
+    const auto asleep = asleepOn(path, 1, {stopped.pid()});
+    ASSERT_EQ(asleep.size(), 1u);
+    ASSERT_TRUE(answered(asleep));
+    ASSERT_EQ(::kill(pid_t(passer.pid()), SIGCONT), 0);
+    EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
+    EXPECT_EQ(passer.line(), QStringLiteral("DONE"));
+    EXPECT_EQ(order(), QStringLiteral("S P"));
+}
+
+TEST_F(WriteTurnTest, MoreWritersAtOnceThanTheQueueHoldsAreNoneRefusedAndServedInTheOrderOfTheirPlaces)
+{
+    // 600 connections want the file at once, while one holds its turn until the queue is full: it
+    // holds 255 waiters (under half its ring of 512 places), and those that come after find it full
+    // and wait for a place. None is refused, none is left to SQLite's own wait, and no turn is
+    // granted after one that took its place in the queue later.
+    const QueueWaits waits(60000, 60000, 0);
+    WriteTurn::keepSpans();
+    const size_t spansBefore = WriteTurn::spans().size();
+    const long long fallbacksBefore = test_hooks::queueFallbacks();
+    constexpr int kWriters = 600, kTurns = 3;
+    std::atomic<int> refused{0};
+    {
+        WriteTurn holder;
+        holder.take({path});
+        std::latch start(1);
+        std::vector<std::jthread> all;
+        for (int w = 0; w < kWriters; ++w)
+            all.emplace_back([&] {
+                WriteTurn own;
+                start.wait();
+                for (int i = 0; i < kTurns; ++i) {
+                    try {
+                        own.take({path});
+                        own.release();
+                    } catch (const DbError&) {
+                        ++refused;
+                    }
+                }
+            });
+        start.count_down();
+        EXPECT_TRUE(queued(path, 255));
+        holder.release();
+    }
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(test_hooks::queueFallbacks() - fallbacksBefore, 0);
+    const TurnsKept turns = turnsSince(spansBefore);
+    EXPECT_EQ(turns.turns, size_t(kWriters * kTurns + 1));
+    EXPECT_EQ(turns.overtaken, 0) << turns.overtaken << " of " << turns.turns << " turns granted after one that came later";
 }
