@@ -813,7 +813,6 @@ TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirst
             last.take({path});
         }
         QString bothRefused;
-        std::atomic<bool> bothDone{false};
         std::jthread both([&] {
             WriteTurn t;
             try {
@@ -821,7 +820,6 @@ TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirst
             } catch (const DbError& e) {
                 bothRefused = e.message();
             }
-            bothDone = true;
         });
         ASSERT_TRUE(queued(path, 1));
         std::unique_ptr<Waiter> gone;
@@ -829,8 +827,9 @@ TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirst
             gone = std::make_unique<Waiter>(path, std::function<void(Database&)>{}, 90000, 2000);
             ASSERT_TRUE(queued(path, 2));
         }
+        // Granted its turn, it finds the other gone from the queue.
         std::atomic<bool> wentFirst{false};
-        Waiter behind(path, [&](Database&) { wentFirst = !bothDone; }, 1000, 90000);
+        Waiter behind(path, [&](Database&) { wentFirst = WriteTurn::waiting(path) > 0; }, 1000, 90000);
         ASSERT_TRUE(queued(path, around ? 3 : 2));
         if (around) {
             EXPECT_NE(gone->refusal(), QString());
@@ -1112,12 +1111,24 @@ TEST_F(WriteTurnTest, ADoorHolderStoppedThereIsPassedAtOnceByThoseArrivingLater)
 
 TEST_F(WriteTurnTest, AWriterStoppedWhileItLeavesKeepsNobodyWaiting)
 {
-    // Stopped after it let go of its turn, or of its beat too: its ticket is leaving, and one
-    // behind it that would wait a whole minute before it takes anyone for silent goes on at once.
+    // Stopped after it let go of its turn, or of its beat too: its ticket is leaving. A reader that
+    // was waiting for that turn to end reads at once, and one behind it that would wait a whole
+    // minute before it takes anyone for silent goes on at once.
     for (const char* step : {"turns", "beat"}) {
         SCOPED_TRACE(step);
-        Writer stopped({QStringLiteral("increments"), path, QStringLiteral("1"), QStringLiteral("--stop-at=%1").arg(QLatin1String(step))});
+        Writer stopped({QStringLiteral("turn"), path, QStringLiteral("--stop-at=%1").arg(QLatin1String(step))});
+        ASSERT_EQ(stopped.line(), QStringLiteral("HOLDING"));
+        std::atomic<int> read{-1};
+        TestThread reader([&] {
+            WriteTurn own;
+            read = int(own.waitBetween({path}, 90000, 90000));
+        });
+        ASSERT_TRUE(blockedOn(path, 1));
+        stopped.release();
         ASSERT_TRUE(stoppedNow(stopped.pid()));
+        EXPECT_TRUE(waitUntil([&] { return read >= 0; }, kLongSilenceMs / 2)) << "waited for a ticket that is leaving";
+        reader.join();
+        EXPECT_EQ(read.load(), int(WriteTurn::Between::Waited));
         {
             QueueWaits patient(0, 0, kLongSilenceMs);
             Waiter behind(path, [](Database& d) { writeInTurn(d, QStringLiteral("UPDATE T SET n = n + 10")); });
@@ -1127,7 +1138,7 @@ TEST_F(WriteTurnTest, AWriterStoppedWhileItLeavesKeepsNobodyWaiting)
         ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
         EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
     }
-    EXPECT_EQ(stored(), 22);
+    EXPECT_EQ(stored(), 20);
 }
 
 TEST_F(WriteTurnTest, AWaiterThatGoesOnIsKeptWaitingByNoneThatArrivedWhileItWasStopped)

@@ -153,7 +153,7 @@ struct WriteTurn::Wait {
     writeturn::Refusal waitInLine();
     writeturn::Refusal turns(const std::vector<File*>& files, bool& again);
     void markTurns(bool on);
-    writeturn::Refusal whileCommitted(File& f, off_t at, short type, bool& granted);
+    writeturn::Refusal whileCommitted(File& f, off_t at, short type, bool& granted, off_t whileHeld = -1);
 
     // Reader.cpp: until the writer whose turn it is lets go.
     writeturn::Refusal turnEnds(File& f);

@@ -149,9 +149,10 @@ void WriteTurn::Wait::markTurns(bool on)
 }
 
 // Waits for a byte whose holder stands outside this writer's part of the queue (the turn, or
-// the ticket of the writer whose turn it is): the file being committed to is the progress.
-// Where it returns None, granted tells whether the byte is held now.
-Refusal WriteTurn::Wait::whileCommitted(File& f, off_t at, short type, bool& granted)
+// the ticket of the writer whose turn it is, and then only while another holds `whileHeld`): the
+// file being committed to is the progress. Where it returns None, granted tells whether the byte
+// is held now.
+Refusal WriteTurn::Wait::whileCommitted(File& f, off_t at, short type, bool& granted, off_t whileHeld)
 {
     // The file change counter of the database header, which every commit that changes it raises.
     const auto changeCounter = [](int fd) {
@@ -169,7 +170,7 @@ Refusal WriteTurn::Wait::whileCommitted(File& f, off_t at, short type, bool& gra
             granted = true;
             return Refusal::None;
         }
-        if (g == Got::NoQueue) return Refusal::None;
+        if (g == Got::NoQueue || (whileHeld >= 0 && !heldElsewhere(fd, whileHeld))) return Refusal::None;
         beat();
         const Clock::time_point now = Clock::now();
         if (const unsigned c = changeCounter(fd); c != counter) {
