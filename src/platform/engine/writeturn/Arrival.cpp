@@ -40,7 +40,7 @@ void WriteTurn::File::markDoor()
     sayDoorPassed(-1);
     const auto first = static_cast<unsigned long long>(Clock::now().time_since_epoch().count()) >> 6;
     for (int i = 0; i < kDoorMarks && doorMark < 0; ++i)
-        if (const int m = int((first + unsigned(i)) % kDoorMarks); !lockedElsewhere(handle(), doorPassedByte(m)) && lockNow(handle(), doorHolderByte(m), F_WRLCK))
+        if (const int m = int((first + unsigned(i)) % kDoorMarks); !doorPassedSaid(m) && lockNow(handle(), doorHolderByte(m), F_WRLCK))
             doorMark = m;
 }
 
@@ -49,6 +49,11 @@ void WriteTurn::File::openDoor()
     if (doorMark >= 0) unlockBytes(handle(), doorHolderByte(doorMark));
     doorMark = -1;
     unlockBytes(handle(), kDoorByte);
+}
+
+bool WriteTurn::File::doorPassedSaid(int mark) const
+{
+    return mark == saysDoorPassed || lockedElsewhere(handle(), doorPassedByte(mark));
 }
 
 void WriteTurn::File::sayDoorPassed(int mark)
@@ -71,7 +76,7 @@ Refusal WriteTurn::Wait::passDoors(const std::vector<File*>& files, std::vector<
             if (got == Got::Tick) {
                 // Held: passed by at once where its holder is said to have stopped there.
                 const int holder = doorHolder(fd);
-                if (holder >= 0 && (holder == f->saysDoorPassed || lockedElsewhere(fd, doorPassedByte(holder)))) {
+                if (holder >= 0 && f->doorPassedSaid(holder)) {
                     f->sayDoorPassed(holder);
                     break;
                 }

@@ -85,10 +85,13 @@ struct WriteTurn::File {
     bool writable() const { return open() && fd->writable(); }
     int handle() const { return fd->fd(); }
 
-    // Holds the door's mark beside the door, one nobody says anything of; lets go of both.
+    // Holds the door's mark beside the door, one nobody (itself included) says anything of; lets
+    // go of both.
     void markDoor();
     void openDoor();
-    // Says, and keeps saying, that the holder of the door's mark stopped there (-1: says nothing).
+    // Whether anybody, this writer included, says that the holder of the door's mark stopped
+    // there; says so, and keeps saying it (-1: says nothing).
+    bool doorPassedSaid(int mark) const;
     void sayDoorPassed(int mark);
     // The stamp the one on place u shows, -1 where it shows none; whether it is said silent under
     // that stamp (by this writer or another).
