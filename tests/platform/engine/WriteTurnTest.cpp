@@ -792,58 +792,75 @@ TEST_F(WriteTurnTest, TwoWritersOfTheSameFilesThatArriveTogetherNeverWaitForEach
 
 TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirstWaiting)
 {
-    // A writer of both files waits for the second file's turn, holding none of the first's; one
-    // behind it on the first file, with a wait of a second, waits on until that one is refused on
-    // the second file and lets go: the one in front came first and answers. It stands right in
-    // front of it, or across the end of the ring of places (512 of them; a connection's first
-    // ticket lies after its last one where nobody holds any), one gone between them.
     const QString other = second();
-    for (const bool around : {false, true}) {
-        SCOPED_TRACE(around ? "across the end of the ring" : "right in front");
-        // A save holds the second file's lock longer than the write wait.
-        Writer holder({QStringLiteral("increments"), other, QStringLiteral("1"), QStringLiteral("hold")});
-        ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
-        // Across the end: one that holds the first file's turn on the last place.
-        WriteTurn last;
-        if (around) {
-            for (int place = 0; place < 511; ++place) {
-                last.take({path});
-                last.release();
-            }
-            last.take({path});
+    // A save holds the second file's lock longer than the write wait.
+    Writer holder({QStringLiteral("increments"), other, QStringLiteral("1"), QStringLiteral("hold")});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    // A writer of both files waits for the second file's turn, holding none of the first's.
+    QString bothRefused;
+    std::jthread both([&] {
+        WriteTurn t;
+        try {
+            t.take({path, other});
+        } catch (const DbError& e) {
+            bothRefused = e.message();
         }
-        QString bothRefused;
-        std::jthread both([&] {
-            WriteTurn t;
-            try {
-                t.take({path, other});
-            } catch (const DbError& e) {
-                bothRefused = e.message();
-            }
-        });
-        ASSERT_TRUE(queued(path, 1));
-        std::unique_ptr<Waiter> gone;
-        if (around) {
-            gone = std::make_unique<Waiter>(path, std::function<void(Database&)>{}, 90000, 2000);
-            ASSERT_TRUE(queued(path, 2));
-        }
-        // Granted its turn, it finds the other gone from the queue.
-        std::atomic<bool> wentFirst{false};
-        Waiter behind(path, [&](Database&) { wentFirst = WriteTurn::waiting(path) > 0; }, 1000, 90000);
-        ASSERT_TRUE(queued(path, around ? 3 : 2));
-        if (around) {
-            EXPECT_NE(gone->refusal(), QString());
-            last.release();
-        }
-        EXPECT_FALSE(byteHeld(path, kTurnByte));
-        EXPECT_EQ(behind.refusal(), QString());
-        EXPECT_FALSE(wentFirst.load()) << "went before the one in front of it";
-        both.join();
-        EXPECT_EQ(bothRefused, QStringLiteral("A(z) u.mdb adatbázist egy másik felhasználó zárolta: egy mentése már 3 másodperce tart. "
-                                              "Próbálja újra később!"));
-        holder.release();
-        EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    });
+    ASSERT_TRUE(queued(other, 1));
+    EXPECT_FALSE(byteHeld(path, kTurnByte));
+    // Behind it on the first file, with a wait of a second: the one in front of it came first and
+    // answers, so it waits on until that one is refused on the second file and lets go (it finds
+    // it gone from the queue when its turn comes).
+    std::atomic<bool> wentFirst{false};
+    Waiter behind(path, [&](Database&) { wentFirst = WriteTurn::waiting(path) > 0; }, 1000, 90000);
+    EXPECT_EQ(behind.refusal(), QString());
+    EXPECT_FALSE(wentFirst.load()) << "went before the one in front of it";
+    both.join();
+    EXPECT_EQ(bothRefused, QStringLiteral("A(z) u.mdb adatbázist egy másik felhasználó zárolta: egy mentése már 3 másodperce tart. "
+                                          "Próbálja újra később!"));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+}
+
+TEST_F(WriteTurnTest, AWaiterWhoseOneInFrontStandsAcrossTheEndOfTheRingWaitsForIt)
+{
+    // The ring has 512 places, and a connection's first ticket lies after its last one where nobody
+    // holds any: one holds the turn on the last place, a writer of two files (waiting for the second
+    // file's turn, which another holds) stands on the first, four stand between it and the last to
+    // come, on the sixth. The four are refused, the one behind them first, and the turn is let go:
+    // the last to come, with nobody left between it and the one in front but across the end of the
+    // ring, waits for that one.
+    const QString other = second();
+    const QueueWaits waits(60000, 60000, 0);
+    Writer holder({QStringLiteral("turn"), other});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    WriteTurn last;
+    for (int place = 0; place < 511; ++place) {
+        last.take({path});
+        last.release();
     }
+    last.take({path});
+    TestThread both([&] {
+        WriteTurn t;
+        t.take({path, other});
+    });
+    ASSERT_TRUE(queued(path, 1));
+    std::vector<std::unique_ptr<Waiter>> between;
+    for (int w = 0; w < 4; ++w) {
+        between.push_back(std::make_unique<Waiter>(path, std::function<void(Database&)>{}, 90000, 3500 - 500 * w));
+        ASSERT_TRUE(queued(path, w + 2));
+    }
+    std::atomic<bool> wentFirst{false};
+    Waiter behind(path, [&](Database&) { wentFirst = WriteTurn::waiting(path) > 0; }, 90000, 90000);
+    ASSERT_TRUE(queued(path, 6));
+    for (auto w = between.rbegin(); w != between.rend(); ++w) EXPECT_NE((*w)->refusal(), QString());
+    last.release();
+    ASSERT_TRUE(queued(other, 1));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    both.join();
+    EXPECT_EQ(behind.refusal(), QString());
+    EXPECT_FALSE(wentFirst.load()) << "went before the one in front of it";
 }
 
 TEST_F(WriteTurnTest, AReaderBesideBackToBackWritersReadsBetweenTheirTurns)
