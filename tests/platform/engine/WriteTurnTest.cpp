@@ -1263,10 +1263,21 @@ TEST_F(WriteTurnTest, AWaiterServedPastThatGoesOnBeforeTheTurnIsWaitedForAgain)
     holder.release();
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
     ASSERT_TRUE(stoppedNow(passer.pid()));
-    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
+    // What it holds as it stands stopped: its ticket and beat, what it keeps, its stamp.
     const auto asleep = asleepOn(path, 1, {stopped.pid()});
     ASSERT_EQ(asleep.size(), 1u);
-    ASSERT_TRUE(answered(asleep));
+    const QByteArrayList atStop = locksOf(asleep[0]);
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
+    // It has beaten at least twice, and holds what it held then but for one lock: its stamp.
+    Answers beats(asleep);
+    const auto backOnItsBeat = [&] {
+        const QByteArrayList now = locksOf(asleep[0]);
+        int differ = 0;
+        for (qsizetype i = 0; i < now.size() && now.size() == atStop.size(); ++i) differ += now[i] != atStop[i];
+        return now.size() == atStop.size() && differ == 1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return beats.seen(); }));
+    ASSERT_TRUE(waitUntil(backOnItsBeat));
     ASSERT_EQ(::kill(pid_t(passer.pid()), SIGCONT), 0);
     EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
     EXPECT_EQ(passer.line(), QStringLiteral("DONE"));
