@@ -2,9 +2,10 @@
 // together), a writer takes a ticket in each, on the place after the last one held, and keeps the
 // stretch from the first one held to its own from being taken again while it waits: whatever it
 // later finds held in that stretch came before it. One that leaves or is said silent counts for
-// neither end. A door held a whole silence long is passed by (its holder stopped there), and the
-// holder is said to be so, so that later arrivals pass it at once while that holder still holds it.
-// Where a queue is full, the writer holds nothing and waits for a place.
+// neither end. A door that one holder has held a whole silence long is passed by (its holder
+// stopped there), and the holder is said to be so by whoever passes it, so that later arrivals pass
+// it at once while that holder still holds it. Where a queue is full (those that answer would
+// stand across half the ring), the writer holds nothing and waits for a place.
 #include "Queue.h"
 
 #include <thread>
@@ -36,7 +37,8 @@ void keep(int fd, long long from, long long to, short type)
 
 void WriteTurn::File::markDoor()
 {
-    // Behind the door, it no longer says anything of a holder stopped there.
+    // Behind the door, it no longer says anything of a holder stopped there. Its mark is drawn at
+    // random: one waiting at the door tells holders that follow one another apart by it.
     sayDoorPassed(-1);
     const auto first = static_cast<unsigned long long>(Clock::now().time_since_epoch().count()) >> 6;
     for (int i = 0; i < kDoorMarks && doorMark < 0; ++i)
