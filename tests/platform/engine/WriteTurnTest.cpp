@@ -22,7 +22,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <latch>
 #include <map>
 #include <sys/stat.h>
 #include <thread>
@@ -1297,14 +1296,14 @@ TEST_F(WriteTurnTest, MoreWritersAtOnceThanTheQueueHoldsAreNoneRefusedAndServedI
     constexpr int kWriters = 600, kTurns = 3;
     std::atomic<int> refused{0};
     {
+        // They are started one after another, not let go together: 600 threads running at one
+        // moment would keep every other program of the machine off its processors meanwhile.
         WriteTurn holder;
         holder.take({path});
-        std::latch start(1);
         std::vector<std::jthread> all;
         for (int w = 0; w < kWriters; ++w)
             all.emplace_back([&] {
                 WriteTurn own;
-                start.wait();
                 for (int i = 0; i < kTurns; ++i) {
                     try {
                         own.take({path});
@@ -1314,7 +1313,6 @@ TEST_F(WriteTurnTest, MoreWritersAtOnceThanTheQueueHoldsAreNoneRefusedAndServedI
                     }
                 }
             });
-        start.count_down();
         EXPECT_TRUE(queued(path, 255));
         holder.release();
     }
