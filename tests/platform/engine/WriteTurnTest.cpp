@@ -156,15 +156,16 @@ TurnsKept turnsSince(size_t from)
     return kept;
 }
 
-// Whether a program holds the byte of the file, as the system's lock table shows it.
-bool byteHeld(const QString& path, off_t at)
+// Whether a program holds a byte of the file from `at` on (for itself or shared with others), as
+// the system's lock table shows it.
+bool byteHeld(const QString& path, off_t at, off_t len = 1)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = at;
-    fl.l_len = 1;
+    fl.l_len = len;
     const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
     ::close(fd);
     return held;
@@ -215,6 +216,10 @@ void writeInTurn(Database& db, const QString& sql)
 constexpr off_t kTurnByte = 0x40000000 + 8192;
 constexpr off_t kOldHeadByte = 0x40000000 + 8193;
 constexpr off_t kDoorByte = 0x40000000 + 8194;
+// Beside the door, the 32 bytes on which those that found its holder stopped there say so, one for
+// each of the marks a holder shows.
+constexpr off_t kDoorPassedBytes = 0x40000000 + 8232;
+constexpr off_t kDoorMarks = 32;
 // What the queue may hold of a file: from SQLite's locks on (1 GiB) to where the version before's
 // bytes begin; nothing far out, which some servers refuse.
 constexpr off_t kQueueEnd = 0x40000000 + 16384;
@@ -1109,9 +1114,13 @@ TEST_F(WriteTurnTest, ADoorHolderStoppedThereIsPassedAtOnceByThoseArrivingLater)
         EXPECT_EQ(later.refusal(), QString());
     }
     EXPECT_EQ(order(), QStringLiteral("L S N M"));
-    // Nor is it said of the one that said it once that one holds the door itself, stopped there.
+    // Nor is it said of the one that said it once that one holds the door itself, stopped there;
+    // and through the door itself, that one says nothing more of the holder it passed: otherwise
+    // each workstation that once passed a stopped holder would keep one of the door's few marks
+    // out of use for as long as it runs.
     passer.release();
     ASSERT_TRUE(stoppedNow(passer.pid()));
+    EXPECT_FALSE(byteHeld(path, kDoorPassedBytes, kDoorMarks)) << "still says a holder of before stopped at the door";
     {
         QueueWaits patient(0, 0, kLongSilenceMs);
         Waiter later(path);
@@ -1159,21 +1168,29 @@ TEST_F(WriteTurnTest, AWriterStoppedWhileItLeavesKeepsNobodyWaiting)
 
 TEST_F(WriteTurnTest, AWaiterThatGoesOnIsKeptWaitingByNoneThatArrivedWhileItWasStopped)
 {
-    // A workstation stops while it waits behind another's turn, and is found silent and served
-    // past by one that stays open afterwards. Those arriving while it stands still come after it:
-    // none of them takes a place in the stretch it keeps in front of itself, so once it goes on it
-    // waits for nobody, not even one that still waits itself (for a second file's turn, held by a
-    // program outside the queue).
+    // A workstation stops while it waits behind two others, and is found silent and served past by
+    // one that stays open afterwards. Those arriving while it stands still come after it: none of
+    // them takes a place in the stretch it keeps in front of itself, though that stretch goes round
+    // the end of the ring (512 places: the one whose turn it is stands on the last, one waits on the
+    // first, the stopped one on the second), so once it goes on it waits for nobody, not even one
+    // that still waits itself (for a second file's turn, held by a program outside the queue).
     makeLines();
     const QString other = second();
-    Writer holder({QStringLiteral("turn"), path});
-    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    WriteTurn holder;
+    for (int place = 0; place < 511; ++place) {
+        holder.take({path});
+        holder.release();
+    }
+    holder.take({path});
+    auto first = std::make_unique<Waiter>(path);
+    ASSERT_TRUE(queued(path, 1));
     Writer laptop({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("S"), QStringLiteral("--stop-at=tickets")});
     ASSERT_EQ(laptop.line(), QStringLiteral("READY"));
     laptop.release();
     ASSERT_TRUE(stoppedNow(laptop.pid()));
     holder.release();
-    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    EXPECT_EQ(first->refusal(), QString());
+    first.reset();
     Writer found({QStringLiteral("turn"), path, QStringLiteral("stay")});
     ASSERT_EQ(found.line(), QStringLiteral("HOLDING"));
     found.release();
