@@ -330,7 +330,7 @@ TEST_F(WriteTurnTest, AWriterHoldingTheLockLongerThanTheWaitGetsAnHonestRefusal)
         EXPECT_EQ(e.message(), QStringLiteral("A(z) t.kmx adatbázist egy másik felhasználó zárolta: egy mentése már 3 másodperce "
                                               "tart. Próbálja újra később!"));
     }
-    EXPECT_GE(clock.elapsed(), kWriteWaitMs);
+    EXPECT_GE(clock.elapsed(), 3000);
     // Refused, it holds no place in the queue: the holder's commit and a later write go through.
     EXPECT_FALSE(WriteTurn::waitedFor(path));
     peer.release();
