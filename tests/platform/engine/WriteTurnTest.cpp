@@ -171,14 +171,16 @@ bool byteHeld(const QString& path, off_t at, off_t len = 1)
     return held;
 }
 
-// A byte of the file held as another program holds it, while the object lives.
+// A byte of the file held as another program holds it (for itself, or shared), while the object
+// lives.
 class HeldByte {
 public:
     // Not passed on to a peer started meanwhile, which would hold the byte on after the object.
-    HeldByte(const QString& path, off_t at) : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
+    HeldByte(const QString& path, off_t at, short type = F_WRLCK)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)), at_(at)
     {
         struct flock fl {};
-        fl.l_type = F_WRLCK;
+        fl.l_type = type;
         fl.l_whence = SEEK_SET;
         fl.l_start = at;
         fl.l_len = 1;
@@ -187,6 +189,16 @@ public:
     ~HeldByte() { letGo(); }
     HeldByte(const HeldByte&) = delete;
     HeldByte& operator=(const HeldByte&) = delete;
+    // Whether a program besides this one holds the byte too.
+    bool heldBesides() const
+    {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = at_;
+        fl.l_len = 1;
+        return ::fcntl(fd_, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    }
     void letGo()
     {
         if (fd_ >= 0) ::close(fd_);
@@ -195,6 +207,7 @@ public:
 
 private:
     int fd_;
+    off_t at_;
 };
 
 // The waits of this process's writers where a caller names none, while the object lives.
@@ -220,6 +233,8 @@ constexpr off_t kDoorByte = 0x40000000 + 8194;
 // each of the marks a holder shows.
 constexpr off_t kDoorPassedBytes = 0x40000000 + 8232;
 constexpr off_t kDoorMarks = 32;
+// After them, the byte held shared by those that found the queue full while they wait for a place.
+constexpr off_t kWaitingForPlaceByte = 0x40000000 + 8264;
 // What the queue may hold of a file: from SQLite's locks on (1 GiB) to where the version before's
 // bytes begin; nothing far out, which some servers refuse.
 constexpr off_t kQueueEnd = 0x40000000 + 16384;
@@ -1338,4 +1353,20 @@ TEST_F(WriteTurnTest, MoreWritersAtOnceThanTheQueueHoldsAreNoneRefusedAndServedI
     const TurnsKept turns = turnsSince(spansBefore);
     EXPECT_EQ(turns.turns, size_t(kWriters * kTurns + 1));
     EXPECT_EQ(turns.overtaken, 0) << turns.overtaken << " of " << turns.turns << " turns granted after one that came later";
+}
+
+TEST_F(WriteTurnTest, AWriterStoppedWhileItWaitsForAPlaceKeepsNobodyWaitingWherePlacesAreFree)
+{
+    // A workstation found the queue full and stopped while it waited for a place, saying so. Places
+    // have come free since: one arriving takes its place at once, and does not wait for a place
+    // behind it (a second each time, for as long as that one stays stopped).
+    HeldByte waitsForPlace(path, kWaitingForPlaceByte, F_RDLCK);
+    Waiter next(path);
+    bool waitedForAPlace = false;
+    ASSERT_TRUE(waitUntil([&] {
+        waitedForAPlace = waitedForAPlace || waitsForPlace.heldBesides();
+        return next.done(0);
+    }));
+    EXPECT_FALSE(waitedForAPlace) << "waited for a place behind one stopped while it waits for one";
+    EXPECT_EQ(next.refusal(), QString());
 }

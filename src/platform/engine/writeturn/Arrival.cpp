@@ -24,6 +24,11 @@ int doorHolder(int fd)
     return heldElsewhere(fd, doorHolderByte(0), kDoorMarks, &at) ? int(at - doorHolderByte(0)) : -1;
 }
 
+// The places that one arriving leaves to those waiting for a place, of the half of the ring the
+// queue may fill: those waiting try again every second, so a writer that comes and goes at once
+// would otherwise take every place that comes free before them.
+constexpr long long kPlacesLeftToThoseWaiting = 64;
+
 // Keeps (or no longer keeps) the places from `from` up to `to`, going round.
 void keep(int fd, long long from, long long to, short type)
 {
@@ -114,9 +119,11 @@ Refusal WriteTurn::Wait::passDoors(const std::vector<File*>& files, std::vector<
 Placed WriteTurn::Wait::takeTicket(File& f)
 {
     const int fd = f.handle();
-    // While others wait for a place, one arriving waits too: a place that comes free is theirs as
-    // much as its.
-    if (!f.waitsForPlace && lockedElsewhere(fd, kWaitingForPlaceByte)) return Placed::Full;
+    // While others wait for a place, one arriving waits too where the queue is nearly full: a place
+    // that comes free is theirs as much as its. Where places are plenty, those waiting take one at
+    // their next try, and one of them stopped while it waits keeps nobody waiting.
+    const bool othersWait = !f.waitsForPlace && lockedElsewhere(fd, kWaitingForPlaceByte);
+    const long long room = kPlaces / 2 - (othersWait ? kPlacesLeftToThoseWaiting : 0);
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Those held that answer lie within half the ring of any one of them: the last of them and
         // the first. One that leaves or is said silent may stand anywhere (stopped, while the
@@ -144,7 +151,7 @@ Placed WriteTurn::Wait::takeTicket(File& f)
         for (; looked < kPlaces && (lockedElsewhere(fd, ticketByte(place), 4) || lockedElsewhere(fd, keptByte(place))); ++looked)
             place = after(place);
         if (from < 0) from = place;
-        if (looked == kPlaces || stretch(from, place) >= kPlaces / 2) return Placed::Full;
+        if (looked == kPlaces || stretch(from, place) >= room) return Placed::Full;
         if (!lockNow(fd, beatByte(place, 0), F_WRLCK)) {
             if (heldNow()) continue;
             return Placed::None;
