@@ -16,8 +16,9 @@
 //   It keeps the stretch of the ring from the first ticket held to its own from being taken again
 //   while it waits: whatever it later finds held there came before it. Those that answer stand
 //   within half the ring; where one more would stand past it, the writer waits for a place,
-//   holding nothing. A door that one holder has held a whole silence long is passed by (its
-//   holder stopped there).
+//   holding nothing (and so does one arriving while others wait so and the queue is nearly
+//   full). A door that one holder has held a whole silence long is passed by (its holder stopped
+//   there).
 // - It waits until nobody that answers stands in front of it in any of its files, holding no
 //   turn meanwhile, and then takes the turns of all of them at once: none of them where one is
 //   taken (it then waits for that one, holding nothing). No writer holds a turn while it waits

@@ -5,7 +5,8 @@
 // neither end. A door that one holder has held a whole silence long is passed by (its holder
 // stopped there), and the holder is said to be so by whoever passes it, so that later arrivals pass
 // it at once while that holder still holds it. Where a queue is full (those that answer would
-// stand across half the ring), the writer holds nothing and waits for a place.
+// stand across half the ring), or nearly full while others wait for a place, the writer holds
+// nothing and waits for a place.
 #include "Queue.h"
 
 #include <thread>

@@ -27,7 +27,8 @@ constexpr int kDoorMarks = 32;
 constexpr off_t kDoorHolderBase = kGiB + 8200;
 constexpr off_t kDoorPassedBase = kDoorHolderBase + kDoorMarks;
 // Held shared by those that found the queue full and wait for a place: one arriving meanwhile
-// waits for a place too, so that those waiting are not kept out for ever by others that come and go.
+// where the queue is nearly full waits for a place too, so that those waiting are not kept out for
+// ever by others that come and go.
 constexpr off_t kWaitingForPlaceByte = kDoorPassedBase + kDoorMarks;
 
 // The tickets: a ring of places, taken one after another round the ring. Those that answer stand
