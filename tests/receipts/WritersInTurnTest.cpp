@@ -14,12 +14,16 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// How long a waiter's beat may stand still before those behind it serve past it: one second.
+constexpr int kSilenceMs = 1000;
 
 std::unique_ptr<QProcess> stockingOne(const Warehouse& warehouse, const QString& article, int lines, const QStringList& options = {})
 {
@@ -135,7 +139,7 @@ TEST(WritersInTurn, AWorkstationStoppedWhileItWaitsToStockStopsNobody)
         ASSERT_EQ(::kill(pid_t(victim.processId()), SIGCONT), 0);
         // A silence and a little more lost at most: a quarter of the lines the others stock in the
         // rest of the stop at this run's pace, and at least one line each.
-        const double expected = std::max(double(kWorkstations - 1), (kStopMs - 2 * engine::kNoAnswerMs) / msPerLine / 4);
+        const double expected = std::max(double(kWorkstations - 1), (kStopMs - 2 * kSilenceMs) / msPerLine / 4);
         EXPECT_GE(during, expected) << "stop " << stops << ": " << during << " lines in " << kStopMs << " ms, "
                                     << msPerLine << " ms a line before it; it held " << held.join(QStringLiteral(", ")).toStdString();
     }
@@ -152,11 +156,10 @@ TEST(WritersInTurn, AWorkstationStoppedWhileItWaitsToStockStopsNobody)
               kWorkstations * kLines);
 }
 
-TEST(WritersInTurn, WorkstationsWhoseSystemRefusesFarOffsetsStockInOneQueueWithTheOthers)
+TEST(WritersInTurn, EightWorkstationsStockingAtOnceAreServedInTheOrderTheyCame)
 {
-    // Eight workstations stocking at once, four of them on a system that refuses byte offsets
-    // from 2^61 on (some network shares): one queue for all of them. None is refused, every line
-    // is stocked once, and none goes before those that came earlier.
+    // Eight workstations stocking at once, each its own article: none is refused, every line is
+    // stocked once, and none goes before those that came earlier.
     Warehouse warehouse;
     auto betarol = engine::Database::open(QStringLiteral("betarol.mdb"));
     constexpr int kWorkstations = 8;
@@ -164,8 +167,7 @@ TEST(WritersInTurn, WorkstationsWhoseSystemRefusesFarOffsetsStockInOneQueueWithT
     for (int w = 0; w < kWorkstations; ++w)
         betarol->execute(QStringLiteral("insert into [Cikkszám] ([cikkszám], [megnevezés], MENNYISEG) values ('W%1', 'Alátét', 0)").arg(w));
     std::vector<std::unique_ptr<QProcess>> peers;
-    for (int w = 0; w < kWorkstations; ++w)
-        peers.push_back(stockingOne(warehouse, QStringLiteral("W%1").arg(w), kLines, w % 2 ? QStringList{QStringLiteral("--no-far")} : QStringList{}));
+    for (int w = 0; w < kWorkstations; ++w) peers.push_back(stockingOne(warehouse, QStringLiteral("W%1").arg(w), kLines));
     for (auto& p : peers) {
         ASSERT_TRUE(p->waitForStarted(10000));
         ASSERT_TRUE(p->waitForFinished(110000));
@@ -182,4 +184,122 @@ TEST(WritersInTurn, WorkstationsWhoseSystemRefusesFarOffsetsStockInOneQueueWithT
     ASSERT_EQ(tags.size(), kWorkstations * kLines);
     const int again = againBeforeTheWaiting(tags, kLines);
     EXPECT_LE(again, tags.size() / 20) << again << " of " << tags.size() << " lines came straight after the workstation's own";
+}
+
+TEST(WritersInTurn, AWorkstationStoppedAsItLetsGoKeepsTheOthersStockingAtTheirPace)
+{
+    // Six workstations stock; a seventh stops itself right after its first stocking, its turns let
+    // go (or its beat too) but not yet its tickets, as a laptop closed at that moment. From a
+    // second and a half into its stop (a silence, and some) to four and a half, the others stock
+    // at least half as many lines a second as in a second before it stopped; none is refused,
+    // every line is stocked once.
+    for (const char* step : {"turns", "beat"}) {
+        SCOPED_TRACE(step);
+        Warehouse warehouse;
+        auto betarol = engine::Database::open(QStringLiteral("betarol.mdb"));
+        betarol->execute(QStringLiteral("insert into [Cikkszám] ([cikkszám], [megnevezés], MENNYISEG) values ('SZF-630', 'Szíjtárcsa', 0)"));
+        betarol->execute(QStringLiteral("insert into [Cikkszám] ([cikkszám], [megnevezés], MENNYISEG) values ('LP-7', 'Laptop', 0)"));
+        const auto stock = [&](const char* article) {
+            return betarol->scalar(QStringLiteral("select MENNYISEG from [Cikkszám] where [cikkszám] = ?"), {engine::Value(QString::fromLatin1(article))})
+                .asDouble();
+        };
+        // Until told to end: a line on their input.
+        auto peers = stocking(warehouse, QStringLiteral("SZF-630"), 6, 0);
+        for (auto& p : peers) ASSERT_TRUE(p->waitForStarted(10000));
+        // What the others have stocked, as time goes on.
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<std::pair<qint64, double>> seen;
+        const auto look = [&] {
+            seen.emplace_back(clock.elapsed(), stock("SZF-630"));
+            QThread::msleep(20);
+        };
+        const auto stockAt = [&](qint64 ms) {
+            double at = 0;
+            for (const auto& [when, stocked] : seen)
+                if (when <= ms) at = stocked;
+            return at;
+        };
+        // Three seconds of their pace before the seventh starts, and its start and first stocking.
+        ASSERT_TRUE(process_waits::waitUntil([&] { return look(), seen.back().second > 0; }));
+        for (const qint64 from = clock.elapsed(); clock.elapsed() < from + 3000;) look();
+        auto laptop = stockingOne(warehouse, QStringLiteral("LP-7"), 1, {QStringLiteral("--stop-at=%1:2").arg(QLatin1String(step))});
+        ASSERT_TRUE(laptop->waitForStarted(10000));
+        ASSERT_TRUE(process_waits::waitUntil([&] { return look(), process_waits::processState(laptop->processId()) == 'T'; }));
+        const qint64 stopped = clock.elapsed();
+        EXPECT_DOUBLE_EQ(stock("LP-7"), 1) << "stopped before or after its first stocking";
+        while (clock.elapsed() < stopped + 4500) look();
+        // Their pace before: the middle one of the three seconds before it stopped, as one second
+        // of a machine shared with others may run fast or slow.
+        double paces[3];
+        for (int second = 0; second < 3; ++second) paces[second] = stockAt(stopped - 1000 * second) - stockAt(stopped - 1000 * (second + 1));
+        std::sort(std::begin(paces), std::end(paces));
+        const double before = paces[1];
+        const double during = (stockAt(stopped + 4500) - stockAt(stopped + 1500)) / 3;
+        EXPECT_GE(during, before / 2) << during << " lines a second in its stop, " << before << " in the second before";
+        ASSERT_EQ(process_waits::processState(laptop->processId()), 'T') << "went on by itself";
+        ::kill(pid_t(laptop->processId()), SIGCONT);
+        ASSERT_TRUE(laptop->waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(laptop->readAllStandardOutput()).trimmed(), QStringLiteral("DONE"));
+        for (auto& p : peers) {
+            p->write("\n");
+            p->closeWriteChannel();
+        }
+        for (auto& p : peers) {
+            ASSERT_TRUE(p->waitForFinished(30000));
+            EXPECT_EQ(QString::fromUtf8(p->readAllStandardOutput()).trimmed(), QStringLiteral("DONE")) << p->readAllStandardError().toStdString();
+        }
+        auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+        const int lines = vixrakt->scalar(QStringLiteral("select count(*) from BEVET where [Cikkszám] = 'SZF-630'")).asInt();
+        EXPECT_EQ(vixrakt->scalar(QStringLiteral("select count(*) from BEVET where [Cikkszám] = 'SZF-630' and [Készletezve] = True")).asInt(), lines);
+        EXPECT_DOUBLE_EQ(stock("SZF-630"), lines);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(WritersInTurn, WorkstationsThatStockOnceAndEndPassAWaiterStoppedWithItsTicketAtOnce)
+{
+    // A workstation stops while it waits with its ticket, as a laptop closed then. Sixty others
+    // start, stock one line and end, eight at a time, each within two silences of its start: the
+    // first to find it silent wait one silence, those that find it said so by any still open pass it
+    // at once. (Their silence is two seconds: the start of a program and its two commits stay well
+    // within one.)
+    Warehouse warehouse;
+    auto betarol = engine::Database::open(QStringLiteral("betarol.mdb"));
+    betarol->execute(QStringLiteral("insert into [Cikkszám] ([cikkszám], [megnevezés], MENNYISEG) values ('CS-12', 'Csavar', 0)"));
+    auto laptop = stockingOne(warehouse, QStringLiteral("CS-12"), 1, {QStringLiteral("--stop-at=tickets")});
+    ASSERT_TRUE(laptop->waitForStarted(10000));
+    ASSERT_TRUE(process_waits::stoppedNow(laptop->processId()));
+    constexpr int kSilence = 2000;
+    constexpr int kWorkstations = 60, kAtOnce = 8;
+    struct Running {
+        std::unique_ptr<QProcess> peer;
+        QElapsedTimer since;
+    };
+    std::vector<Running> running;
+    int started = 0;
+    while (started < kWorkstations || !running.empty()) {
+        while (started < kWorkstations && int(running.size()) < kAtOnce) {
+            running.push_back({stockingOne(warehouse, QStringLiteral("CS-12"), 1, {QStringLiteral("--silence=%1").arg(kSilence)}), {}});
+            running.back().since.start();
+            ++started;
+        }
+        for (auto it = running.begin(); it != running.end();) {
+            if (it->peer->state() != QProcess::NotRunning && !it->peer->waitForFinished(5)) {
+                ASSERT_LT(it->since.elapsed(), 60000) << "workstation " << started << " did not end";
+                ++it;
+                continue;
+            }
+            EXPECT_EQ(QString::fromUtf8(it->peer->readAllStandardOutput()).trimmed(), QStringLiteral("DONE"));
+            EXPECT_LE(it->since.elapsed(), 2 * kSilence);
+            it = running.erase(it);
+        }
+    }
+    ASSERT_EQ(process_waits::processState(laptop->processId()), 'T') << "went on by itself";
+    ::kill(pid_t(laptop->processId()), SIGCONT);
+    ASSERT_TRUE(laptop->waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(laptop->readAllStandardOutput()).trimmed(), QStringLiteral("DONE"));
+    EXPECT_DOUBLE_EQ(betarol->scalar(QStringLiteral("select MENNYISEG from [Cikkszám] where [cikkszám] = 'CS-12'")).asDouble(), kWorkstations + 1);
+    auto vixrakt = engine::Database::open(QStringLiteral("vixrakt.kmx"));
+    EXPECT_EQ(vixrakt->scalar(QStringLiteral("select count(*) from BEVET where [Készletezve] = True")).asInt(), kWorkstations + 1);
 }

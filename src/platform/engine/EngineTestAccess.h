@@ -11,7 +11,6 @@
 
 #include <QStringList>
 #include <sqlite3.h>
-#include <sys/types.h>
 
 namespace engine {
 
@@ -26,22 +25,15 @@ void check(Operation op, const QString& table);
 // write wait, the longest wait and the silence after which a waiter is served past (0 keeps the
 // program's own).
 void setQueueWaits(int waitMs, int longestMs, int silenceMs);
-// Stops this process (SIGSTOP) the next time one of its writers reaches the step, as a machine
+// Stops this process (SIGSTOP) the n-th time one of its writers reaches the step, as a machine
 // suspended right there would be; another process continues it. The steps: all its doors held,
 // before its tickets; its tickets taken and the doors open again, before its first look; its
 // turns let go, before its beats and tickets; its beat let go, before its ticket; its next beat
-// taken while it waits, before it lets go of the one before.
-enum class QueueStep { Doors, Tickets, TurnsLetGo, BeatLetGo, Beating };
-void stopAt(QueueStep step);
-// This process's system refuses every byte-range lock from 2^61 bytes on, as some network shares
-// refuse such offsets (the queue asks for none).
-void refuseFarBytes(bool on);
-// The queue's bytes next to SQLite's, for tests that hold them as other programs do: the turn,
-// the door, and the head of the queue that the version before the tickets held.
-struct QueueBytes {
-    off_t turn, door, oldHead;
-};
-QueueBytes queueBytes();
+// taken while it waits, before it lets go of the one before; a ticket it waited on let go to it,
+// before it lets go of it in turn (a waiter or a reader); its turns taken where it served past
+// one in front, before it looks at that one again.
+enum class QueueStep { Doors, Tickets, TurnsLetGo, BeatLetGo, Beating, Woken, ServedPast };
+void stopAt(QueueStep step, int n = 1);
 // How often a writer of this process found no place in a file's queue and left its order to
 // SQLite's own wait.
 long long queueFallbacks();

@@ -27,7 +27,7 @@ std::vector<WriteTurn::Span> keptSpans;
 
 // What tests set of this process's queue (EngineTestAccess.h).
 std::atomic<int> testWaitMs{0}, testLongestMs{0}, testSilenceMs{0};
-std::atomic<int> testStopAt{-1};
+std::atomic<int> testStopAt{-1}, testStopsLeft{0};
 std::atomic<long long> fallbacks{0};
 
 long long microseconds(Clock::duration d)
@@ -84,8 +84,9 @@ long long typicalTurnNs()
 
 void reached(test_hooks::QueueStep step)
 {
-    int at = int(step);
-    if (testStopAt.load(std::memory_order_relaxed) == at && testStopAt.compare_exchange_strong(at, -1)) ::raise(SIGSTOP);
+    if (testStopAt.load(std::memory_order_relaxed) != int(step) || --testStopsLeft != 0) return;
+    testStopAt = -1;
+    ::raise(SIGSTOP);
 }
 
 void fellBack()
@@ -139,7 +140,7 @@ void WriteTurn::take(const QStringList& paths, int waitMs, int longestMs)
         if (r == Refusal::None) r = wait.turns(wanted, again);
     }
     if (r != Refusal::None) {
-        for (File* f : wanted) f->leaving();
+        for (File* f : wanted) f->sayLeaving();
         for (File* f : wanted) f->letGoTurn();
         for (File* f : wanted) f->letGoPlace();
         throw refusal(r, (wait.refusedIn ? wait.refusedIn : wanted.front())->path, waitMs, longestMs);
@@ -171,7 +172,7 @@ void WriteTurn::release()
 {
     if (held_.empty()) return;
     const Clock::time_point now = Clock::now();
-    for (File* f : held_) f->leaving();
+    for (File* f : held_) f->sayLeaving();
     for (File* f : held_) f->letGoTurn();
     reached(test_hooks::QueueStep::TurnsLetGo);
     for (File* f : held_) f->letGoPlace();
@@ -213,19 +214,10 @@ void setQueueWaits(int waitMs, int longestMs, int silenceMs)
     testSilenceMs = silenceMs;
 }
 
-void stopAt(QueueStep step)
+void stopAt(QueueStep step, int n)
 {
+    testStopsLeft = n;
     testStopAt = int(step);
-}
-
-void refuseFarBytes(bool on)
-{
-    writeturn::refuseFarOffsets(on);
-}
-
-QueueBytes queueBytes()
-{
-    return QueueBytes{kTurnByte, kDoorByte, kOldHeadByte};
 }
 
 long long queueFallbacks()

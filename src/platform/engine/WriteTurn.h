@@ -14,27 +14,38 @@
 //   order in every file) and takes a ticket in each: the place after the last one held, in a ring
 //   of places next to SQLite's own locks, which every system that carries SQLite's locks carries.
 //   It keeps the stretch of the ring from the first ticket held to its own from being taken again
-//   while it waits: whatever it later finds held there came before it. A door held a whole
-//   silence long is passed by (its holder stopped there).
+//   while it waits: whatever it later finds held there came before it. Those that answer stand
+//   within half the ring; where one more would stand past it, the writer waits for a place,
+//   holding nothing (and so does one arriving while others wait so and the queue is nearly
+//   full). A door that one holder has held a whole silence long is passed by (its holder stopped
+//   there).
 // - It waits until nobody that answers stands in front of it in any of its files, holding no
 //   turn meanwhile, and then takes the turns of all of them at once: none of them where one is
 //   taken (it then waits for that one, holding nothing). No writer holds a turn while it waits
 //   for another, so none waits in a circle.
-// - It reads only the one directly in front of it (and, where that one is silent, the next one
-//   in front), and sleeps on the ticket in front of that one, which is let go only when that
-//   one's turn comes (or its program dies): the system then wakes it, and no thread is started
-//   and nothing is slept on the way from one turn to the next. Next in line, it watches the turn
-//   in front awake for a moment (where a processor is free and turns are short); one that lets go
-//   of its turn lets the next go first where the system woke it on the same processor.
-// - While it waits it shows that it answers: a timer wakes it every few tens of milliseconds,
-//   and each time it moves its beat from one byte of its ticket to the other. A waiter whose beat
-//   stands still for a second (a stopped program, a suspended laptop) does not keep those behind
-//   it waiting: they are served past it, and once it goes on it is next again. Those that found it
-//   silent say so on a byte named by its stamp (one of a few, held beside its ticket), so that one
-//   arriving later serves past it at once; one that goes on and finds itself said silent takes
-//   another stamp, and a new holder of a place never takes a stamp that is said silent.
+// - It reads only the one directly in front of it (and, where that one is silent or leaves, the
+//   next one in front), and sleeps on the ticket of the next one in front of that one that may
+//   still take its turn first, which is let go only when that one's turn comes (or its program
+//   dies): the system then wakes it, and no thread is started and nothing is slept on the way
+//   from one turn to the next. Next in line, it watches the turn in front awake for a moment
+//   (where a processor is free and turns are short); one that lets go of its turn lets the next
+//   go first where the system woke it on the same processor.
+// - While it waits it shows that it answers: a timer wakes it every few tens of milliseconds
+//   (next in line) or every few hundred (further back), and each time it moves its beat from one
+//   byte of its ticket to the other. A waiter whose beat stands still for a second, watched by the
+//   one next in line behind it (a stopped program, a suspended laptop), does not keep those behind
+//   it waiting: they are served past it, and once it goes on it is next again. Those that found
+//   it silent say so on a byte named by its stamp (one of a few, held beside its ticket), and so
+//   does whoever passes it because it is said so: what is said lasts while any of them keeps the
+//   file open, and one arriving later serves past it at once. One that goes on and finds itself
+//   said silent takes another stamp (or none, where every one is said), and what is said is
+//   compared with the stamp it shows now; a new holder of a place never takes a stamp that is
+//   said silent.
 // - One that lets go says first that it leaves, then lets go of its turns, then of its beat and
-//   its ticket: a ticket with neither a beat nor a turn is leaving, and nobody waits for it.
+//   its ticket: a ticket that says it leaves, or shows neither a beat nor a turn, is passed at once,
+//   marks no end of the queue and is slept on by nobody, so one stopped there keeps nobody
+//   waiting. A ticket another only reads (one woken by its letting go, stopped before it let go
+//   in turn) is no ticket: it only keeps that place from being taken.
 // - The one whose turn it is marks that beside its ticket. A waiter is refused after the write
 //   wait only where that one has held the turn that long while nothing in front moved; the
 //   message says whether it is saving (it holds the file's write lock) or does not answer. It is

@@ -13,10 +13,10 @@
 #include "support/TurnOrder.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <ctime>
@@ -136,27 +136,51 @@ private:
     std::thread thread_;
 };
 
-// Whether a program holds the byte of the file, as the system's lock table shows it.
-bool byteHeld(const QString& path, off_t at)
+// This process's turns kept since the first `from` of them: how many, and how many of them were
+// granted after one that took its place in the queue later.
+struct TurnsKept {
+    size_t turns = 0;
+    int overtaken = 0;
+};
+TurnsKept turnsSince(size_t from)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    std::vector<WriteTurn::Span> turns = WriteTurn::spans();
+    turns.erase(turns.begin(), turns.begin() + std::ptrdiff_t(from));
+    std::sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.grantedNs < b.grantedNs; });
+    TurnsKept kept{turns.size(), 0};
+    long long latestArrival = 0;
+    for (const auto& t : turns) {
+        if (t.arrivedNs < latestArrival) ++kept.overtaken;
+        latestArrival = std::max(latestArrival, t.arrivedNs);
+    }
+    return kept;
+}
+
+// Whether a program holds a byte of the file from `at` on (for itself or shared with others), as
+// the system's lock table shows it.
+bool byteHeld(const QString& path, off_t at, off_t len = 1)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = at;
-    fl.l_len = 1;
+    fl.l_len = len;
     const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
     ::close(fd);
     return held;
 }
 
-// A byte of the file held as another program holds it, while the object lives.
+// A byte of the file held as another program holds it (for itself, or shared), while the object
+// lives.
 class HeldByte {
 public:
-    HeldByte(const QString& path, off_t at) : fd_(::open(QFile::encodeName(path).constData(), O_RDWR))
+    // Not passed on to a peer started meanwhile, which would hold the byte on after the object.
+    HeldByte(const QString& path, off_t at, short type = F_WRLCK)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)), at_(at)
     {
         struct flock fl {};
-        fl.l_type = F_WRLCK;
+        fl.l_type = type;
         fl.l_whence = SEEK_SET;
         fl.l_start = at;
         fl.l_len = 1;
@@ -165,6 +189,16 @@ public:
     ~HeldByte() { letGo(); }
     HeldByte(const HeldByte&) = delete;
     HeldByte& operator=(const HeldByte&) = delete;
+    // Whether a program besides this one holds the byte too.
+    bool heldBesides() const
+    {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = at_;
+        fl.l_len = 1;
+        return ::fcntl(fd_, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    }
     void letGo()
     {
         if (fd_ >= 0) ::close(fd_);
@@ -173,6 +207,7 @@ public:
 
 private:
     int fd_;
+    off_t at_;
 };
 
 // The waits of this process's writers where a caller names none, while the object lives.
@@ -189,9 +224,36 @@ void writeInTurn(Database& db, const QString& sql)
 }
 
 // The bytes that programs of the version before take, where every file stored so far has them: the
-// turn, and the head of their queue.
+// turn, the head of the queue of the version before the tickets, and the door (which the version
+// before takes too).
 constexpr off_t kTurnByte = 0x40000000 + 8192;
 constexpr off_t kOldHeadByte = 0x40000000 + 8193;
+constexpr off_t kDoorByte = 0x40000000 + 8194;
+// Beside the door, the 32 bytes on which those that found its holder stopped there say so, one for
+// each of the marks a holder shows.
+constexpr off_t kDoorPassedBytes = 0x40000000 + 8232;
+constexpr off_t kDoorMarks = 32;
+// After them, the byte held shared by those that found the queue full while they wait for a place.
+constexpr off_t kWaitingForPlaceByte = 0x40000000 + 8264;
+// What the queue may hold of a file: from SQLite's locks on (1 GiB) to where the version before's
+// bytes begin; nothing far out, which some servers refuse.
+constexpr off_t kQueueEnd = 0x40000000 + 16384;
+
+// How long a waiter's beat may stand still before those behind it serve past it: one second.
+constexpr int kSilenceMs = 1000;
+
+// The byte ranges the descriptor holds locks on that lie outside what the queue may hold.
+QByteArrayList outsideTheQueuesBytes(const Descriptor& d)
+{
+    QByteArrayList out;
+    for (const QByteArray& lock : locksOf(d)) {
+        const QByteArrayList words = lock.split(' ');   // ... <start> <end>, the end inclusive or EOF
+        const bool within = words.size() >= 2 && words.at(words.size() - 2).toLongLong() >= 0x40000000 && words.back() != "EOF" &&
+                            words.back().toLongLong() < kQueueEnd;
+        if (!within) out << lock;
+    }
+    return out;
+}
 
 // Long enough that a writer that waits a silence this long before it goes on fails the test's
 // bound of half as much, on any machine.
@@ -283,7 +345,7 @@ TEST_F(WriteTurnTest, AWriterHoldingTheLockLongerThanTheWaitGetsAnHonestRefusal)
         EXPECT_EQ(e.message(), QStringLiteral("A(z) t.kmx adatbázist egy másik felhasználó zárolta: egy mentése már 3 másodperce "
                                               "tart. Próbálja újra később!"));
     }
-    EXPECT_GE(clock.elapsed(), kWriteWaitMs);
+    EXPECT_GE(clock.elapsed(), 3000);
     // Refused, it holds no place in the queue: the holder's commit and a later write go through.
     EXPECT_FALSE(WriteTurn::waitedFor(path));
     peer.release();
@@ -354,7 +416,9 @@ TEST_F(WriteTurnTest, WaitersBehindALongTransactionKeepTheirOrder)
     // a silence and looked again since.
     const auto asleep = asleepOn(path, 5);
     ASSERT_EQ(asleep.size(), 5u);
-    ASSERT_TRUE(answered(asleep, kNoAnswerMs));
+    ASSERT_TRUE(answered(asleep, kSilenceMs));
+    // All they hold of the file lies next to SQLite's locks, before the version before's bytes.
+    for (const Descriptor& d : asleep) EXPECT_EQ(outsideTheQueuesBytes(d), QByteArrayList()) << d.pid;
     holder.release();
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
     for (auto& w : waiters) EXPECT_EQ(w->line(), QStringLiteral("DONE"));
@@ -424,77 +488,91 @@ TEST_F(WriteTurnTest, AWorkstationStoppedAnywhereInTheQueueStopsNobody)
     }
 }
 
-TEST_F(WriteTurnTest, AWaiterStoppedForLongKeepsNobodyOutOfTheQueue)
+TEST_F(WriteTurnTest, AWorkstationStoppedForLongKeepsNobodyOutOfTheQueueOrItsOrder)
 {
-    // A laptop suspended while it waits keeps its ticket as long as it stands still, while the
-    // office writes on, someone always waiting, round the ring of places several times: every turn
-    // is taken in the queue (none left to SQLite's own wait), none is refused, none comes before
-    // one that was already waiting; once the laptop goes on it is served next.
+    // A laptop suspended while it waits keeps its ticket as long as it stands still; one suspended
+    // as a reader, right after the ticket it waited on was let go to it, keeps that read. The
+    // office writes on meanwhile, someone always waiting, round the ring of places several times:
+    // every turn is taken in the queue (none left to SQLite's own wait), none is refused, none
+    // comes before one that was already waiting; once the laptop goes on it is served next.
     makeLines();
-    const QueueWaits waits(10000, 10000, 200);
-    const long long fallbacksBefore = test_hooks::queueFallbacks();
+    const QueueWaits waits(10000, 10000, 0);
     WriteTurn::keepSpans();
-    const size_t spansBefore = WriteTurn::spans().size();
-    Writer laptop({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("laptop"), QStringLiteral("--stop-at=tickets")});
-    ASSERT_EQ(laptop.line(), QStringLiteral("READY"));
-    laptop.release();
-    ASSERT_TRUE(stoppedNow(laptop.pid()));
-    constexpr int kWriters = 3, kTurns = 1600;
-    std::atomic<int> written{0};
-    std::atomic<bool> stop{false}, refused{false};
-    int writtenBeforeLaptop = 0;
-    {
-        std::vector<std::unique_ptr<TestThread>> office;
-        for (int w = 0; w < kWriters; ++w)
-            office.push_back(std::make_unique<TestThread>(
-                [&, tag = QStringLiteral("o%1").arg(w)] {
-                    auto own = Database::openIsolated(path);
-                    try {
-                        while (!stop) {
-                            own->execute(QStringLiteral("INSERT INTO L (tag, i) VALUES (?, 0)"), {Value(tag)});
-                            ++written;
+    const struct {
+        const char* what;
+        QStringList args;   // the stopped workstation's
+        bool writes;
+    } cases[] = {
+        {"a waiter", {QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("laptop"), QStringLiteral("--stop-at=tickets")}, true},
+        {"a reader", {QStringLiteral("between"), path, QStringLiteral("--stop-at=woken")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long long fallbacksBefore = test_hooks::queueFallbacks();
+        const size_t spansBefore = WriteTurn::spans().size();
+        const int linesBefore = db->scalar(QStringLiteral("SELECT count(*) FROM L")).asInt();
+        // The reader waits for a turn in progress: the ticket is let go to it when that turn ends.
+        WriteTurn turn;
+        if (!c.writes) turn.take({path});
+        Writer laptop(c.args);
+        if (c.writes) {
+            ASSERT_EQ(laptop.line(), QStringLiteral("READY"));
+            laptop.release();
+        } else {
+            ASSERT_TRUE(blockedOn(path, 1));
+            turn.release();
+        }
+        ASSERT_TRUE(stoppedNow(laptop.pid()));
+        constexpr int kWriters = 3, kTurns = 1600;
+        std::atomic<int> written{0};
+        std::atomic<bool> stop{false}, refused{false};
+        int writtenBeforeLaptop = 0;
+        {
+            std::vector<std::unique_ptr<TestThread>> office;
+            for (int w = 0; w < kWriters; ++w)
+                office.push_back(std::make_unique<TestThread>(
+                    [&, tag = QStringLiteral("o%1").arg(w)] {
+                        auto own = Database::openIsolated(path);
+                        try {
+                            while (!stop) {
+                                own->execute(QStringLiteral("INSERT INTO L (tag, i) VALUES (?, 0)"), {Value(tag)});
+                                ++written;
+                            }
+                        } catch (...) {
+                            refused = true;
+                            throw;
                         }
-                    } catch (...) {
-                        refused = true;
-                        throw;
-                    }
-                },
-                [&] { stop = true; }));
-        ASSERT_TRUE(waitUntil([&] { return written >= kTurns || refused; }, 60000))
-            << written << " turns, " << test_hooks::queueFallbacks() - fallbacksBefore << " left to SQLite's own wait";
-        ASSERT_FALSE(refused);
-        ASSERT_TRUE(stoppedNow(laptop.pid())) << "went on by itself";
-        // It goes on when it runs again, which on a busy machine may be a while after it is
-        // continued: the office writes on meanwhile.
-        const long long ran = ranNs(laptop.pid());
-        ASSERT_EQ(::kill(pid_t(laptop.pid()), SIGCONT), 0);
-        QElapsedTimer clock;
-        clock.start();
-        while (ranNs(laptop.pid()) == ran && clock.elapsed() < 10000) {}
-        writtenBeforeLaptop = written;
-        EXPECT_EQ(laptop.line(), QStringLiteral("DONE"));
+                    },
+                    [&] { stop = true; }));
+            ASSERT_TRUE(waitUntil([&] { return written >= kTurns || refused; }, 60000))
+                << written << " turns, " << test_hooks::queueFallbacks() - fallbacksBefore << " left to SQLite's own wait";
+            ASSERT_FALSE(refused);
+            ASSERT_TRUE(stoppedNow(laptop.pid())) << "went on by itself";
+            // It goes on when it runs again, which on a busy machine may be a while after it is
+            // continued: the office writes on meanwhile.
+            const long long ran = ranNs(laptop.pid());
+            ASSERT_EQ(::kill(pid_t(laptop.pid()), SIGCONT), 0);
+            waitUntil([&] { return ranNs(laptop.pid()) != ran; }, 10000);
+            writtenBeforeLaptop = written;
+            EXPECT_EQ(laptop.line(), c.writes ? QStringLiteral("DONE") : QStringLiteral("WAITED"));
+        }
+        EXPECT_EQ(test_hooks::queueFallbacks() - fallbacksBefore, 0);
+        const QStringList tags = order().split(QLatin1Char(' ')).mid(linesBefore);
+        EXPECT_EQ(tags.size(), written + (c.writes ? 1 : 0));
+        // No turn of the office is granted after one that took its ticket later.
+        const TurnsKept turns = turnsSince(spansBefore);
+        EXPECT_GE(turns.turns, size_t(kTurns));
+        EXPECT_EQ(turns.overtaken, 0) << turns.overtaken << " of " << turns.turns << " turns granted after one that came later";
+        // The laptop's line comes after those committed before it ran again (each writer of the
+        // office may have committed one it had not yet counted) and those in turn or already
+        // waiting then, one for each writer at most; behind nobody, it then takes the next turn
+        // that comes free, competing for it with the one next in line, which a busy machine may
+        // wake first several times.
+        if (c.writes) {
+            EXPECT_LE(tags.indexOf(QStringLiteral("laptop")), writtenBeforeLaptop + 20 * kWriters);
+        }
+        if (HasFailure()) return;
     }
-    EXPECT_EQ(test_hooks::queueFallbacks() - fallbacksBefore, 0);
-    const QStringList tags = order().split(QLatin1Char(' '));
-    EXPECT_EQ(tags.size(), written + 1);
-    EXPECT_EQ(tags.count(QStringLiteral("laptop")), 1);
-    // No turn of the office is granted after one that took its ticket later.
-    std::vector<WriteTurn::Span> turns = WriteTurn::spans();
-    turns.erase(turns.begin(), turns.begin() + std::ptrdiff_t(spansBefore));
-    std::sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.grantedNs < b.grantedNs; });
-    long long latestArrival = 0;
-    int overtaken = 0;
-    for (const auto& t : turns) {
-        if (t.arrivedNs < latestArrival) ++overtaken;
-        latestArrival = std::max(latestArrival, t.arrivedNs);
-    }
-    EXPECT_GE(turns.size(), size_t(kTurns));
-    EXPECT_EQ(overtaken, 0) << overtaken << " of " << turns.size() << " turns granted after one that came later";
-    // The laptop's line comes after those committed before it ran again (each writer of the office
-    // may have committed one it had not yet counted) and those in turn or already waiting then,
-    // one for each writer at most; behind nobody, it then takes the next turn that comes free,
-    // competing for it with the one next in line, which a busy machine may wake first several times.
-    EXPECT_LE(tags.indexOf(QStringLiteral("laptop")), writtenBeforeLaptop + 20 * kWriters);
 }
 
 TEST_F(WriteTurnTest, EachRefusalSaysWhatHappened)
@@ -559,21 +637,33 @@ TEST_F(WriteTurnTest, EachRefusalSaysWhatHappened)
 TEST_F(WriteTurnTest, ATurnHeldOutsideTheQueueIsRefusedAsSavingOrAsNotAnswering)
 {
     // A program of the version before holds the turn itself, with no ticket: saving where it holds
-    // the file's write lock, not answering where it holds the turn alone.
-    for (const bool saving : {true, false}) {
-        SCOPED_TRACE(saving ? "saving" : "not answering");
-        HeldByte turn(path, kTurnByte);
+    // the file's write lock, not answering where it holds the turn alone. Where it holds the turn
+    // of the file a change over two files takes second, the refusal names that file.
+    const QString other = second();
+    const struct {
+        const char* what;
+        bool saving;
+        bool secondFile;
+        QString refusal;
+    } cases[] = {
+        {"saving", true, false,
+         QStringLiteral("A(z) t.kmx adatbázist egy másik felhasználó zárolta: egy mentése már 0.5 másodperce tart. Próbálja újra később!")},
+        {"not answering", false, false,
+         QStringLiteral("A(z) t.kmx adatbázisba egy másik munkaállomás menthetne, de már 0.5 másodperce nem válaszol. Próbálja újra később!")},
+        {"not answering, the second file of a change", false, true,
+         QStringLiteral("A(z) u.mdb adatbázisba egy másik munkaállomás menthetne, de már 0.5 másodperce nem válaszol. Próbálja újra később!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString held = c.secondFile ? other : path;
+        HeldByte turn(held, kTurnByte);
         sqlite3* old = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
-        if (saving) {
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(held).constData(), &old), SQLITE_OK);
+        if (c.saving) {
             ASSERT_EQ(sqlite3_exec(old, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         }
-        Waiter waiter(path, {}, 500, 90000);
-        EXPECT_EQ(waiter.refusal(),
-                  saving ? QStringLiteral("A(z) t.kmx adatbázist egy másik felhasználó zárolta: egy mentése már 0.5 másodperce tart. "
-                                          "Próbálja újra később!")
-                         : QStringLiteral("A(z) t.kmx adatbázisba egy másik munkaállomás menthetne, de már 0.5 másodperce nem válaszol. "
-                                          "Próbálja újra később!"));
+        Waiter waiter(c.secondFile ? QStringList{path, other} : QStringList{path}, {}, 500, 90000);
+        EXPECT_EQ(waiter.refusal(), c.refusal);
         sqlite3_close(old);
     }
 }
@@ -695,11 +785,10 @@ TEST_F(WriteTurnTest, TwoWritersOfTheSameFilesThatArriveTogetherNeverWaitForEach
     // Here the doors are held while two writers name the same two files in opposite orders: they
     // must pass them in the same order, or each would hold the door the other waits for.
     const QString other = second();
-    const off_t door = test_hooks::queueBytes().door;
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
-        auto first = std::make_unique<HeldByte>(path, door);
-        auto secondDoor = std::make_unique<HeldByte>(other, door);
+        auto first = std::make_unique<HeldByte>(path, kDoorByte);
+        auto secondDoor = std::make_unique<HeldByte>(other, kDoorByte);
         std::atomic<int> refused{0};
         const auto write = [&](QStringList files) {
             WriteTurn t;
@@ -739,14 +828,58 @@ TEST_F(WriteTurnTest, AWriterWaitingForItsSecondFileKeepsThoseBehindItOnTheFirst
     ASSERT_TRUE(queued(other, 1));
     EXPECT_FALSE(byteHeld(path, kTurnByte));
     // Behind it on the first file, with a wait of a second: the one in front of it came first and
-    // answers, so it waits on until that one is refused on the second file and lets go.
-    Waiter behind(path, {}, 1000, 90000);
+    // answers, so it waits on until that one is refused on the second file and lets go (it finds
+    // it gone from the queue when its turn comes).
+    std::atomic<bool> wentFirst{false};
+    Waiter behind(path, [&](Database&) { wentFirst = WriteTurn::waiting(path) > 0; }, 1000, 90000);
     EXPECT_EQ(behind.refusal(), QString());
+    EXPECT_FALSE(wentFirst.load()) << "went before the one in front of it";
     both.join();
     EXPECT_EQ(bothRefused, QStringLiteral("A(z) u.mdb adatbázist egy másik felhasználó zárolta: egy mentése már 3 másodperce tart. "
                                           "Próbálja újra később!"));
     holder.release();
     EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+}
+
+TEST_F(WriteTurnTest, AWaiterWhoseOneInFrontStandsAcrossTheEndOfTheRingWaitsForIt)
+{
+    // The ring has 512 places, and a connection's first ticket lies after its last one where nobody
+    // holds any: one holds the turn on the last place, a writer of two files (waiting for the second
+    // file's turn, which another holds) stands on the first, four stand between it and the last to
+    // come, on the sixth. The four are refused, the one behind them first, and the turn is let go:
+    // the last to come, with nobody left between it and the one in front but across the end of the
+    // ring, waits for that one.
+    const QString other = second();
+    const QueueWaits waits(60000, 60000, 0);
+    Writer holder({QStringLiteral("turn"), other});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    WriteTurn last;
+    for (int place = 0; place < 511; ++place) {
+        last.take({path});
+        last.release();
+    }
+    last.take({path});
+    TestThread both([&] {
+        WriteTurn t;
+        t.take({path, other});
+    });
+    ASSERT_TRUE(queued(path, 1));
+    std::vector<std::unique_ptr<Waiter>> between;
+    for (int w = 0; w < 4; ++w) {
+        between.push_back(std::make_unique<Waiter>(path, std::function<void(Database&)>{}, 90000, 3500 - 500 * w));
+        ASSERT_TRUE(queued(path, w + 2));
+    }
+    std::atomic<bool> wentFirst{false};
+    Waiter behind(path, [&](Database&) { wentFirst = WriteTurn::waiting(path) > 0; }, 90000, 90000);
+    ASSERT_TRUE(queued(path, 6));
+    for (auto w = between.rbegin(); w != between.rend(); ++w) EXPECT_NE((*w)->refusal(), QString());
+    last.release();
+    ASSERT_TRUE(queued(other, 1));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    both.join();
+    EXPECT_EQ(behind.refusal(), QString());
+    EXPECT_FALSE(wentFirst.load()) << "went before the one in front of it";
 }
 
 TEST_F(WriteTurnTest, AReaderBesideBackToBackWritersReadsBetweenTheirTurns)
@@ -929,58 +1062,6 @@ TEST_F(WriteTurnTest, OneArrivingLaterServesPastAWaiterOthersFoundSilentAtOnce)
     }
 }
 
-TEST_F(WriteTurnTest, WritersWhoseSystemRefusesTheFarBytesAreServedInTheOrderTheyCame)
-{
-    // Some network shares refuse byte offsets from 2^61 on: writers there stand in the same queue
-    // as the others, and none goes before one that came earlier, in either direction. One stopped
-    // in front of such a writer is served past as any silent waiter.
-    makeLines();
-    const struct {
-        const char* arrivals;   // in the order they come: a letter each, "n" and "m" on such a share
-        const char* stopped;    // the one stopped while it waits
-    } cases[] = {
-        {"a n b", ""},
-        {"n a m", ""},
-        {"n m", ""},
-        {"a n", "a"},
-    };
-    QString expected;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arrivals);
-        Writer holder({QStringLiteral("turn"), path});
-        ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
-        std::map<QString, std::unique_ptr<Writer>> all;
-        int n = 0;
-        const QStringList arrivals = QString::fromLatin1(c.arrivals).split(QLatin1Char(' '));
-        for (const QString& tag : arrivals) {
-            QStringList args{QStringLiteral("appends"), path, QStringLiteral("1"), tag};
-            if (tag == QLatin1String("n") || tag == QLatin1String("m")) args << QStringLiteral("--no-far");
-            auto& w = all[tag] = std::make_unique<Writer>(args);
-            ASSERT_EQ(w->line(), QStringLiteral("READY"));
-            w->release();
-            ASSERT_TRUE(queued(path, ++n));
-            if (tag == QLatin1String(c.stopped)) {
-                ASSERT_EQ(::kill(pid_t(w->pid()), SIGSTOP), 0);
-            }
-        }
-        holder.release();
-        EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
-        QStringList served;
-        for (const QString& tag : arrivals)
-            if (tag != QLatin1String(c.stopped)) {
-                EXPECT_EQ(all[tag]->line(), QStringLiteral("DONE"));
-                served << tag;
-            }
-        if (*c.stopped) {
-            ASSERT_EQ(::kill(pid_t(all[QLatin1String(c.stopped)]->pid()), SIGCONT), 0);
-            EXPECT_EQ(all[QLatin1String(c.stopped)]->line(), QStringLiteral("DONE"));
-            served << QLatin1String(c.stopped);
-        }
-        expected += (expected.isEmpty() ? QString() : QStringLiteral(" ")) + served.join(QLatin1Char(' '));
-        EXPECT_EQ(order(), expected);
-    }
-}
-
 TEST_F(WriteTurnTest, ANewcomerPassesTheDoorWhileAProgramOfTheVersionBeforeWaitsAtTheHead)
 {
     // A program of the version before the tickets waits at the head of its own queue on a byte
@@ -1004,7 +1085,7 @@ TEST_F(WriteTurnTest, AWriterRefusedAtADoorLetsGoOfTheDoorsItPassed)
     // silence): the change of both files is refused there, and lets go of the first file's door.
     const QString other = second();
     QueueWaits patient(0, 0, kLongSilenceMs);
-    HeldByte door(other, test_hooks::queueBytes().door);
+    HeldByte door(other, kDoorByte);
     WriteTurn both;
     EXPECT_THROW(both.take({path, other}, 90000, 300), DbError);
     Waiter next(path);
@@ -1022,7 +1103,7 @@ TEST_F(WriteTurnTest, ADoorHolderStoppedThereIsPassedAtOnceByThoseArrivingLater)
     ASSERT_EQ(stopped.line(), QStringLiteral("READY"));
     stopped.release();
     ASSERT_TRUE(stoppedNow(stopped.pid()));
-    Writer passer({QStringLiteral("turn"), path, QStringLiteral("stay")});
+    Writer passer({QStringLiteral("turn"), path, QStringLiteral("twice"), QStringLiteral("--stop-at=doors:2")});
     ASSERT_EQ(passer.line(), QStringLiteral("HOLDING"));
     passer.release();
     ASSERT_EQ(passer.line(), QStringLiteral("RELEASED"));
@@ -1048,18 +1129,46 @@ TEST_F(WriteTurnTest, ADoorHolderStoppedThereIsPassedAtOnceByThoseArrivingLater)
         EXPECT_EQ(later.refusal(), QString());
     }
     EXPECT_EQ(order(), QStringLiteral("L S N M"));
+    // Nor is it said of the one that said it once that one holds the door itself, stopped there;
+    // and through the door itself, that one says nothing more of the holder it passed: otherwise
+    // each workstation that once passed a stopped holder would keep one of the door's few marks
+    // out of use for as long as it runs.
     passer.release();
-    EXPECT_EQ(passer.line(), QStringLiteral("DONE"));
+    ASSERT_TRUE(stoppedNow(passer.pid()));
+    EXPECT_FALSE(byteHeld(path, kDoorPassedBytes, kDoorMarks)) << "still says a holder of before stopped at the door";
+    {
+        QueueWaits patient(0, 0, kLongSilenceMs);
+        Waiter later(path);
+        ASSERT_TRUE(waitUntil([&] { return later.done(0) || !sleepersOn(path, {::getpid()}).empty(); }));
+        EXPECT_FALSE(later.done(0)) << "passed the door held by the one that said the door passed before";
+        ASSERT_EQ(::kill(pid_t(passer.pid()), SIGCONT), 0);
+        EXPECT_EQ(passer.line(), QStringLiteral("HOLDING"));
+        passer.release();
+        EXPECT_EQ(passer.line(), QStringLiteral("DONE"));
+        EXPECT_EQ(later.refusal(), QString());
+    }
 }
 
 TEST_F(WriteTurnTest, AWriterStoppedWhileItLeavesKeepsNobodyWaiting)
 {
-    // Stopped after it let go of its turn, or of its beat too: its ticket is leaving, and one
-    // behind it that would wait a whole minute before it takes anyone for silent goes on at once.
+    // Stopped after it let go of its turn, or of its beat too: its ticket is leaving. A reader that
+    // was waiting for that turn to end reads at once, and one behind it that would wait a whole
+    // minute before it takes anyone for silent goes on at once.
     for (const char* step : {"turns", "beat"}) {
         SCOPED_TRACE(step);
-        Writer stopped({QStringLiteral("increments"), path, QStringLiteral("1"), QStringLiteral("--stop-at=%1").arg(QLatin1String(step))});
+        Writer stopped({QStringLiteral("turn"), path, QStringLiteral("--stop-at=%1").arg(QLatin1String(step))});
+        ASSERT_EQ(stopped.line(), QStringLiteral("HOLDING"));
+        std::atomic<int> read{-1};
+        TestThread reader([&] {
+            WriteTurn own;
+            read = int(own.waitBetween({path}, 90000, 90000));
+        });
+        ASSERT_TRUE(blockedOn(path, 1));
+        stopped.release();
         ASSERT_TRUE(stoppedNow(stopped.pid()));
+        EXPECT_TRUE(waitUntil([&] { return read >= 0; }, kLongSilenceMs / 2)) << "waited for a ticket that is leaving";
+        reader.join();
+        EXPECT_EQ(read.load(), int(WriteTurn::Between::Waited));
         {
             QueueWaits patient(0, 0, kLongSilenceMs);
             Waiter behind(path, [](Database& d) { writeInTurn(d, QStringLiteral("UPDATE T SET n = n + 10")); });
@@ -1069,5 +1178,195 @@ TEST_F(WriteTurnTest, AWriterStoppedWhileItLeavesKeepsNobodyWaiting)
         ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
         EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
     }
-    EXPECT_EQ(stored(), 22);
+    EXPECT_EQ(stored(), 20);
+}
+
+TEST_F(WriteTurnTest, AWaiterThatGoesOnIsKeptWaitingByNoneThatArrivedWhileItWasStopped)
+{
+    // A workstation stops while it waits behind two others, and is found silent and served past by
+    // one that stays open afterwards. Those arriving while it stands still come after it: none of
+    // them takes a place in the stretch it keeps in front of itself, though that stretch goes round
+    // the end of the ring (512 places: the one whose turn it is stands on the last, one waits on the
+    // first, the stopped one on the second), so once it goes on it waits for nobody, not even one
+    // that still waits itself (for a second file's turn, held by a program outside the queue).
+    makeLines();
+    const QString other = second();
+    WriteTurn holder;
+    for (int place = 0; place < 511; ++place) {
+        holder.take({path});
+        holder.release();
+    }
+    holder.take({path});
+    auto first = std::make_unique<Waiter>(path);
+    ASSERT_TRUE(queued(path, 1));
+    Writer laptop({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("S"), QStringLiteral("--stop-at=tickets")});
+    ASSERT_EQ(laptop.line(), QStringLiteral("READY"));
+    laptop.release();
+    ASSERT_TRUE(stoppedNow(laptop.pid()));
+    holder.release();
+    EXPECT_EQ(first->refusal(), QString());
+    first.reset();
+    Writer found({QStringLiteral("turn"), path, QStringLiteral("stay")});
+    ASSERT_EQ(found.line(), QStringLiteral("HOLDING"));
+    found.release();
+    ASSERT_EQ(found.line(), QStringLiteral("RELEASED"));
+    HeldByte otherTurn(other, kTurnByte);
+    Waiter both({path, other}, [](Database& d) { writeInTurn(d, QStringLiteral("INSERT INTO L (tag, i) VALUES ('B', 0)")); }, 90000, 90000);
+    ASSERT_TRUE(blockedOn(other, 1));
+    ASSERT_EQ(::kill(pid_t(laptop.pid()), SIGCONT), 0);
+    EXPECT_EQ(laptop.line(), QStringLiteral("DONE")) << "waited for one that came while it was stopped";
+    EXPECT_FALSE(both.done(0));
+    otherTurn.letGo();
+    EXPECT_EQ(both.refusal(), QString());
+    EXPECT_EQ(order(), QStringLiteral("S B"));
+    found.release();
+    EXPECT_EQ(found.line(), QStringLiteral("DONE"));
+}
+
+TEST_F(WriteTurnTest, AWaiterFoundSilentTimeAfterTimeIsWaitedForOnceItAnswers)
+{
+    // A workstation waits for the turns of two files, the second held by a program outside the
+    // queue. Five times it stops, and each time another workstation finds it silent, serves past it
+    // on the first file and stays open, still saying so: more times than the waiter has stamps to
+    // answer under. Each time it goes on and answers again; then one arriving on the first file,
+    // which would wait a whole minute before it takes anyone for silent, waits for it.
+    const QString other = second();
+    HeldByte otherTurn(other, kTurnByte);
+    Writer waiter({QStringLiteral("turns"), path, other});
+    const auto asleep = asleepOn(other, 1);
+    ASSERT_EQ(asleep.size(), 1u);
+    std::vector<std::unique_ptr<Writer>> found;
+    for (int stop = 0; stop < 5; ++stop) {
+        SCOPED_TRACE(stop);
+        ASSERT_EQ(::kill(pid_t(waiter.pid()), SIGSTOP), 0);
+        ASSERT_TRUE(stoppedNow(waiter.pid()));
+        found.push_back(std::make_unique<Writer>(QStringList{QStringLiteral("turn"), path, QStringLiteral("stay"), QStringLiteral("--silence=300")}));
+        ASSERT_EQ(found.back()->line(), QStringLiteral("HOLDING"));
+        found.back()->release();
+        ASSERT_EQ(found.back()->line(), QStringLiteral("RELEASED"));
+        ASSERT_EQ(::kill(pid_t(waiter.pid()), SIGCONT), 0);
+        ASSERT_TRUE(answered(asleep));
+    }
+    {
+        QueueWaits patient(0, 0, kLongSilenceMs);
+        Waiter later(path);
+        ASSERT_TRUE(waitUntil([&] { return later.done(0) || !sleepersOn(path, {::getpid()}).empty(); }));
+        // Taken for silent, it would be served past at once; it is waited for: the one arriving
+        // has looked again and sleeps on.
+        const auto waiting = sleepersOn(path, {::getpid()});
+        if (!waiting.empty()) {
+            Answers looks(waiting);
+            ASSERT_TRUE(waitUntil([&] { return later.done(0) || (looks.seen() && !sleepersOn(path, {::getpid()}).empty()); }));
+        }
+        EXPECT_FALSE(later.done(0)) << "served past one that answers";
+        otherTurn.letGo();
+        EXPECT_EQ(waiter.line(), QStringLiteral("HOLDING"));
+        waiter.release();
+        EXPECT_EQ(waiter.line(), QStringLiteral("DONE"));
+        EXPECT_EQ(later.refusal(), QString());
+    }
+    for (auto& f : found) {
+        f->release();
+        EXPECT_EQ(f->line(), QStringLiteral("DONE"));
+    }
+}
+
+TEST_F(WriteTurnTest, AWaiterServedPastThatGoesOnBeforeTheTurnIsWaitedForAgain)
+{
+    // A workstation waits behind another's turn and stops; one behind it finds it silent, and when
+    // the turn comes takes it, serving past it. That one goes on before the other looks at it again,
+    // and beats twice (its beat back on the byte it held when it stopped, under another stamp): it
+    // answers, and the other lets go of the turn and waits for it.
+    makeLines();
+    Writer holder({QStringLiteral("turn"), path});
+    ASSERT_EQ(holder.line(), QStringLiteral("HOLDING"));
+    Writer stopped({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("S"), QStringLiteral("--wait=60000")});
+    ASSERT_EQ(stopped.line(), QStringLiteral("READY"));
+    stopped.release();
+    ASSERT_TRUE(queued(path, 1));
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGSTOP), 0);
+    ASSERT_TRUE(stoppedNow(stopped.pid()));
+    Writer passer({QStringLiteral("appends"), path, QStringLiteral("1"), QStringLiteral("P"), QStringLiteral("--silence=300"),
+                   QStringLiteral("--stop-at=served")});
+    ASSERT_EQ(passer.line(), QStringLiteral("READY"));
+    passer.release();
+    ASSERT_TRUE(queued(path, 2));
+    holder.release();
+    EXPECT_EQ(holder.line(), QStringLiteral("DONE"));
+    ASSERT_TRUE(stoppedNow(passer.pid()));
+    // What it holds as it stands stopped: its ticket and beat, what it keeps, its stamp.
+    const auto asleep = asleepOn(path, 1, {stopped.pid()});
+    ASSERT_EQ(asleep.size(), 1u);
+    const QByteArrayList atStop = locksOf(asleep[0]);
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGCONT), 0);
+    // It has beaten at least twice, and holds what it held then but for one lock: its stamp.
+    Answers beats(asleep);
+    const auto backOnItsBeat = [&] {
+        const QByteArrayList now = locksOf(asleep[0]);
+        int differ = 0;
+        for (qsizetype i = 0; i < now.size() && now.size() == atStop.size(); ++i) differ += now[i] != atStop[i];
+        return now.size() == atStop.size() && differ == 1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return beats.seen(); }));
+    ASSERT_TRUE(waitUntil(backOnItsBeat));
+    ASSERT_EQ(::kill(pid_t(passer.pid()), SIGCONT), 0);
+    EXPECT_EQ(stopped.line(), QStringLiteral("DONE"));
+    EXPECT_EQ(passer.line(), QStringLiteral("DONE"));
+    EXPECT_EQ(order(), QStringLiteral("S P"));
+}
+
+TEST_F(WriteTurnTest, MoreWritersAtOnceThanTheQueueHoldsAreNoneRefusedAndServedInTheOrderOfTheirPlaces)
+{
+    // 600 connections want the file at once, while one holds its turn until the queue is full: it
+    // holds 255 waiters (under half its ring of 512 places), and those that come after find it full
+    // and wait for a place. None is refused, none is left to SQLite's own wait, and no turn is
+    // granted after one that took its place in the queue later.
+    const QueueWaits waits(60000, 60000, 0);
+    WriteTurn::keepSpans();
+    const size_t spansBefore = WriteTurn::spans().size();
+    const long long fallbacksBefore = test_hooks::queueFallbacks();
+    constexpr int kWriters = 600, kTurns = 3;
+    std::atomic<int> refused{0};
+    {
+        // They are started one after another, not let go together: 600 threads running at one
+        // moment would keep every other program of the machine off its processors meanwhile.
+        WriteTurn holder;
+        holder.take({path});
+        std::vector<std::jthread> all;
+        for (int w = 0; w < kWriters; ++w)
+            all.emplace_back([&] {
+                WriteTurn own;
+                for (int i = 0; i < kTurns; ++i) {
+                    try {
+                        own.take({path});
+                        own.release();
+                    } catch (const DbError&) {
+                        ++refused;
+                    }
+                }
+            });
+        EXPECT_TRUE(queued(path, 255));
+        holder.release();
+    }
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(test_hooks::queueFallbacks() - fallbacksBefore, 0);
+    const TurnsKept turns = turnsSince(spansBefore);
+    EXPECT_EQ(turns.turns, size_t(kWriters * kTurns + 1));
+    EXPECT_EQ(turns.overtaken, 0) << turns.overtaken << " of " << turns.turns << " turns granted after one that came later";
+}
+
+TEST_F(WriteTurnTest, AWriterStoppedWhileItWaitsForAPlaceKeepsNobodyWaitingWherePlacesAreFree)
+{
+    // A workstation found the queue full and stopped while it waited for a place, saying so. Places
+    // have come free since: one arriving takes its place at once, and does not wait for a place
+    // behind it (a second each time, for as long as that one stays stopped).
+    HeldByte waitsForPlace(path, kWaitingForPlaceByte, F_RDLCK);
+    Waiter next(path);
+    bool waitedForAPlace = false;
+    ASSERT_TRUE(waitUntil([&] {
+        waitedForAPlace = waitedForAPlace || waitsForPlace.heldBesides();
+        return next.done(0);
+    }));
+    EXPECT_FALSE(waitedForAPlace) << "waited for a place behind one stopped while it waits for one";
+    EXPECT_EQ(next.refusal(), QString());
 }

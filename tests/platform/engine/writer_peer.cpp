@@ -15,10 +15,17 @@
 //       prints READY once it has the file open, waits for a line, then takes <times> turns back
 //       to back, each holding the file's exclusive lock for <ms> (no reader reads meanwhile) and
 //       adding 1 to T.n.
-//   writer_peer turn <db> [stay]
+//   writer_peer turn <db> [stay|twice]
 //       takes its turn in the file's queue and prints HOLDING, without beginning a transaction;
 //       lets go when a line arrives on the input; with "stay" it then prints RELEASED and ends
-//       only at the next line, its descriptors of the file still open.
+//       only at the next line, its descriptors of the file still open; with "twice" it prints
+//       RELEASED, and at the next line takes its turn once more (HOLDING) and lets go at the next.
+//   writer_peer turns <db> <db2>
+//       as "turn", a change over both files: takes their turns together and prints HOLDING; lets go
+//       when a line arrives on the input.
+//   writer_peer between <db>
+//       waits as a reader for the turn in progress to end (as a read that writers keep out does),
+//       and prints WAITED, or FREE where nobody had the turn.
 // Each prints DONE at the end, or REFUSED and the message.
 #include "Database.h"
 #include "WriteTurn.h"
@@ -67,12 +74,34 @@ int main(int argc, char** argv)
             say("HOLDING");
             waitForLine();
             turn.release();
-            if (a.size() > 3 && a[3] == QLatin1String("stay")) {
+            const QString then = a.value(3);
+            if (then == QLatin1String("stay") || then == QLatin1String("twice")) {
                 say("RELEASED");
                 waitForLine();
             }
+            if (then == QLatin1String("twice")) {
+                turn.take({QFileInfo(a[2]).canonicalFilePath()});
+                say("HOLDING");
+                waitForLine();
+                turn.release();
+            }
             say("DONE");
             return 0;
+        }
+        if (mode == QLatin1String("turns") && a.size() > 3) {
+            WriteTurn turns;
+            turns.take({QFileInfo(a[2]).canonicalFilePath(), QFileInfo(a[3]).canonicalFilePath()});
+            say("HOLDING");
+            waitForLine();
+            turns.release();
+            say("DONE");
+            return 0;
+        }
+        if (mode == QLatin1String("between")) {
+            WriteTurn reader;
+            const WriteTurn::Between b = reader.waitBetween({QFileInfo(a[2]).canonicalFilePath()});
+            say(b == WriteTurn::Between::Waited ? "WAITED" : b == WriteTurn::Between::Free ? "FREE" : "REFUSED");
+            return b == WriteTurn::Between::Refused ? 1 : 0;
         }
         if (a.size() < 4) return 2;
         const int times = a[3].toInt();

@@ -1,5 +1,6 @@
 // A second workstation for the receipt tests: a separate process working in the same warehouse.
-//   receipts_peer stock <folder> <article> <times> <quantity>   appends and stocks <times> lines
+//   receipts_peer stock <folder> <article> <times> <quantity>   appends and stocks <times> lines (0: until a
+//                                                               line arrives on its input)
 //   receipts_peer number <folder> <times>                       appends <times> lines, a document for each
 // Prints one number per issued document, then DONE. No step is tried a second time: a refusal (the
 // writers' queue, a row lock) prints FAILED and the message, and ends it. The options of its
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <cstdio>
 #include <functional>
+#include <poll.h>
 
 using namespace engine;
 
@@ -54,7 +56,11 @@ int main(int argc, char** argv)
             const qint64 articleRowid = cikk->bookmark().rowid;
             const int times = a[4].toInt();
             const double quantity = a[5].toDouble();
-            for (int i = 0; i < times; ++i) {
+            const auto told = [] {
+                struct pollfd in {0, POLLIN, 0};
+                return ::poll(&in, 1, 0) > 0;
+            };
+            for (int i = 0; times > 0 ? i < times : !told(); ++i) {
                 const qint64 line = appendLine(*bevet, a[3], quantity);
                 const auto result = receipts::stockReceiptLine(vixrakt, betarol, line, articleRowid, a[3], quantity);
                 if (result != receipts::StockResult::Stocked) {

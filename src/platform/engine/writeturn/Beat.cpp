@@ -76,7 +76,13 @@ Interruptible::Interruptible()
     sigemptyset(&only_);
     sigaddset(&only_, wakeSignal());
     pthread_sigmask(SIG_UNBLOCK, &only_, &before_);
-    if (ticker().ok()) ticker().set(kTickNs);
+}
+
+void Interruptible::every(long ns)
+{
+    if (ns == every_) return;
+    every_ = ns;
+    if (ticker().ok()) ticker().set(ns);
 }
 
 Interruptible::~Interruptible()
@@ -88,15 +94,16 @@ Interruptible::~Interruptible()
     pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
-Got block(int fd, off_t at, short type, std::optional<Interruptible>& timer)
+Got block(int fd, off_t at, short type, std::optional<Interruptible>& timer, long tickNs)
 {
     struct flock fl = byteAt(at, type);
     if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return Got::Granted;
     if (!heldNow()) return Got::NoQueue;
     if (!timer) timer.emplace();
+    timer->every(tickNs);
     if (!ticker().ok()) {
         // No timer for this thread: look again every millisecond.
-        for (int i = 0; i < int(kTickNs / 1'000'000); ++i) {
+        for (int i = 0; i < int(tickNs / 1'000'000); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return Got::Granted;
         }

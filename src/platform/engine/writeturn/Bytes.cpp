@@ -3,32 +3,27 @@
 #include "ByteLock.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 
 namespace engine::writeturn {
 
 namespace {
 
-std::atomic<bool> farRefused{false};
-
-bool refused(off_t at)
+// Whether a lock of another description stands in the way of one of this type on the bytes: a
+// read lock meets only others' write locks, a write lock any.
+bool conflict(int fd, off_t at, off_t len, short type, off_t* start)
 {
-    if (at < (off_t(1) << 61) || !farRefused.load(std::memory_order_relaxed)) return false;
-    errno = EINVAL;
+    struct flock fl = byteAt(at, type);
+    fl.l_len = len;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return false;
+    if (start) *start = fl.l_start;
     return true;
 }
 
 } // namespace
 
-void refuseFarOffsets(bool on)
-{
-    farRefused = on;
-}
-
 bool lockNow(int fd, off_t at, short type, off_t len)
 {
-    if (refused(at)) return false;
     struct flock fl = byteAt(at, type);
     fl.l_len = len;
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
@@ -46,12 +41,12 @@ bool heldNow()
 
 bool heldElsewhere(int fd, off_t at, off_t len, off_t* start)
 {
-    if (refused(at)) return false;
-    struct flock fl = byteAt(at, F_WRLCK);
-    fl.l_len = len;
-    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return false;
-    if (start) *start = fl.l_start;
-    return true;
+    return conflict(fd, at, len, F_RDLCK, start);
+}
+
+bool lockedElsewhere(int fd, off_t at, off_t len)
+{
+    return conflict(fd, at, len, F_WRLCK, nullptr);
 }
 
 namespace {
@@ -77,17 +72,12 @@ bool heldAround(int fd, long long from, long long i, long long j)
     return heldElsewhere(fd, ticketByte(a), 4 * (kPlaces - a)) || heldElsewhere(fd, ticketByte(0), 4 * (a + n - kPlaces));
 }
 
-long long length(long long from, long long to)
-{
-    return (to - from + kPlaces) % kPlaces;
-}
-
 // Asks about stretches that double in length from the end it starts at, then halves the stretch
 // where one is held: a few questions, however many stand in the queue (each question walks every
 // lock of the file).
 long long nearestHeld(int fd, long long from, long long to, bool fromTheEnd)
 {
-    const long long n = length(from, to);
+    const long long n = stretch(from, to);
     // Whether another holds one of the places [i, j), counted from the end searched from.
     const auto held = [&](long long i, long long j) { return fromTheEnd ? heldAround(fd, from, n - j, n - i) : heldAround(fd, from, i, j); };
     for (long long lo = 0, w = 1; lo < n; w *= 2) {
@@ -124,13 +114,6 @@ long long lastHeldBetween(int fd, long long from, long long to)
 long long firstHeldBetween(int fd, long long from, long long to)
 {
     return nearestHeld(fd, from, to, false);
-}
-
-int stampHeld(int fd, off_t base, long long t)
-{
-    off_t at = 0;
-    if (!heldElsewhere(fd, base + kStamps * t, kStamps, &at)) return -1;
-    return int(at - (base + kStamps * t));
 }
 
 } // namespace engine::writeturn

@@ -21,12 +21,19 @@ constexpr off_t kOldHeadByte = kGiB + 8193;
 constexpr off_t kDoorByte = kGiB + 8194;
 // Who holds the door: one of a few marks, held beside it; and, for each mark, the byte on which
 // those that found its holder stopped at the door say so. A new holder takes a mark nobody says
-// anything of, so what is said of one holder is never said of the next.
-constexpr int kDoorMarks = 8;
+// anything of, so what is said of one holder is never said of the next; it draws it at random,
+// so that one waiting at the door tells holders that follow one another apart.
+constexpr int kDoorMarks = 32;
 constexpr off_t kDoorHolderBase = kGiB + 8200;
 constexpr off_t kDoorPassedBase = kDoorHolderBase + kDoorMarks;
+// Held shared by those that found the queue full and wait for a place: one arriving meanwhile
+// where the queue is nearly full waits for a place too, so that those waiting are not kept out for
+// ever by others that come and go.
+constexpr off_t kWaitingForPlaceByte = kDoorPassedBase + kDoorMarks;
 
-// The tickets: a ring of places, taken one after another round the ring. Each place has four
+// The tickets: a ring of places, taken one after another round the ring. Those that answer stand
+// within half the ring, so that from any one of them the first and the last are found: a writer
+// takes a place only where the queue stays so, and otherwise waits for one. Each place has four
 // bytes (the ticket, two for the beat, one held while its holder leaves); beside them, in tables
 // of their own, the mark of a ticket whose turn has come, the bytes that keep a place from being
 // taken again while a waiter that may have seen its holder still waits, the holder's stamp (one
@@ -41,6 +48,7 @@ constexpr off_t kTurnMarkBase = kPlaceBase + 4 * kPlaces;
 constexpr off_t kKeptBase = kTurnMarkBase + kPlaces;
 constexpr off_t kStampBase = kKeptBase + kPlaces;
 constexpr off_t kSaidSilentBase = kStampBase + kStamps * kPlaces;
+static_assert(kWaitingForPlaceByte < kPlaceBase, "the door's bytes end before the places");
 static_assert(kSaidSilentBase + kStamps * kPlaces <= kGiB + 16384, "the queue ends before the version before's bytes");
 
 inline off_t ticketByte(long long t) { return kPlaceBase + 4 * t; }
@@ -56,15 +64,22 @@ inline off_t doorPassedByte(int mark) { return kDoorPassedBase + mark; }
 // The place before and after t round the ring.
 inline long long before(long long t) { return (t + kPlaces - 1) % kPlaces; }
 inline long long after(long long t) { return (t + 1) % kPlaces; }
+// How many places lie from `from` up to (not with) `to`, going round.
+inline long long stretch(long long from, long long to) { return (to - from + kPlaces) % kPlaces; }
 
 // Takes (F_RDLCK, F_WRLCK) or lets go (F_UNLCK) of [at, at + len) at once, without waiting.
 bool lockNow(int fd, off_t at, short type, off_t len = 1);
 void unlockBytes(int fd, off_t at, off_t len = 1);
 // Whether the last lock failed because another holds the bytes.
 bool heldNow();
-// Whether a lock of another description than this one stands on [at, at + len); where it does,
-// the start of one of them.
+// Whether another description than this one holds a byte of [at, at + len) for itself (a
+// ticket, a beat, a stamp, a turn); where it does, the start of one of them. A byte another only
+// reads (one that waited on a ticket and has not let go of it yet, stopped there) is held by
+// nobody: it marks no place of the queue.
 bool heldElsewhere(int fd, off_t at, off_t len = 1, off_t* start = nullptr);
+// Whether another description has any lock on [at, at + len), read locks included (what is said
+// or kept, a place nobody can take).
+bool lockedElsewhere(int fd, off_t at, off_t len = 1);
 
 // The places whose ticket others hold, in order round the ring (from == to: the whole ring).
 void placesHeld(int fd, long long from, long long to, std::vector<long long>& out);
@@ -72,13 +87,5 @@ void placesHeld(int fd, long long from, long long to, std::vector<long long>& ou
 // going round (from == to: none); -1 where none is.
 long long lastHeldBetween(int fd, long long from, long long to);
 long long firstHeldBetween(int fd, long long from, long long to);
-// The stamp of one of a table of kStamps bytes per place that another holds, -1 where none.
-int stampHeld(int fd, off_t base, long long t);
 
-} // namespace engine::writeturn
-
-namespace engine::writeturn {
-// A test makes this process's system one that refuses offsets from 2^61 on, as some network
-// shares do: the queue never asks for one.
-void refuseFarOffsets(bool on);
 } // namespace engine::writeturn

@@ -1,14 +1,22 @@
 // The judgement of silence: a waiter beats every tick while it waits, moving from one beat byte
 // of its ticket to the other. One whose beat stands still for a silence (a stopped program, a
 // suspended laptop) does not keep those behind it waiting: they serve past it, and say so on the
-// byte of its stamp, so that one arriving later serves past it at once. Once it goes on it beats
-// again and, finding itself said silent, takes another stamp: what was said of it no longer
-// names it, and a new holder of its place never takes a stamp that is said silent.
+// byte of its stamp; whoever later passes it because it is said so says so too, so that what was
+// said outlives whoever said it first, and those arriving later serve past it at once. What is said
+// is compared with what it shows now: once it goes on it beats again and, finding itself said
+// silent, takes another stamp, so what was said no longer names it; a new holder of its place never
+// takes a stamp that is said silent. One that leaves is passed at once, and nothing is said of it.
 #include "Queue.h"
 
 namespace engine {
 
 using namespace writeturn;
+
+int WriteTurn::File::stampOf(long long u) const
+{
+    off_t at = 0;
+    return heldElsewhere(handle(), stampByte(u, 0), kStamps, &at) ? int(at - stampByte(u, 0)) : -1;
+}
 
 bool WriteTurn::File::says(long long u, int stamp) const
 {
@@ -16,10 +24,9 @@ bool WriteTurn::File::says(long long u, int stamp) const
     return it != said.end() && it->second == stamp;
 }
 
-bool WriteTurn::File::saidSilent(long long u) const
+bool WriteTurn::File::saidSilent(long long u, int stamp) const
 {
-    const int stamp = stampHeld(handle(), kStampBase, u);
-    return stamp >= 0 && (says(u, stamp) || heldElsewhere(handle(), saidSilentByte(u, stamp)));
+    return stamp >= 0 && (says(u, stamp) || lockedElsewhere(handle(), saidSilentByte(u, stamp)));
 }
 
 void WriteTurn::File::saySilent(long long u, int stamp)
@@ -37,8 +44,42 @@ void WriteTurn::File::unsay(long long u)
     said.erase(it);
 }
 
-// Reads the one on place u: whether it is leaving (it says so, or shows neither a beat nor a
-// turn), and otherwise whether it stands silent.
+void WriteTurn::File::dropSayings()
+{
+    for (auto it = said.begin(); it != said.end();) {
+        const bool stands = heldElsewhere(handle(), stampByte(it->first, it->second));
+        if (!stands) unlockBytes(handle(), saidSilentByte(it->first, it->second));
+        it = stands ? std::next(it) : said.erase(it);
+    }
+}
+
+bool WriteTurn::File::leaves(long long u) const
+{
+    off_t at = 0;
+    if (!heldElsewhere(handle(), beatByte(u, 0), 3, &at)) return !heldElsewhere(handle(), turnMarkByte(u));
+    return at == leavingByte(u) || heldElsewhere(handle(), leavingByte(u));
+}
+
+bool WriteTurn::File::passes(long long u)
+{
+    if (leaves(u)) return true;
+    const int stamp = stampOf(u);
+    if (!saidSilent(u, stamp)) return false;
+    saySilent(u, stamp);
+    return true;
+}
+
+void WriteTurn::File::takeStamp()
+{
+    const int before = stamp;
+    stamp = -1;
+    for (int s = 0; s < kStamps && stamp < 0; ++s)
+        if (s != before && !lockedElsewhere(handle(), saidSilentByte(ticket, s)) && lockNow(handle(), stampByte(ticket, s), F_WRLCK))
+            stamp = s;
+    if (before >= 0) unlockBytes(handle(), stampByte(ticket, before));
+}
+
+// Reads the one on place u: whether it is leaving, and otherwise whether it stands silent.
 bool WriteTurn::Wait::silent(File& f, long long u, Clock::time_point now, bool& leaving)
 {
     const int fd = f.handle();
@@ -50,32 +91,20 @@ bool WriteTurn::Wait::silent(File& f, long long u, Clock::time_point now, bool& 
         f.unsay(u);
         return false;
     }
-    // Which of its beat bytes it holds (1, 2, or 3 between the two moves of a beat, where a
-    // waiter stopped right there stays); 0: none, as one holding its turn.
-    const int beat = (b0 ? 1 : 0) + (b1 ? 2 : 0);
-    auto [it, fresh] = f.seen.try_emplace(u);
+    const Seen shown{f.stampOf(u), (b0 ? 1 : 0) + (b1 ? 2 : 0), turn, now};
+    auto [it, fresh] = f.seen.try_emplace(u, shown);
     Seen& s = it->second;
-    if (fresh) {
-        s.since = s.beatSince = now;
-        s.stamp = stampHeld(fd, kStampBase, u);
-        s.saidSilent = !turn && beat > 0 && s.stamp >= 0 && (f.says(u, s.stamp) || heldElsewhere(fd, saidSilentByte(u, s.stamp)));
-        if (!s.saidSilent) f.unsay(u);
-    } else if (beat != s.beat || turn != s.turn) {
-        // It answers: whoever held it for silent was wrong or is out of date.
-        if (beat != s.beat) s.beatSince = now;
-        s.since = now;
-        s.saidSilent = false;
-        f.unsay(u);
-    }
-    s.beat = beat;
-    s.turn = turn;
-    const bool isSilent = !turn && (s.saidSilent || over(s.since, silence, now));
-    if (isSilent && s.beat > 0) {
-        // Said under the stamp it shows now: one that went on meanwhile shows another.
-        const int stamp = stampHeld(fd, kStampBase, u);
-        if (stamp >= 0) f.saySilent(u, stamp);
-    }
-    return isSilent;
+    // What it shows has changed since this waiter last looked: it answers, whatever is said of it.
+    const bool moved = !fresh && !s.shows(shown);
+    if (moved) f.unsay(u);
+    // Only looks every tick watch it: looks further apart could find its beat on the same byte
+    // time after time.
+    if (moved || !watching) s = shown;
+    if (turn) return false;
+    const bool said = !moved && f.saidSilent(u, shown.stamp);
+    if (!said && !over(s.since, silence, now)) return false;
+    if (shown.stamp >= 0) f.saySilent(u, shown.stamp);
+    return true;
 }
 
 std::optional<long long> WriteTurn::Wait::front(File& f, Clock::time_point now)
@@ -98,19 +127,14 @@ void WriteTurn::Wait::beat()
 {
     for (File* f : places) {
         const int fd = f->handle();
+        // Said silent under its stamp while it stood still (or showing none), it answers under
+        // another before it moves: what was said no longer names it.
+        if (f->stamp < 0 || lockedElsewhere(fd, saidSilentByte(f->ticket, f->stamp))) f->takeStamp();
         const int next = 1 - f->beat;
         lockNow(fd, beatByte(f->ticket, next), F_WRLCK);
         reached(test_hooks::QueueStep::Beating);
         unlockBytes(fd, beatByte(f->ticket, f->beat));
         f->beat = next;
-        // Held for silent while it stood still, it answers again under another stamp.
-        if (f->stamp < 0 || !heldElsewhere(fd, saidSilentByte(f->ticket, f->stamp))) continue;
-        for (int s = 0; s < kStamps; ++s)
-            if (s != f->stamp && !heldElsewhere(fd, saidSilentByte(f->ticket, s)) && lockNow(fd, stampByte(f->ticket, s), F_WRLCK)) {
-                unlockBytes(fd, stampByte(f->ticket, f->stamp));
-                f->stamp = s;
-                break;
-            }
     }
 }
 

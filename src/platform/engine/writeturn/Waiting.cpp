@@ -1,6 +1,6 @@
 // Waiting for the turn: a waiter reads only the one directly in front of it that answers (and
-// those it passes to reach it), and sleeps on the ticket in front of that one, which is let go
-// when that one's turn comes; next in line, it watches the turn in front awake for a moment where
+// those it passes to reach it), and sleeps on the ticket of the next one in front of that one that
+// neither leaves nor is said silent, which is let go when that one's turn comes; next in line, it watches the turn in front awake for a moment where
 // turns are short and a processor is free, or sleeps on that ticket. Once nobody that answers
 // stands in front in any of its files, it takes the turns of them all at once, or none.
 #include "Queue.h"
@@ -65,21 +65,34 @@ Refusal WriteTurn::Wait::waitInLine()
             return Refusal::TooLong;
         }
         // Nothing moved in front for the wait: refused only where that one holds its turn that long.
-        if (over(moved, waitMs, now) && s.turn && over(s.beatSince, silence, now)) {
+        if (over(moved, waitMs, now) && s.turn && over(s.since, silence, now)) {
             refusedIn = f;
             return heldElsewhere(f->handle(), kReservedByte) ? Refusal::Stalled : Refusal::NoAnswer;
         }
         const int fd = f->handle();
-        // The ticket in front of that one is let go when that one's turn comes.
-        off_t at = ticketByte(*u);
-        if (const long long ahead = lastHeldBetween(fd, f->keptFrom, *u); ahead >= 0)
-            at = ticketByte(ahead);
-        else if (turnEndedAwake(fd, *u))
-            continue;
-        switch (block(fd, at, F_RDLCK)) {
-        case Got::Granted: unlockBytes(fd, at); break;
-        case Got::Tick: beat(); break;
-        case Got::NoQueue: return Refusal::None;
+        // It sleeps on the ticket of the nearest one in front of that one that may still take its
+        // turn first, which is let go when that one's turn comes: never on the ticket of one that
+        // leaves or is said silent, which may stand there for as long as its workstation is stopped.
+        long long ahead = *u;
+        do
+            ahead = lastHeldBetween(fd, f->keptFrom, ahead);
+        while (ahead >= 0 && f->passes(ahead));
+        if (ahead < 0 && turnEndedAwake(fd, *u)) continue;
+        const off_t at = ticketByte(ahead >= 0 ? ahead : *u);
+        // Next in line, it looks at the one in front at every tick: that one stands at the head and
+        // may have stopped. Further back it beats, and looks again once the ticket it sleeps on is
+        // let go, or where the one holding it no longer answers: with hundreds waiting, a look of
+        // each at every tick would keep the file's locks busy (each lock call walks all of them).
+        watching = ahead < 0;
+        for (;;) {
+            const Got got = block(fd, at, F_RDLCK, watching ? kTickNs : kFurtherBackTickNs);
+            if (got == Got::NoQueue) return Refusal::None;
+            if (got == Got::Granted) {
+                unlockBytes(fd, at);
+                break;
+            }
+            beat();
+            if (watching || over(start, longestMs, Clock::now()) || f->passes(ahead)) break;
         }
     }
 }
@@ -114,6 +127,7 @@ Refusal WriteTurn::Wait::turns(const std::vector<File*>& files, bool& again)
     // Where it served past one in front that has gone on meanwhile, it lets go again and waits
     // for that one.
     if (servedPast) {
+        reached(test_hooks::QueueStep::ServedPast);
         const Clock::time_point now = Clock::now();
         if (std::any_of(places.begin(), places.end(), [&](File* f) { return front(*f, now).has_value(); })) {
             markTurns(false);
@@ -135,9 +149,10 @@ void WriteTurn::Wait::markTurns(bool on)
 }
 
 // Waits for a byte whose holder stands outside this writer's part of the queue (the turn, or
-// the ticket of the writer whose turn it is): the file being committed to is the progress.
-// Where it returns None, granted tells whether the byte is held now.
-Refusal WriteTurn::Wait::whileCommitted(File& f, off_t at, short type, bool& granted)
+// the ticket of the writer whose turn it is, and then only while another holds `whileHeld`): the
+// file being committed to is the progress. Where it returns None, granted tells whether the byte
+// is held now.
+Refusal WriteTurn::Wait::whileCommitted(File& f, off_t at, short type, bool& granted, off_t whileHeld)
 {
     // The file change counter of the database header, which every commit that changes it raises.
     const auto changeCounter = [](int fd) {
@@ -155,7 +170,7 @@ Refusal WriteTurn::Wait::whileCommitted(File& f, off_t at, short type, bool& gra
             granted = true;
             return Refusal::None;
         }
-        if (g == Got::NoQueue) return Refusal::None;
+        if (g == Got::NoQueue || (whileHeld >= 0 && !heldElsewhere(fd, whileHeld))) return Refusal::None;
         beat();
         const Clock::time_point now = Clock::now();
         if (const unsigned c = changeCounter(fd); c != counter) {
