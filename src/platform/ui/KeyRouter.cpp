@@ -562,6 +562,28 @@ bool route(QWidget* w, QKeyEvent* k)
 
 // --- what every key meets ---------------------------------------------------------------------
 
+// A window that takes every key while it is up (the progress window grabs the keyboard as it is
+// shown) can be shown again to itself once it has hidden: a window manager tells of a window it
+// has just unmapped as minimised and then as restored (icewm, of a progress window up for a moment
+// on a busy machine), and the toolkit sends the hidden window the show event of a restored window
+// without putting it on the screen. Its grab would take every key typed into the program's windows
+// from then on. A hidden window holds no keyboard: its grab goes, and the key goes to the window
+// the window system gave it to, as every key typed there goes (the toolkit has looked for its
+// shortcuts there already); a key that comes while the program has no such window waits for one.
+bool takenFromHiddenGrab(QWidget* w, QKeyEvent* k)
+{
+    if (k->type() == QEvent::ShortcutOverride || w != QWidget::keyboardGrabber() || w->isVisible())
+        return false;
+    w->releaseKeyboard();
+    QWidget* to = QApplication::activeWindow();
+    if (!to || !to->isVisible())
+        return hold(k);
+    QKeyEvent again(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(), k->nativeModifiers(),
+                    k->text(), k->isAutoRepeat(), ushort(k->count()));
+    QApplication::sendEvent(focusOf(to), &again);
+    return true;
+}
+
 // An open menu holds the keyboard, and the window system goes on sending it the keys the person
 // types after the key that closes it (Esc, Alt, Enter on an item) until the program has answered
 // that key: on a busy machine the next letter or Esc. Closed, the menu loses its window-system
@@ -742,6 +764,8 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::ShortcutOverride && s.checkAt == watched && !s.check)
         s.check = e;
     const bool handedOn = e == s.handedOn || (s.check && e == s.check);
+    if (!handedOn && takenFromHiddenGrab(w, k))
+        return true;
     if (!handedOn && route(w, k))
         return true;
     if (e->type() == QEvent::ShortcutOverride)

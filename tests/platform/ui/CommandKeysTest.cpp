@@ -3,7 +3,8 @@
 // edited keeps Enter and Esc, an open combo list keeps Esc); Shift, Ctrl and Alt leave the keys
 // to the controls, but a letter with Alt or Ctrl types nothing. Enter and Esc also reach a
 // window's default and cancel buttons from every kind of control, and a layout window's Enter to
-// its focused go-on button. A menu made to go when it closes goes when a key closes it.
+// its focused go-on button. A menu made to go when it closes goes when a key closes it. A window
+// that takes every key while it is up (a progress window) takes none once it has hidden.
 #include "Controls.h"
 #include "DataControl.h"
 #include "DataGrid.h"
@@ -33,6 +34,8 @@
 #include <QThread>
 #include <QWindow>
 #include <gtest/gtest.h>
+// The window system's word on a window's state, as the toolkit's platform interface hands it on.
+#include <qpa/qwindowsysteminterface.h>
 #include <map>
 #include <vector>
 
@@ -575,4 +578,56 @@ TEST_F(CommandKeysTest, KeysTypedWhileAWindowTakesLongToOpenWaitForItAndNeverRea
         EXPECT_EQ(from.Text1->text().toStdString(), "") << "the window left";
         from.Text1->clear();
     }
+}
+
+namespace {
+
+// A window that takes every key while it is up without taking the keyboard from the window it
+// stands over, as the progress window does.
+class KeyHolder : public QWidget {
+public:
+    KeyHolder()
+    {
+        setWindowFlag(Qt::Tool);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        resize(200, 40);
+    }
+    int keys = 0;
+
+protected:
+    void showEvent(QShowEvent*) override { grabKeyboard(); }
+    void hideEvent(QHideEvent*) override { releaseKeyboard(); }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+} // namespace
+
+TEST_F(CommandKeysTest, AWindowThatTookEveryKeyWhileUpTakesNoneOnceHiddenWhatTheWindowSystemSaysOfIt)
+{
+    // A window manager can tell of a window it has just unmapped as minimised, and then as
+    // restored: the toolkit then shows the hidden window again to itself (its show event, not the
+    // screen), and the window takes the keyboard as it does when it comes up.
+    KeysProbe& w = shown<KeysProbe>();
+    KeyHolder holder;
+    holder.show();
+    holder.hide();
+    // The offscreen platform activates every window it shows, in its own time: the keyboard is
+    // back with the window before the window system speaks of the hidden one.
+    QCoreApplication::processEvents();
+    w.windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }));
+    for (Qt::WindowState state : {Qt::WindowMinimized, Qt::WindowNoState})
+        QWindowSystemInterface::handleWindowStateChanged<QWindowSystemInterface::SynchronousDelivery>(holder.windowHandle(),
+                                                                                                      state);
+    ASSERT_FALSE(holder.isVisible());
+    ASSERT_EQ(QWidget::keyboardGrabber(), &holder) << "the hidden window did not take the keyboard: nothing to show";
+    // The person types into the window that has the keyboard: each key is its own.
+    for (int key : {Qt::Key_F3, Qt::Key_Escape}) {
+        pressIn(w.Text1, key);
+        EXPECT_EQ(w.runs[key], 1) << QKeySequence(key).toString().toStdString();
+    }
+    pressIn(w.Text1, Qt::Key_A);
+    EXPECT_EQ(w.Text1->text().toStdString(), "a");
+    EXPECT_EQ(holder.keys, 0) << "the hidden window took keys";
+    w.unload();
 }
