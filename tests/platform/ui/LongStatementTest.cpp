@@ -110,12 +110,12 @@ protected:
                                "INSERT INTO Sorok (Id) SELECT i FROM n",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
-        // The statement's end, when the test says so, or after a minute at the most (the test
+        // The statement's end, when the test says so, or after fifteen seconds at the most (the test
         // fails then instead of hanging).
         ASSERT_EQ(sqlite3_create_function_v2(h, "vege", 1, SQLITE_UTF8, this,
                                              [](sqlite3_context* c, int, sqlite3_value**) {
                                                  auto* self = static_cast<LongStatement*>(sqlite3_user_data(c));
-                                                 sqlite3_result_int(c, self->end || self->running.elapsed() > 60000);
+                                                 sqlite3_result_int(c, self->end || self->running.elapsed() > 15000);
                                              },
                                              nullptr, nullptr, nullptr),
                   SQLITE_OK);
