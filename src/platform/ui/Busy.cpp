@@ -245,6 +245,11 @@ Statements statements;
 
 // A pause this long between two asks is taken for the event loop having run between them.
 constexpr qint64 pauseMs = 50;
+// The statements of a command that keep the windows' thread this long get their first moment. A
+// window manager waits seconds for its answer; an ordinary command or window opening of a few
+// hundred milliseconds (longer on a busy machine) is left to end first, so that its window is
+// painted once, as it stands at the end, not half made.
+constexpr qint64 firstMomentAfterMs = 500;
 
 // A message or input box shown since the statement's hold began: the command tells what came of
 // its work, and the closes asked meanwhile wait for its answer.
@@ -282,7 +287,7 @@ void statementMoment()
     if (!statements.lastStep.isValid() || statements.lastStep.elapsed() > pauseMs)
         statements.since.start();
     statements.lastStep.start();
-    if (!statements.hold && statements.since.elapsed() < letThroughEveryMs)
+    if (!statements.hold && statements.since.elapsed() < firstMomentAfterMs)
         return;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
