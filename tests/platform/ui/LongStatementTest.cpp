@@ -8,44 +8,26 @@
 #include "EngineTestAccess.h"
 #include "FormBase.h"
 #include "Moments.h"
+#include "QueuedInput.h"
 #include "Recordset.h"
+#include "WorkDesk.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
-#include <qpa/qwindowsysteminterface.h>
 
 using namespace ui;
 
 namespace {
 
-using Queued = QWindowSystemInterface::AsynchronousDelivery;
-
-void typed(QWindow* window, int key, const QString& text)
-{
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, key, Qt::NoModifier, text, false, 1);
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key, Qt::NoModifier, text, false, 1);
-}
-
-void clicked(QWidget* on)
-{
-    QWindow* window = on->window()->windowHandle();
-    const QPointF local = on->mapTo(on->window(), on->rect().center());
-    const QPointF global = on->mapToGlobal(on->rect().center());
-    QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                                                     QEvent::MouseButtonPress, Qt::NoModifier, Qt::MouseEventNotSynthesized);
-    QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, Qt::NoButton, Qt::LeftButton,
-                                                     QEvent::MouseButtonRelease, Qt::NoModifier, Qt::MouseEventNotSynthesized);
-}
+using queued::clicked;
+using queued::typed;
 
 // The event loop as the program waits in it for the person, until done() holds or twenty seconds
 // have passed (a busy machine); whether it held.
@@ -61,28 +43,15 @@ bool soon(const std::function<bool()>& done, qint64 withinMs = 20000)
     return done();
 }
 
-// A window whose paints are counted, with a box that has the keyboard and a button.
-class Desk : public FormBase {
+// The window at work, its paints and its unloads counted.
+class Desk : public WorkDesk {
 public:
-    Desk()
-        : FormBase(QStringLiteral("Desk"))
-    {
-        setWindowTitle(QStringLiteral("Asztal"));
-        auto* layout = new QVBoxLayout(client());
-        layout->addWidget(edit);
-        layout->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
-        client()->setFixedSize(300, 120);
-    }
     void Form_Unload(bool&) override
     {
         ++unloads;
         inTransactionAtUnload = db && db->inTransaction();
     }
-    QLineEdit* edit = new QLineEdit(client());
-    QPushButton* button = new QPushButton(QStringLiteral("Gomb"), client());
     std::shared_ptr<engine::Database> db;
-    int clicks = 0;
     int paints = 0;
     int unloads = 0;
     bool inTransactionAtUnload = true;
@@ -91,7 +60,7 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         ++paints;
-        FormBase::paintEvent(e);
+        WorkDesk::paintEvent(e);
     }
 };
 
@@ -190,7 +159,7 @@ TEST_F(LongStatement, LetsTimersAndPaintsThroughHoldsTheInputAndCarriesOutAClose
                 typed(desk.windowHandle(), Qt::Key_X, QStringLiteral("x"));
                 clicked(desk.button);
                 if (closeAsked)
-                    QWindowSystemInterface::handleCloseEvent<Queued>(desk.windowHandle());
+                    queued::closeAsked(desk.windowHandle());
                 typed(desk.windowHandle(), Qt::Key_Y, QStringLiteral("y"));
                 desk.update();
             } else if (tick > 3) {
