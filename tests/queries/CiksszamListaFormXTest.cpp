@@ -293,16 +293,29 @@ TEST_F(CiksszamListaTest, TheStockByGoodsCodeShowsItsProgressAndAWindowClosedMea
                 return p;
         return static_cast<queries::frmProgress*>(nullptr);
     };
-    bool closeAsked = false, takenDuringThePrint = false, shownAtTheStart = false;
+    // The showing is seen as it happens: whether a timer's tick comes between it and the print is
+    // chance (the command lets the event loop run once there, and a tick may wait behind the
+    // window's own events).
+    struct FirstSight : QObject {
+        ui::ScriptedDialogs* d = nullptr;
+        bool shownBeforeThePrint = false;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && qobject_cast<queries::frmProgress*>(o))
+                shownBeforeThePrint |= d->printJobs().empty();
+            return false;
+        }
+    } firstSight;
+    firstSight.d = &d;
+    qApp->installEventFilter(&firstSight);
+    bool closeAsked = false, takenDuringThePrint = false;
     QString caption;
     int progressAtTheClose = -1, pages = 0;
     QTimer during;
     QObject::connect(&during, &QTimer::timeout, [&] {
         queries::frmProgress* progress = progressWindow();
-        if (d.printJobs().empty()) {
-            shownAtTheStart = progress && progress->isVisible();
+        if (d.printJobs().empty())
             return;
-        }
         if (closeAsked || !progress || !progress->ProgressBar1 || progress->ProgressBar1->value() == 0)
             return;
         // The printer is open and pages are printed: the print is going on.
@@ -318,8 +331,9 @@ TEST_F(CiksszamListaTest, TheStockByGoodsCodeShowsItsProgressAndAWindowClosedMea
 
     w.ArukodKeszlet_Click();
     during.stop();
+    qApp->removeEventFilter(&firstSight);
 
-    EXPECT_TRUE(shownAtTheStart) << "the progress window came up with the command, before the print";
+    EXPECT_TRUE(firstSight.shownBeforeThePrint) << "the progress window came up with the command, before the print";
     ASSERT_TRUE(closeAsked) << "the event loop ran while pages were printed";
     EXPECT_EQ(caption.toStdString(), "KÉSZLET - Próba Kft.") << "captioned with the print job's name";
     EXPECT_GT(progressAtTheClose, 0);

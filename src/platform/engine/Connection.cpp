@@ -3,6 +3,7 @@
 #include "Collation.h"
 #include "DamagedFiles.h"
 #include "JetSql.h"
+#include "Moments.h"
 #include "MovedFileGuard.h"
 #include "WarehouseLock.h"
 
@@ -24,6 +25,9 @@ namespace engine {
 namespace {
 
 constexpr int kBusyTimeoutMs = 3000;
+// Steps of a statement between two calls of the progress handler: about a tenth of a millisecond of
+// work, so that a moment comes when one is due and the look costs nothing measurable.
+constexpr int kStepsBetweenMoments = 1000;
 
 std::string_view textArg(sqlite3_value* v)
 {
@@ -598,6 +602,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     }
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_handler(db_, &Connection::busy, this);
+    sqlite3_progress_handler(db_, kStepsBetweenMoments, &Connection::progress, this);
     registerFunctions(db_);
     // Reading the schema proves that the file is a database; a text file is refused here
     // rather than at the first statement.
@@ -636,8 +641,35 @@ void Connection::useWarehouseOf(const QString& filePath)
     warehouseFolders_ << folder;
 }
 
+int Connection::progress(void* self)
+{
+    auto* c = static_cast<Connection*>(self);
+    if (c->meanwhile_) {
+        (*c->meanwhile_)();
+        return 0;
+    }
+    const bool before = std::exchange(c->inMoment_, true);
+    detail::giveMoment();
+    c->inMoment_ = before;
+    return 0;
+}
+
+Connection::Meanwhile::Meanwhile(Connection& c, const std::function<void()>& meanwhile)
+    : c_(c), before_(std::exchange(c.meanwhile_, meanwhile ? &meanwhile : c.meanwhile_))
+{
+}
+
+Connection::Meanwhile::~Meanwhile() { c_.meanwhile_ = before_; }
+
+void Connection::requireNoStatementRunning() const
+{
+    if (inMoment_)
+        throw DbError(ErrorKind::Locked, QString::fromUtf8("Az adatbázisban most egy hosszú művelet fut; a kérés a végén ismételhető."));
+}
+
 sqlite3_stmt* Connection::prepare(const QString& sqliteSql)
 {
+    requireNoStatementRunning();
     auto it = stmts_.find(sqliteSql);
     if (it != stmts_.end()) {
         sqlite3_reset(*it);
@@ -659,6 +691,7 @@ sqlite3_stmt* Connection::prepare(const QString& sqliteSql)
 
 sqlite3_stmt* Connection::prepareCached(const QString& sqliteSql, sqlite3_stmt*& cached, int& generation)
 {
+    requireNoStatementRunning();
     if (cached && generation == generation_) {
         sqlite3_reset(cached);
         sqlite3_clear_bindings(cached);
@@ -686,6 +719,7 @@ int Connection::execPrepared(sqlite3_stmt* st, const Params& params)
 
 void Connection::execPlain(const char* sql)
 {
+    requireNoStatementRunning();
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
     sqlite3_free(err);

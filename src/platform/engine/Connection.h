@@ -125,6 +125,22 @@ public:
         bool own_ = false;
     };
 
+    // The moments a statement of this connection gives (Moments.h): while the window layer has
+    // one, this connection's statement is still running and no other may run on it.
+    bool givingMoment() const { return inMoment_; }
+    // Calls meanwhile instead of giving the window layer its moments while the scope lasts (a
+    // copy that reports to its own caller).
+    class Meanwhile {
+    public:
+        Meanwhile(Connection& c, const std::function<void()>& meanwhile);
+        ~Meanwhile();
+        Meanwhile(const Meanwhile&) = delete;
+        Meanwhile& operator=(const Meanwhile&) = delete;
+    private:
+        Connection& c_;
+        const std::function<void()>* before_;
+    };
+
     // Transactions: BEGIN IMMEDIATE at the outermost level.
     void begin();
     void commit();
@@ -148,6 +164,11 @@ private:
     // Whether the connection holds no read or write lock of any of its files.
     bool holdsNoLock() const;
     static int busy(void* self, int count);
+    static int progress(void* self);
+    // Refuses a statement asked for while this connection's running statement gives a moment.
+    void requireNoStatementRunning() const;
+    const std::function<void()>* meanwhile_ = nullptr;
+    bool inMoment_ = false;
     std::chrono::steady_clock::time_point busySince_, busyFirst_;
     QString attaching_;   // the file being attached, while its schema is read
     void refreshNames(const QString& schema);

@@ -1,6 +1,7 @@
 #include "DamagedFiles.h"
 
 #include "Connection.h"
+#include "Moments.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,7 +160,10 @@ QString damageFound(const QString& path, bool look)
     if (registry().any.load(std::memory_order_acquire))
         if (QString cause = remembered(canonical); !cause.isEmpty()) return cause;
     if (!look) return {};
-    const QString cause = damageOf(path, {}, true);
+    // Reading every page of a large file is one call of SQLite that takes seconds: the windows
+    // answer meanwhile.
+    QString cause;
+    runAside([&] { cause = damageOf(path, {}, true); });
     if (!cause.isEmpty()) remember(canonical, cause);
     return cause;
 }

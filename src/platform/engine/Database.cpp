@@ -250,19 +250,7 @@ qint64 Database::copyRows(const QString& sourcePath, const QString& sourceTable,
                                  jet::quoteIdent(sourceTable));
     // One statement may run for many seconds on a large table: every few thousand of its steps
     // the caller gets a moment.
-    struct Meanwhile {
-        sqlite3* db;
-        Meanwhile(sqlite3* d, const std::function<void()>& f) : db(f ? d : nullptr)
-        {
-            if (db)
-                sqlite3_progress_handler(db, 10000, [](void* f) { return (*static_cast<const std::function<void()>*>(f))(), 0; },
-                                         const_cast<std::function<void()>*>(&f));
-        }
-        ~Meanwhile()
-        {
-            if (db) sqlite3_progress_handler(db, 0, nullptr, nullptr);
-        }
-    } during(conn_->db(), meanwhile);
+    const Connection::Meanwhile during(*conn_, meanwhile);
     qint64 copied = 0;
     transaction([&] { copied = conn_->exec(sql); });
     return copied;

@@ -341,7 +341,7 @@ void Recordset::loadParsed(const std::optional<jet::SimpleSelect>& simple, const
 // statements, not one a screenful.
 void Recordset::streamTo(int n) const
 {
-    if (streamDone_ || int(rows_.size()) >= n) return;
+    if (streamDone_ || int(rows_.size()) >= n || !readableNow()) return;
     const qint64 have = qint64(rows_.size());
     const qint64 page = std::max<qint64>({qint64(n) - have, have, qint64(kStreamPage)});
     const int cols = int(fields_.size());
@@ -945,6 +945,8 @@ void Recordset::takeCount(const CountTask& task, int count)
 int Recordset::rowsAtLeast(int n) const
 {
     if (n <= 0) return 0;
+    // Nothing is read in a moment of a statement of this connection: what is known now.
+    if (!readableNow()) return std::min(!keyset_ ? int(rows_.size()) : idsLoaded_ ? int(ids_.size()) : lazyAtLeast_, n);
     if (!keyset_) {
         streamTo(n);
         return std::min(int(rows_.size()), n);
@@ -1128,15 +1130,34 @@ bool Recordset::isChanged(int field) const
     return mode_ != EditMode::None && field >= 0 && field < fieldCount() && changed_[size_t(field)];
 }
 
+bool Recordset::readableNow() const { return !db_->connection().givingMoment(); }
+
+bool Recordset::atHand(int row) const
+{
+    if (row < 0) return false;
+    if (!keyset_) return row < int(rows_.size());
+    qint64 id = 0;
+    if (idsLoaded_) {
+        if (row >= int(ids_.size())) return false;
+        id = ids_[size_t(row)];
+    } else if (auto it = lazyKnown_.find(row); it != lazyKnown_.end()) {
+        id = it->second;
+    } else {
+        return false;
+    }
+    return cache_.count(id) > 0;
+}
+
 Value Recordset::valueAt(int row, int field) const
 {
-    if (field < 0 || field >= fieldCount() || !inSet(row)) return Value::null();
+    if (field < 0 || field >= fieldCount() || !(readableNow() ? inSet(row) : atHand(row))) return Value::null();
     if (mode_ != EditMode::None && row == pos_ && !currentDeleted_ && mode_ == EditMode::Edit) return buffer_[size_t(field)];
     return rowAt(row, true).values[size_t(field)];
 }
 
 bool Recordset::isDeletedAt(int row) const
 {
+    if (!readableNow()) return atHand(row) && rowAt(row, true).deleted;
     if (!inSet(row)) return true;
     return rowAt(row, true).deleted;
 }

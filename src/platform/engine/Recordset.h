@@ -181,6 +181,10 @@ private:
     void loadParsed(const std::optional<jet::SimpleSelect>& simple, const QString& bare);
     void reloadKeyset();
     const Row& rowAt(int row, bool withFollowing = false) const;
+    // Whether the connection may read now: not while a statement of its own gives the windows a
+    // moment, where a paint shows only the rows read before (at hand), the others as empty.
+    bool readableNow() const;
+    bool atHand(int row) const;
     Row fetchRow(qint64 rowid) const;
     void fetchRows(int row, qint64 rowid, bool withFollowing) const;
     Row rowFrom(sqlite3_stmt* st, int firstColumn) const;

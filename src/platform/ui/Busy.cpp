@@ -4,6 +4,7 @@
 
 #include "FormBase.h"
 #include "KeyRouter.h"
+#include "Moments.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -223,6 +224,83 @@ protected:
 private:
     explicit CloseHold(QWidget* window) : QObject(window) {}
 };
+
+// --- the engine's long statements on the windows' thread ------------------------------------------
+
+// A statement that keeps the windows' thread longer than the event loop may wait gets moments as
+// long work does: at its first moment a hold begins as a Busy of no window does (the closes the
+// window system asks for wait, the keys are kept, the clicks dropped), and the hold ends once the
+// program waits for the person again (its event loop about to sleep, no box shown since in
+// front). So what was asked meanwhile is carried out after the whole command the statement was
+// part of, never in the middle of its transaction, and a box the command shows at its end is
+// answered before it.
+struct Statements {
+    QElapsedTimer lastStep;      // since the engine last asked for a moment
+    QElapsedTimer since;         // since its asking began (its steps came without a pause since)
+    FormBase::Busy* hold = nullptr;
+    QPointer<QWidget> modalAtStart;
+    bool watching = false;
+};
+Statements statements;
+
+// A pause this long between two asks is taken for the event loop having run between them.
+constexpr qint64 pauseMs = 50;
+// The statements of a command that keep the windows' thread this long get their first moment. A
+// window manager waits seconds for its answer; an ordinary command or window opening of a few
+// hundred milliseconds (longer on a busy machine) is left to end first, so that its window is
+// painted once, as it stands at the end, not half made.
+constexpr qint64 firstMomentAfterMs = 500;
+
+// A message or input box shown since the statement's hold began: the command tells what came of
+// its work, and the closes asked meanwhile wait for its answer.
+bool boxShownSince()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != statements.modalAtStart && (modal->inherits("QMessageBox") || modal->inherits("QInputDialog"));
+}
+
+void endTheStatementsHold()
+{
+    // Not in a moment (a box a timer showed in one), nor while such a box waits: the next time
+    // the program waits for the person, then.
+    if (!statements.hold || engine::inMoment() || boxShownSince())
+        return;
+    delete std::exchange(statements.hold, nullptr);
+    // A paint during a moment showed the rows its connection had read before; the rest now.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->update();
+}
+
+void watchForTheEndOfStatements()
+{
+    statements.watching = true;
+    // Ended there and then, before the loop hands on the input held back meanwhile (the toolkit's
+    // own loop does so right after this signal).
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp, &endTheStatementsHold);
+    // A program that ends during a statement's hold ends with it: nothing is carried out then.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { statements.hold = nullptr; });
+}
+
+void statementMoment()
+{
+    if (!statements.lastStep.isValid() || statements.lastStep.elapsed() > pauseMs)
+        statements.since.start();
+    statements.lastStep.start();
+    if (!statements.hold && statements.since.elapsed() < firstMomentAfterMs)
+        return;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (!statements.hold) {
+        if (!statements.watching)
+            watchForTheEndOfStatements();
+        statements.modalAtStart = QApplication::activeModalWidget();
+        statements.hold = new FormBase::Busy(nullptr);
+    }
+    FormBase::Busy::letEventsThrough();
+}
+
+const bool momentsGiven = (engine::setMoment(&statementMoment), true);
 
 } // namespace
 

@@ -5,50 +5,29 @@
 // a key typed during the print. The input is queued as the window system queues it, so that the
 // test holds on either of the toolkit's event loops (GLib's, and its own with QT_NO_GLIB).
 #include "FormBase.h"
+#include "QueuedInput.h"
 #include "Report.h"
 #include "ScriptedDialogs.h"
+#include "WorkDesk.h"
 #include "support/PdfText.h"
 #include "support/TempFolder.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
-// The toolkit's queue of the window system's events: input queued here waits for the event loop
-// as the window system's own does.
-#include <qpa/qwindowsysteminterface.h>
 
 using namespace ui;
 
 namespace {
 
-using Queued = QWindowSystemInterface::AsynchronousDelivery;
-
-// A key pressed and let go, as the window system queues it for the window with the keyboard.
-void typed(QWindow* window, int key, const QString& text)
-{
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, key, Qt::NoModifier, text, false, 1);
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key, Qt::NoModifier, text, false, 1);
-}
-
-void clicked(QWidget* on)
-{
-    QWindow* window = on->window()->windowHandle();
-    const QPointF local = on->mapTo(on->window(), on->rect().center());
-    const QPointF global = on->mapToGlobal(on->rect().center());
-    QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                                                     QEvent::MouseButtonPress, Qt::NoModifier, Qt::MouseEventNotSynthesized);
-    QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, Qt::NoButton, Qt::LeftButton,
-                                                     QEvent::MouseButtonRelease, Qt::NoModifier, Qt::MouseEventNotSynthesized);
-}
+using queued::clicked;
+using queued::typed;
 
 // Runs the event loop until done() holds, for at most twenty seconds (a busy machine); whether it
 // held.
@@ -72,23 +51,7 @@ public:
     QtDialogs real;
 };
 
-// A window at work: a box with the keyboard and a button.
-class Desk : public FormBase {
-public:
-    Desk()
-        : FormBase(QStringLiteral("Desk"))
-    {
-        setWindowTitle(QStringLiteral("Asztal"));
-        auto* layout = new QVBoxLayout(client());
-        layout->addWidget(edit);
-        layout->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
-        client()->setFixedSize(300, 120);
-    }
-    QLineEdit* edit = new QLineEdit(client());
-    QPushButton* button = new QPushButton(QStringLiteral("Gomb"), client());
-    int clicks = 0;
-};
+using Desk = WorkDesk;
 
 // A list of a few dozen pages printed slowly enough for the event loop to run during it.
 Report list()
@@ -220,7 +183,7 @@ TEST_F(LongWork, TheNoticeOfWhereThePrintWentIsNeverAnsweredByAKeyTypedDuringThe
                 return;
             answeredByTheTest = true;
             if (c.closeTheBox)
-                QWindowSystemInterface::handleCloseEvent<Queued>(box->windowHandle());
+                queued::closeAsked(box->windowHandle());
             else
                 box->button(QMessageBox::Ok)->click();
         });
@@ -230,7 +193,7 @@ TEST_F(LongWork, TheNoticeOfWhereThePrintWentIsNeverAnsweredByAKeyTypedDuringThe
                 typed(desk.windowHandle(), Qt::Key_Return, QStringLiteral("\r"));
                 typed(desk.windowHandle(), Qt::Key_Z, QStringLiteral("z"));
                 if (c.closeTheWindow)
-                    QWindowSystemInterface::handleCloseEvent<Queued>(desk.windowHandle());
+                    queued::closeAsked(desk.windowHandle());
             }
         });
         answer.stop();
