@@ -7,6 +7,7 @@
 // its end is recorded instead of ending the test. The test waits on what the X server reports,
 // each wait with a rescue.
 #include "AblakokRegisztralasa.h"
+#include "ProgramWindows.h"
 #include "CloseButton.h"
 #include "CiksszamListaFormX.h"
 #include "Database.h"
@@ -115,20 +116,8 @@ private:
     bool busy_ = false;
 };
 
-class LongWorkUnderWm : public ::testing::Test {
+class LongWorkUnderWm : public ProgramWindows {
 protected:
-    void SetUp() override
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        ui::Ablakok::clear();
-        AblakokRegisztralasa();
-    }
-    void TearDown() override
-    {
-        ui::Forms::clear();
-        ui::Ablakok::clear();
-    }
 
     // The inventory of a day, of so many lines.
     static void inventory(const QDate& day, int lines)

@@ -15,6 +15,7 @@
 #include "UzemeltetokForm.h"
 #include "Dialogs.h"
 #include "ScriptedDialogs.h"
+#include "ProgramWindows.h"
 #include "WmSupport.h"
 #include "cikkszamform.h"
 #include "frmChLeltar.h"
@@ -133,24 +134,6 @@ public:
     QPushButton* Ask = new QPushButton(QStringLiteral("&Kérdés"), client());
     ui::Answer answer = ui::Answer::OK;
     bool answered = false;
-};
-
-// The program's windows registered as the program registers them, for a test that types with
-// xdotool.
-class ProgramWindows : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        ui::Ablakok::clear();
-        AblakokRegisztralasa();
-    }
-    void TearDown() override
-    {
-        ui::Forms::clear();
-        ui::Ablakok::clear();
-    }
 };
 
 class TypedAhead : public ProgramWindows {
